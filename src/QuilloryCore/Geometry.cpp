@@ -1,0 +1,144 @@
+#include "Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Geometry {
+
+QRectF null()
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    return QRectF(infinity, infinity, 0, 0);
+}
+
+bool isNull(const QRectF& r)
+{
+    return std::isinf(r.x()) || std::isinf(r.y());
+}
+
+bool isEmpty(const QRectF& r)
+{
+    return isNull(r) || r.width() == 0 || r.height() == 0;
+}
+
+QRectF standardized(const QRectF& r)
+{
+    if (isNull(r))
+        return null();
+    double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    return QRectF(x, y, w, h);
+}
+
+double minX(const QRectF& r) { return standardized(r).x(); }
+double minY(const QRectF& r) { return standardized(r).y(); }
+double width(const QRectF& r) { return isNull(r) ? 0 : std::abs(r.width()); }
+double height(const QRectF& r) { return isNull(r) ? 0 : std::abs(r.height()); }
+double maxX(const QRectF& r) { return minX(r) + width(r); }
+double maxY(const QRectF& r) { return minY(r) + height(r); }
+double midX(const QRectF& r) { return minX(r) + width(r) / 2; }
+double midY(const QRectF& r) { return minY(r) + height(r) / 2; }
+QPointF center(const QRectF& r) { return QPointF(midX(r), midY(r)); }
+
+bool contains(const QRectF& r, const QPointF& p)
+{
+    if (isNull(r))
+        return false;
+    return minX(r) <= p.x() && p.x() < maxX(r) && minY(r) <= p.y() && p.y() < maxY(r);
+}
+
+namespace {
+QRectF fromEdges(double x0, double y0, double x1, double y1)
+{
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+} // namespace
+
+QRectF unite(const QRectF& a, const QRectF& b)
+{
+    if (isNull(a))
+        return standardized(b);
+    if (isNull(b))
+        return standardized(a);
+    return fromEdges(std::min(minX(a), minX(b)), std::min(minY(a), minY(b)), std::max(maxX(a), maxX(b)),
+                     std::max(maxY(a), maxY(b)));
+}
+
+QRectF intersection(const QRectF& a, const QRectF& b)
+{
+    if (isNull(a) || isNull(b))
+        return null();
+    const double x0 = std::max(minX(a), minX(b));
+    const double y0 = std::max(minY(a), minY(b));
+    const double x1 = std::min(maxX(a), maxX(b));
+    const double y1 = std::min(maxY(a), maxY(b));
+    if (!(x0 <= x1 && y0 <= y1))
+        return null();
+    return fromEdges(x0, y0, x1, y1);
+}
+
+bool intersects(const QRectF& a, const QRectF& b)
+{
+    return !isEmpty(intersection(a, b));
+}
+
+QRectF inset(const QRectF& r, double dx, double dy)
+{
+    if (isNull(r))
+        return null();
+    const QRectF s = standardized(r);
+    const double w = s.width() - 2 * dx;
+    const double h = s.height() - 2 * dy;
+    if (!(w >= 0 && h >= 0))
+        return null();
+    return QRectF(s.x() + dx, s.y() + dy, w, h);
+}
+
+QRectF grown(const QRectF& r, double amount)
+{
+    return inset(r, -amount, -amount);
+}
+
+QRectF integral(const QRectF& r)
+{
+    if (isNull(r))
+        return null();
+    return fromEdges(std::floor(minX(r)), std::floor(minY(r)), std::ceil(maxX(r)), std::ceil(maxY(r)));
+}
+
+QRectF offset(const QRectF& r, double dx, double dy)
+{
+    if (isNull(r))
+        return null();
+    return QRectF(r.x() + dx, r.y() + dy, r.width(), r.height());
+}
+
+bool equal(const QRectF& a, const QRectF& b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    const QRectF sa = standardized(a), sb = standardized(b);
+    return sa.x() == sb.x() && sa.y() == sb.y() && sa.width() == sb.width() && sa.height() == sb.height();
+}
+
+bool equal(const QPointF& a, const QPointF& b)
+{
+    return a.x() == b.x() && a.y() == b.y();
+}
+
+bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || equal(*a, *b);
+}
+
+} // namespace Geometry

@@ -1,0 +1,54 @@
+#pragma once
+
+// Rectangle and point rules of the model and renderer. Qt's QRectF differs from them in ways that
+// matter here: `united` skips zero-size rectangles, `contains` includes the far edges, `width()`
+// and `x()` do not standardise negative sizes, and `==` is fuzzy. Wherever a rectangle rule is
+// part of the behaviour, use these helpers instead of QRectF's own.
+//
+// The rules: the null rectangle (infinite origin) means "no rectangle": a union ignores it and
+// nothing lies inside it. A point is inside when minX <= x < maxX and minY <= y < maxY. Insetting
+// by a negative amount grows every side. "Integral" rounds outwards.
+
+#include <optional>
+
+#include <QPointF>
+#include <QRectF>
+
+namespace Geometry {
+
+QRectF null();
+bool isNull(const QRectF& r);
+// Null, or zero width or height.
+bool isEmpty(const QRectF& r);
+// Same rectangle with non-negative width and height.
+QRectF standardized(const QRectF& r);
+
+double minX(const QRectF& r);
+double midX(const QRectF& r);
+double maxX(const QRectF& r);
+double minY(const QRectF& r);
+double midY(const QRectF& r);
+double maxY(const QRectF& r);
+// Non-negative; 0 for the null rectangle.
+double width(const QRectF& r);
+double height(const QRectF& r);
+QPointF center(const QRectF& r);
+
+bool contains(const QRectF& r, const QPointF& p);
+// Null is the identity of union; empty but non-null rectangles take part.
+QRectF unite(const QRectF& a, const QRectF& b);
+// Null when the rectangles do not meet; rectangles that only touch give a zero-size rectangle.
+QRectF intersection(const QRectF& a, const QRectF& b);
+bool intersects(const QRectF& a, const QRectF& b);
+// Moves every side inwards by dx and dy (outwards when negative); null when nothing is left.
+QRectF inset(const QRectF& r, double dx, double dy);
+QRectF grown(const QRectF& r, double amount);
+QRectF integral(const QRectF& r);
+QRectF offset(const QRectF& r, double dx, double dy);
+
+// Exact comparisons: standardised rectangles equal to the bit (null equals null); NaN equals nothing.
+bool equal(const QRectF& a, const QRectF& b);
+bool equal(const QPointF& a, const QPointF& b);
+bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b);
+
+} // namespace Geometry

@@ -1,0 +1,64 @@
+#include <cstdlib>
+#include <ctime>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#ifdef QUILLORY_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+namespace {
+
+// Points HOME and the XDG folders into a fresh temporary folder before Qt reads them.
+void isolateUserFolders(const QString& root)
+{
+    const auto set = [&](const char* name, const QString& sub) {
+        const QString path = root + sub;
+        QDir().mkpath(path);
+        qputenv(name, path.toUtf8());
+    };
+    set("HOME", QString());
+    set("XDG_CONFIG_HOME", "/.config");
+    set("XDG_DATA_HOME", "/.local/share");
+    set("XDG_CACHE_HOME", "/.cache");
+    set("XDG_STATE_HOME", "/.local/state");
+    set("XDG_RUNTIME_DIR", "/.runtime");
+    QFile::setPermissions(root + "/.runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+// Qt and fontconfig keep process-lifetime allocations that LeakSanitizer would report.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return EXIT_FAILURE;
+    isolateUserFolders(home.path());
+    // Suites that need a real display ask for it with "-platform xcb" on their command line.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("TZ", "UTC");
+    tzset();
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
