@@ -134,6 +134,11 @@ bool equal(const QPointF& a, const QPointF& b)
     return a.x() == b.x() && a.y() == b.y();
 }
 
+bool equal(const QSizeF& a, const QSizeF& b)
+{
+    return a.width() == b.width() && a.height() == b.height();
+}
+
 bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b)
 {
     if (a.has_value() != b.has_value())

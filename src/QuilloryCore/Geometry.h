@@ -13,6 +13,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 namespace Geometry {
 
@@ -49,6 +50,7 @@ QRectF offset(const QRectF& r, double dx, double dy);
 // Exact comparisons: standardised rectangles equal to the bit (null equals null); NaN equals nothing.
 bool equal(const QRectF& a, const QRectF& b);
 bool equal(const QPointF& a, const QPointF& b);
+bool equal(const QSizeF& a, const QSizeF& b);
 bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b);
 
 } // namespace Geometry
