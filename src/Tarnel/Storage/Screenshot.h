@@ -62,7 +62,7 @@ public:
                QObject* parent = nullptr);
     explicit Screenshot(Fields fields, QObject* parent = nullptr);
 
-    // A copy of every stored field, for work that must not hold the record (other threads, the store).
+    // Every stored field, to copy for work that must not hold the record (other threads, the store).
     const Fields& fields() const { return m_fields; }
 
     QUuid id() const { return m_fields.id; }

@@ -80,7 +80,7 @@ void ScreenshotContext::loadStoredRecords()
     try {
         auto rows = ScreenshotTable::selectAll(database);
         // Records saved before this first read are in memory already.
-        const QList<qint64> known = m_rowIds.values();
+        const QSet<qint64> known(m_rowIds.cbegin(), m_rowIds.cend());
         for (auto& [rowId, fields] : rows) {
             if (known.contains(rowId))
                 continue;
