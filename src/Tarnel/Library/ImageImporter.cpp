@@ -22,7 +22,7 @@ struct LocalFile
 // process.
 using ImageSource = std::variant<LocalFile, QByteArray, QImage>;
 
-std::optional<QImage> read(const ImageSource& source)
+std::optional<QImage> readSource(const ImageSource& source)
 {
     if (const auto* file = std::get_if<LocalFile>(&source))
         return ImageFileReader::read(file->path);
@@ -129,7 +129,7 @@ std::vector<QImage> images(const QMimeData& clipboard)
     if (std::vector<QImage> fromFiles = readAll(imageFiles); !fromFiles.empty())
         return fromFiles;
     if (const std::optional<ImageSource> data = imageData(clipboard)) {
-        if (std::optional<QImage> image = read(*data))
+        if (std::optional<QImage> image = readSource(*data))
             return {*image};
     }
     return {};
@@ -153,7 +153,7 @@ void load(const QMimeData& drop, std::function<void(std::vector<QImage>)> comple
 {
     // Results keep the order of the sources, whichever finishes first; the completion is queued so
     // that it never runs before load() has returned.
-    QtConcurrent::mapped(dropSources(drop), &read)
+    QtConcurrent::mapped(dropSources(drop), &readSource)
         .then([completion](const QFuture<std::optional<QImage>>& done) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

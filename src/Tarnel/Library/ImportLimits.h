@@ -5,6 +5,8 @@
 // wherever its size is known first.
 
 #include <QSize>
+#include <QSizeF>
+#include <cmath>
 
 namespace ImportLimits {
 
@@ -12,10 +14,19 @@ inline constexpr int maxSide = 32'768;
 // The renderer's bitmap budget.
 inline constexpr qint64 maxPixels = qint64(1) << 28;
 
+// A size in points, such as a PDF page's, drawn at one pixel per point rounded up. Compared as
+// doubles: a document may claim any size, however absurd.
+inline bool fits(QSizeF size)
+{
+    const double width = std::ceil(size.width());
+    const double height = std::ceil(size.height());
+    return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide &&
+           width * height <= double(maxPixels);
+}
+
 inline bool fits(QSize size)
 {
-    return size.width() > 0 && size.height() > 0 && size.width() <= maxSide && size.height() <= maxSide &&
-           qint64(size.width()) * size.height() <= maxPixels;
+    return fits(QSizeF(size));
 }
 
 } // namespace ImportLimits

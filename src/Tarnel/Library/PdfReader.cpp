@@ -3,7 +3,6 @@
 #include "ImportLimits.h"
 #include "LibraryLog.h"
 
-#include <cmath>
 #include <poppler-qt6.h>
 
 namespace PdfReader {
@@ -17,7 +16,7 @@ std::optional<QImage> readFirstPage(const QString& path)
     if (!page)
         return std::nullopt;
     const QSizeF points = page->pageSizeF();
-    if (!ImportLimits::fits(QSize(int(std::ceil(points.width())), int(std::ceil(points.height()))))) {
+    if (!ImportLimits::fits(points)) {
         qCInfo(lcLibrary) << "Refused a PDF page of" << points << "points: over the import limits";
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 // Sizes print as "W×H" in failure messages.
@@ -71,12 +72,11 @@ protected:
     QString path(const QString& name) const { return m_folder.filePath(name); }
     QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
 
-    QString writeImage(const QString& name, QSize size, QColor colour = Qt::red) const
+    void writeImage(const QString& name, QSize size, QColor colour = Qt::red) const
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
         EXPECT_TRUE(image.save(path(name)));
-        return path(name);
     }
 
     void writeFile(const QString& name, const QByteArray& contents) const
@@ -86,30 +86,40 @@ protected:
         file.write(contents);
     }
 
-    // A red page of 300 × 200 points, then a larger blue one.
-    void writeTwoPagePdf(const QString& name) const
+    // One page of each size in points, filled with its colour.
+    void writePdf(const QString& name, const std::vector<std::pair<QSizeF, QColor>>& pages) const
     {
         QPdfWriter writer(path(name));
         writer.setResolution(72);
         writer.setPageMargins(QMarginsF());
-        writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point, QString(), QPageSize::ExactMatch));
-        QPainter painter(&writer);
-        painter.fillRect(QRectF(0, 0, 300, 200), Qt::red);
-        writer.setPageSize(QPageSize(QSizeF(500, 400), QPageSize::Point, QString(), QPageSize::ExactMatch));
-        writer.newPage();
-        painter.fillRect(QRectF(0, 0, 500, 400), Qt::blue);
+        QPainter painter;
+        for (const auto& [size, colour] : pages) {
+            writer.setPageSize(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch));
+            if (painter.isActive())
+                writer.newPage();
+            else
+                painter.begin(&writer);
+            painter.fillRect(QRectF(QPointF(), size), colour);
+        }
     }
 
-    // Runs a drop through load() and the event loop until its completion has run.
+    // A red page of 300 × 200 points, then a larger blue one.
+    void writeTwoPagePdf(const QString& name) const
+    {
+        writePdf(name, {{QSizeF(300, 200), Qt::red}, {QSizeF(500, 400), Qt::blue}});
+    }
+
+    // Runs a drop through load() and the event loop until its completion has run. The deliveries
+    // are shared with the completion, which may still come after a failed wait.
     std::vector<std::vector<QImage>> dropped(const QMimeData& drop) const
     {
-        std::vector<std::vector<QImage>> deliveries;
-        ImageImporter::load(drop,
-                            [&](std::vector<QImage> images) { deliveries.push_back(std::move(images)); });
-        EXPECT_TRUE(deliveries.empty()) << "delivered before load() returned";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !deliveries.empty(); }, 10'000));
+        const auto deliveries = std::make_shared<std::vector<std::vector<QImage>>>();
+        ImageImporter::load(
+            drop, [deliveries](std::vector<QImage> images) { deliveries->push_back(std::move(images)); });
+        EXPECT_TRUE(deliveries->empty()) << "delivered before load() returned";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !deliveries->empty(); }, 10'000));
         QTest::qWait(50);
-        return deliveries;
+        return *deliveries;
     }
 
     QTemporaryDir m_folder;
@@ -207,6 +217,23 @@ TEST_F(ImageImporterTest, MultiImageTiffGivesItsWidestImage)
     EXPECT_EQ(images[0].pixelColor(0, 0).red(), 0x60);
 }
 
+TEST_F(ImageImporterTest, AnimatedGifGivesItsFirstFrame)
+{
+    // 1 × 1 pixel, palette white and black, a white frame then a black one.
+    const QByteArray header("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00", 19);
+    const QByteArray frameControl("!\xf9\x04\x00\x0a\x00\x00\x00", 8);
+    const QByteArray descriptor(",\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    const QByteArray whitePixel("\x02\x02\x44\x01\x00", 5);
+    const QByteArray blackPixel("\x02\x02\x4c\x01\x00", 5);
+    writeFile("animation.gif",
+              header + frameControl + descriptor + whitePixel + frameControl + descriptor + blackPixel + ";");
+
+    const std::vector<QImage> images = ImageImporter::images(QList<QUrl>{url("animation.gif")});
+
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].pixelColor(0, 0), QColor(Qt::white));
+}
+
 TEST_F(ImageImporterTest, PdfGivesItsFirstPageAtItsPointSize)
 {
     writeTwoPagePdf("document.pdf");
@@ -252,6 +279,8 @@ TEST_F(ImageImporterTest, ImagesOverTheLimitsAreRefused)
 
         EXPECT_EQ(images.size(), c.accepted ? 1u : 0u) << c.size.width() << "x" << c.size.height();
     }
+    writePdf("wide.pdf", {{QSizeF(40'000, 100), Qt::red}});
+    EXPECT_TRUE(ImageImporter::images(QList<QUrl>{url("wide.pdf")}).empty());
 }
 
 TEST_F(ImageImporterTest, NormalizedHoldsOnePointPerPixel)
