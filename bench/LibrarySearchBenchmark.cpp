@@ -71,7 +71,8 @@ void BM_FirstQueryOverLibrary(benchmark::State& state)
 {
     const QTimeZone zone("Europe/Berlin");
     const QLocale locale("de_DE");
-    qint64 generation = 0;
+    // Each pass gets screenshots of sizes no earlier pass had, so none of their texts is prepared.
+    static qint64 generation = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::vector<Shot> shots = makeLibrary(zone, ++generation);

@@ -46,6 +46,8 @@ bool isSeparator(QStringView character)
 Words wordsOfFolded(const QString& text)
 {
     Words words;
+    words.text.reserve(text.size());
+    words.boundaries.reserve(text.size() + 1);
     words.boundaries.push_back(0);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     bool startsWord = true;
