@@ -167,7 +167,7 @@ TEST(ImageFilters, MaskBlurIsWithinOneThousandthOfTheExactGaussian)
 TEST(ImageFilters, ClampedBlurKeepsAUniformImageExactlyUniform)
 {
     QImage image(37, 23, QImage::Format_RGBA8888_Premultiplied);
-    image.fill(qRgba(40, 80, 120, 200));
+    image.fill(QColor(40, 80, 120, 200));
     for (const double sigma : {0.5, 3.0, 9.9, 10.0, 37.0, 100.0, 1e9}) {
         const QImage blurred = ImageFilters::gaussianBlur(image, sigma, Edges::Clamp);
         EXPECT_EQ(blurred, image) << "sigma " << sigma;
