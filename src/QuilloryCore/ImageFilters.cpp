@@ -143,7 +143,8 @@ struct MaskSource
 };
 
 // Rounds premultiplied pixels to bytes, never leaving a colour component above its alpha.
-__attribute__((target_clones("avx2", "default"))) void storePixels(const float* values, int count, uchar* bytes)
+__attribute__((target_clones("avx2", "default"))) void storePixels(const float* values, int count,
+                                                                   uchar* bytes)
 {
     for (int i = 0; i < 4 * count; i += 4) {
         const float alpha = std::clamp(values[i + 3], 0.0f, 255.0f);
@@ -152,11 +153,24 @@ __attribute__((target_clones("avx2", "default"))) void storePixels(const float* 
     }
 }
 
-struct ImageSink
+// Holds the image's bits rather than the image: QImage::scanLine() detaches, which is not safe
+// from several threads at once.
+class ImageSink
 {
-    QImage& image;
+public:
+    explicit ImageSink(QImage& image)
+        : m_bits(image.bits()), m_bytesPerLine(image.bytesPerLine()), m_width(image.width())
+    {}
 
-    void writeRow(int y, const float* values) const { storePixels(values, image.width(), image.scanLine(y)); }
+    void writeRow(int y, const float* values) const
+    {
+        storePixels(values, m_width, m_bits + y * m_bytesPerLine);
+    }
+
+private:
+    uchar* m_bits;
+    qsizetype m_bytesPerLine;
+    int m_width;
 };
 
 struct MaskSink
@@ -211,7 +225,8 @@ void reduceRow(const Source& source, Edges edges, int factor, int row, int begin
         const Span span = spanOf(qint64(begin + c) * factor, factor, source.width());
         float* cell = &cells[c * channels];
         for (int k = 0; k < channels; ++k) {
-            float sum = (float(span.before) * firstColumn[k] + float(span.after) * lastColumn[k]) * edgeWeight;
+            float sum =
+                (float(span.before) * firstColumn[k] + float(span.after) * lastColumn[k]) * edgeWeight;
             for (int x = span.first; x < span.end; ++x)
                 sum += columns[x * channels + k];
             cell[k] = sum * scale;
@@ -260,15 +275,13 @@ void convolve(const float* centre, qsizetype step, int count, const Kernel& kern
     convolve(centre, step, count, kernel.weights.data(), kernel.radius(), out);
 }
 
-template <typename Value>
-Value mix(Value a, Value b, float t)
+template <typename Value> Value mix(Value a, Value b, float t)
 {
     return a + (b - a) * t;
 }
 
 // Enlarges one row of the blurred copy to the output's width.
-template <int channels>
-void enlargeRow(const float* cells, const Axis& xs, float* out)
+template <int channels> void enlargeRow(const float* cells, const Axis& xs, float* out)
 {
     for (int x = 0; x < xs.outCount; ++x) {
         const float* left = cells + xs.cell[x] * channels;
@@ -304,7 +317,8 @@ bool blur(const Source& source, double sigma, Edges edges, const Sink& sink)
         for (int r = begin; r < end; ++r) {
             reduceRow(source, edges, factor, ys.cellBegin - radius + r, xs.cellBegin - radius,
                       xs.cellBegin + xs.cellCount + radius, columns, cells);
-            convolve(cells.data() + radius * channels, channels, int(stride), kernel, rowBlurred.get() + r * stride);
+            convolve(cells.data() + radius * channels, channels, int(stride), kernel,
+                     rowBlurred.get() + r * stride);
         }
     });
 
@@ -318,7 +332,8 @@ bool blur(const Source& source, double sigma, Edges edges, const Sink& sink)
         for (qsizetype x0 = 0; x0 < stride; x0 += strip) {
             for (int c = 0; c < cells; ++c) {
                 convolve(rowBlurred.get() + (firstCell + c + radius) * stride + x0, stride,
-                         int(std::min<qsizetype>(strip, stride - x0)), kernel, blurred.data() + c * stride + x0);
+                         int(std::min<qsizetype>(strip, stride - x0)), kernel,
+                         blurred.data() + c * stride + x0);
             }
         }
         std::vector<float> mixed(stride);
@@ -382,7 +397,7 @@ QImage gaussianBlur(const QImage& image, double sigma, Edges edges)
     if (!(sigma > 0))
         return source;
     QImage result = LargeBuffer::image(size->width(), size->height(), workingFormat);
-    if (result.isNull() || !blur(ImageSource{source}, sigma, edges, ImageSink{result}))
+    if (result.isNull() || !blur(ImageSource{source}, sigma, edges, ImageSink(result)))
         return QImage();
     return result;
 }
@@ -400,7 +415,6 @@ FloatMask gaussianBlur(const FloatMask& mask, double sigma, Edges edges)
     return result;
 }
 
-
 namespace {
 
 Pixel pixelAt(const QImage& image, int x, int y)
@@ -411,15 +425,14 @@ Pixel pixelAt(const QImage& image, int x, int y)
 }
 
 // Runs makeRow(y, row) for every row of a result of the image's size and stores the rows.
-template <typename MakeRow>
-QImage mapRows(const QImage& image, const MakeRow& makeRow)
+template <typename MakeRow> QImage mapRows(const QImage& image, const MakeRow& makeRow)
 {
     if (image.isNull())
         return QImage();
     QImage result = LargeBuffer::image(image.width(), image.height(), workingFormat);
     if (result.isNull())
         return result;
-    const ImageSink sink{result};
+    const ImageSink sink(result);
     Parallel::forRanges(image.height(), 16, [&](int begin, int end) {
         std::vector<float> row(std::size_t(image.width()) * 4);
         for (int y = begin; y < end; ++y) {
@@ -458,7 +471,7 @@ Samples blockCentreSamples(int length, double blockSize, double anchor)
 QImage colorMatrix(const QImage& image, const ColorMatrix& matrix)
 {
     const QImage source = inWorkingFormat(image);
-    const auto component = [](const std::array<double, 4>& vector, double bias, const double (&colour)[4]) {
+    const auto component = [](const std::array<double, 4>& vector, double bias, const double(&colour)[4]) {
         double value = bias;
         for (int i = 0; i < 4; ++i)
             value += vector[i] * colour[i];
@@ -473,17 +486,18 @@ QImage colorMatrix(const QImage& image, const ColorMatrix& matrix)
                 colour[i] = std::min(1.0, pixel[i] / 255.0 / alpha);
             const double a = component(matrix.alpha, matrix.bias[3], colour);
             const double scale = 255 * a;
-            storePixel(row + 4 * x, Pixel{float(scale * component(matrix.red, matrix.bias[0], colour)),
-                                          float(scale * component(matrix.green, matrix.bias[1], colour)),
-                                          float(scale * component(matrix.blue, matrix.bias[2], colour)),
-                                          float(255 * a)});
+            storePixel(row + 4 * x,
+                       Pixel{float(scale * component(matrix.red, matrix.bias[0], colour)),
+                             float(scale * component(matrix.green, matrix.bias[1], colour)),
+                             float(scale * component(matrix.blue, matrix.bias[2], colour)), float(255 * a)});
         }
     });
 }
 
 QImage pixellate(const QImage& image, double blockSize, QPointF anchor)
 {
-    if (!(blockSize > 0) || !std::isfinite(blockSize) || !std::isfinite(anchor.x()) || !std::isfinite(anchor.y()))
+    if (!(blockSize > 0) || !std::isfinite(blockSize) || !std::isfinite(anchor.x()) ||
+        !std::isfinite(anchor.y()))
         return QImage();
     const QImage source = inWorkingFormat(image);
     const Samples xs = blockCentreSamples(source.width(), blockSize, anchor.x());

@@ -27,9 +27,10 @@ QRectF TextMarkLayer::lineRect(const QRectF& r, TextMarkStyle style)
     case TextMarkStyle::Underline:
         return QRectF(Geometry::minX(r), Geometry::maxY(r) - 0.1 * Geometry::height(r), Geometry::width(r),
                       lineThickness(r));
-    case TextMarkStyle::Strike:
+    case TextMarkStyle::Strike: {
         const double thickness = strikeThickness(r);
         return QRectF(Geometry::minX(r), Geometry::midY(r) - thickness / 2, Geometry::width(r), thickness);
+    }
     }
     return r;
 }

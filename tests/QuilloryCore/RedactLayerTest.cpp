@@ -40,12 +40,6 @@ TEST(RedactLayer, TurnedBoxTurnsCornersHandleAndHitTest)
 TEST(RedactLayer, ResizedKeepsTheOppositeCornerAndTheMinimumSide)
 {
     const RedactLayer box(QRectF(0, 0, 100, 50), 0.3);
-    struct Case
-    {
-        int corner;
-        QPointF to;
-        double minSide;
-    };
     const RedactLayer clamped = RedactLayer(QRectF(0, 0, 100, 50)).resized(2, QPointF(30, 20), 40);
     EXPECT_TRUE(Geometry::equal(clamped.rect, QRectF(-5, -10, 40, 40)));
 
