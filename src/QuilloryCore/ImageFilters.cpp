@@ -107,22 +107,32 @@ void storePixel(float* values, Pixel pixel)
 // A reduced copy is blurred with a sigma of at least smallestReducedSigma: below it the error of
 // the reduction and the interpolation would exceed what each kind of value promises; at twice it
 // the next reduction takes over, so kernels stay short.
-struct ImageSource
+class ImageSource
 {
+public:
     static constexpr int channels = 4;
     static constexpr double smallestReducedSigma = 5;
-    const QImage& image;
 
-    int width() const { return image.width(); }
-    int height() const { return image.height(); }
+    explicit ImageSource(const QImage& image)
+        : m_bits(image.constBits()), m_bytesPerLine(image.bytesPerLine()), m_width(image.width()),
+          m_height(image.height())
+    {}
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     // target += times x row y.
     void addRow(int y, float times, float* target) const
     {
-        const uchar* bytes = image.constScanLine(y);
-        const int count = channels * image.width();
-        for (int i = 0; i < count; ++i)
+        const uchar* bytes = m_bits + y * m_bytesPerLine;
+        for (int i = 0; i < channels * m_width; ++i)
             target[i] += times * float(bytes[i]);
     }
+
+private:
+    const uchar* m_bits;
+    qsizetype m_bytesPerLine;
+    int m_width;
+    int m_height;
 };
 
 struct MaskSource
@@ -220,10 +230,21 @@ void reduceRow(const Source& source, Edges edges, int factor, int row, int begin
     const float scale = 1.0f / (float(factor) * float(factor));
     const float* firstColumn = columns.data();
     const float* lastColumn = columns.data() + (source.width() - 1) * channels;
-    cells.assign(std::size_t(end - begin) * channels, 0.0f);
+    cells.resize(std::size_t(end - begin) * channels);
     for (int c = 0; c < end - begin; ++c) {
-        const Span span = spanOf(qint64(begin + c) * factor, factor, source.width());
+        const qint64 first = qint64(begin + c) * factor;
         float* cell = &cells[c * channels];
+        if (first >= 0 && first + factor <= source.width()) {
+            const float* column = &columns[first * channels];
+            for (int k = 0; k < channels; ++k) {
+                float sum = 0;
+                for (int i = 0; i < factor; ++i)
+                    sum += column[i * channels + k];
+                cell[k] = sum * scale;
+            }
+            continue;
+        }
+        const Span span = spanOf(first, factor, source.width());
         for (int k = 0; k < channels; ++k) {
             float sum =
                 (float(span.before) * firstColumn[k] + float(span.after) * lastColumn[k]) * edgeWeight;
@@ -293,12 +314,15 @@ template <int channels> void enlargeRow(const float* cells, const Axis& xs, floa
     }
 }
 
-// Reduces and blurs along rows into a buffer, then blurs down columns and enlarges into the sink,
-// one band of output rows per task.
+// Reduces and blurs along rows into a buffer, then blurs down columns and enlarges into the sink.
+// Output rows go in bands whose row-blurred rows fit in bandBufferBytes, so that an exact kernel
+// on a large image does not need a working copy four times the image's size; most reduced copies
+// fit in one band.
 template <typename Source, typename Sink>
 bool blur(const Source& source, double sigma, Edges edges, const Sink& sink)
 {
     constexpr int channels = Source::channels;
+    constexpr qsizetype bandBufferBytes = qsizetype(32) << 20;
     const Kernel kernel = kernelFor(sigma, Source::smallestReducedSigma);
     const int radius = kernel.radius();
     const int factor = kernel.factor;
@@ -306,54 +330,64 @@ bool blur(const Source& source, double sigma, Edges edges, const Sink& sink)
     const Axis xs = axisFor(-margin, source.width() + 2 * margin, factor);
     const Axis ys = axisFor(-margin, source.height() + 2 * margin, factor);
 
-    // Row r of the buffer holds reduced row ys.cellBegin - radius + r, blurred along x.
-    const int rows = ys.cellCount + 2 * radius;
     const qsizetype stride = qsizetype(xs.cellCount) * channels;
-    const LargeBuffer::Array<float> rowBlurred = LargeBuffer::array<float>(std::size_t(stride) * rows);
+    const qsizetype bandCells =
+        std::max<qsizetype>(32, bandBufferBytes / qsizetype(sizeof(float)) / stride - 2 * radius);
+    const int bandRows = int(std::min<qsizetype>(ys.outCount, (bandCells - 2) * factor));
+    const qsizetype bufferRows = std::min<qsizetype>(ys.cellCount, bandCells) + 2 * radius;
+    const LargeBuffer::Array<float> rowBlurred = LargeBuffer::array<float>(std::size_t(stride) * bufferRows);
     if (!rowBlurred)
         return false;
-    Parallel::forRanges(rows, 4, [&](int begin, int end) {
-        std::vector<float> columns, cells;
-        for (int r = begin; r < end; ++r) {
-            reduceRow(source, edges, factor, ys.cellBegin - radius + r, xs.cellBegin - radius,
-                      xs.cellBegin + xs.cellCount + radius, columns, cells);
-            convolve(cells.data() + radius * channels, channels, int(stride), kernel,
-                     rowBlurred.get() + r * stride);
-        }
-    });
 
-    Parallel::forRanges(ys.outCount, std::max(32, 16 * factor), [&](int begin, int end) {
-        // The band's rows of the blurred copy, made a strip of columns at a time so that the rows
-        // each strip reads stay in the cache from one blurred row to the next.
-        const int firstCell = ys.cell[begin];
-        const int cells = ys.cell[end - 1] + 2 - firstCell;
-        std::vector<float> blurred(std::size_t(cells) * stride);
-        constexpr int strip = 256;
-        for (qsizetype x0 = 0; x0 < stride; x0 += strip) {
-            for (int c = 0; c < cells; ++c) {
-                convolve(rowBlurred.get() + (firstCell + c + radius) * stride + x0, stride,
-                         int(std::min<qsizetype>(strip, stride - x0)), kernel,
-                         blurred.data() + c * stride + x0);
+    for (int bandBegin = 0; bandBegin < ys.outCount; bandBegin += bandRows) {
+        const int bandEnd = std::min(ys.outCount, bandBegin + bandRows);
+        // Row r of the buffer holds reduced row ys.cellBegin + bandCell - radius + r, blurred along x.
+        const int bandCell = ys.cell[bandBegin];
+        Parallel::forRanges(ys.cell[bandEnd - 1] + 2 - bandCell + 2 * radius, 4, [&](int begin, int end) {
+            std::vector<float> columns, cells;
+            for (int r = begin; r < end; ++r) {
+                reduceRow(source, edges, factor, ys.cellBegin + bandCell - radius + r, xs.cellBegin - radius,
+                          xs.cellBegin + xs.cellCount + radius, columns, cells);
+                convolve(cells.data() + radius * channels, channels, int(stride), kernel,
+                         rowBlurred.get() + r * stride);
             }
-        }
-        std::vector<float> mixed(stride);
-        std::vector<float> out(std::size_t(xs.outCount) * channels);
-        for (int y = begin; y < end; ++y) {
-            const float* upper = blurred.data() + (ys.cell[y] - firstCell) * stride;
-            if (const float t = ys.weight[y]; t != 0) {
-                const float* lower = upper + stride;
-                for (qsizetype i = 0; i < stride; ++i)
-                    mixed[i] = mix(upper[i], lower[i], t);
-                upper = mixed.data();
+        });
+
+        Parallel::forRanges(bandEnd - bandBegin, std::max(32, 16 * factor), [&](int begin, int end) {
+            begin += bandBegin;
+            end += bandBegin;
+            // The task's rows of the blurred copy, made a strip of columns at a time so that the
+            // rows each strip reads stay in the cache from one blurred row to the next.
+            const int firstCell = ys.cell[begin];
+            const int cells = ys.cell[end - 1] + 2 - firstCell;
+            std::vector<float> blurred(std::size_t(cells) * stride);
+            constexpr int strip = 256;
+            for (qsizetype x0 = 0; x0 < stride; x0 += strip) {
+                for (int c = 0; c < cells; ++c) {
+                    convolve(rowBlurred.get() + (firstCell - bandCell + c + radius) * stride + x0, stride,
+                             int(std::min<qsizetype>(strip, stride - x0)), kernel,
+                             blurred.data() + c * stride + x0);
+                }
             }
-            if (factor == 1) {
-                sink.writeRow(y, upper);
-            } else {
-                enlargeRow<channels>(upper, xs, out.data());
-                sink.writeRow(y, out.data());
+            std::vector<float> mixed(stride);
+            std::vector<float> out(std::size_t(xs.outCount) * channels);
+            for (int y = begin; y < end; ++y) {
+                const float* upper = blurred.data() + (ys.cell[y] - firstCell) * stride;
+                if (const float t = ys.weight[y]; t != 0) {
+                    const float* lower = upper + stride;
+                    for (qsizetype i = 0; i < stride; ++i)
+                        mixed[i] = mix(upper[i], lower[i], t);
+                    upper = mixed.data();
+                }
+                if (factor == 1) {
+                    sink.writeRow(y, upper);
+                } else {
+                    enlargeRow<channels>(upper, xs, out.data());
+                    sink.writeRow(y, out.data());
+                }
             }
-        }
-    });
+        });
+    }
     return true;
 }
 
@@ -397,7 +431,7 @@ QImage gaussianBlur(const QImage& image, double sigma, Edges edges)
     if (!(sigma > 0))
         return source;
     QImage result = LargeBuffer::image(size->width(), size->height(), workingFormat);
-    if (result.isNull() || !blur(ImageSource{source}, sigma, edges, ImageSink(result)))
+    if (result.isNull() || !blur(ImageSource(source), sigma, edges, ImageSink(result)))
         return QImage();
     return result;
 }

@@ -16,7 +16,7 @@
 namespace LargeBuffer {
 
 inline constexpr qint64 maxPixels = qint64(1) << 28;
-inline constexpr std::size_t keptBytes = std::size_t(256) << 20;
+inline constexpr std::size_t keptBytes = std::size_t(128) << 20;
 
 // Uninitialised storage; null when it cannot be allocated. Give it back with release().
 void* allocate(std::size_t bytes);
