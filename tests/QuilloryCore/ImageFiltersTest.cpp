@@ -84,9 +84,9 @@ Plane exactBlur(const Plane& in, double sigma, Edges edges)
             double sum = 0;
             for (int i = -radius; i <= radius; ++i) {
                 const int row = y - margin + i;
-                sum += kernel[i + radius] *
-                       (edges == Edges::Spread ? (row < 0 || row >= rows.height ? 0.0 : rows.at(x, row))
-                                               : rows.at(x, std::clamp(row, 0, rows.height - 1)));
+                sum += kernel[i + radius] * (edges == Edges::Spread
+                                                 ? (row < 0 || row >= rows.height ? 0.0 : rows.at(x, row))
+                                                 : rows.at(x, std::clamp(row, 0, rows.height - 1)));
             }
             out.values.push_back(sum);
         }
@@ -123,7 +123,6 @@ Plane planeOf(const FloatMask& mask)
     return plane;
 }
 
-
 } // namespace
 
 TEST(ImageFilters, BlurIsWithinTwoLevelsOfTheExactGaussian)
@@ -140,8 +139,10 @@ TEST(ImageFilters, BlurIsWithinTwoLevelsOfTheExactGaussian)
             const int margin = edges == Edges::Spread ? ImageFilters::spreadMargin(sigma) : 0;
             ASSERT_EQ(blurred.size(), image.size() + QSize(2 * margin, 2 * margin));
             for (int c = 0; c < 4; ++c) {
-                const double error = largestDifference(channel(blurred, c), exactBlur(channel(image, c), sigma, edges));
-                EXPECT_LE(error, 2) << "sigma " << sigma << " channel " << c << " spread " << (edges == Edges::Spread);
+                const double error =
+                    largestDifference(channel(blurred, c), exactBlur(channel(image, c), sigma, edges));
+                EXPECT_LE(error, 2) << "sigma " << sigma << " channel " << c << " spread "
+                                    << (edges == Edges::Spread);
             }
         }
     }
@@ -158,7 +159,8 @@ TEST(ImageFilters, MaskBlurIsWithinOneThousandthOfTheExactGaussian)
             Plane expected = exactBlur(plane, sigma, edges);
             for (double& value : expected.values)
                 value /= 255;
-            const double error = largestDifference(planeOf(ImageFilters::gaussianBlur(mask, sigma, edges)), expected);
+            const double error =
+                largestDifference(planeOf(ImageFilters::gaussianBlur(mask, sigma, edges)), expected);
             EXPECT_LE(error, 1e-3) << "sigma " << sigma << " spread " << (edges == Edges::Spread);
         }
     }
@@ -243,4 +245,38 @@ TEST(ImageFilters, ColorMatrixWorksOnUnpremultipliedColour)
     // Red 0.1 + 0.5 and blue 0.5 of alpha 1; the transparent pixel becomes half red, opaque.
     EXPECT_EQ(swapped.pixel(0, 0), qRgba(153, 64, 128, 255));
     EXPECT_EQ(swapped.pixel(1, 0), qRgba(128, 0, 0, 255));
+}
+
+TEST(ImageFilters, LargeImagesAreBlurredInBandsThatJoinSeamlessly)
+{
+    // Wide enough that the working copy is split into bands of rows; a product of a column
+    // profile and a row profile blurs into the product of their one-dimensional blurs.
+    const int width = 9000, height = 960;
+    std::uint32_t state = 7;
+    const auto profile = [&state](int length) {
+        Plane plane{length, 1, {}};
+        for (int i = 0; i < length; ++i) {
+            state = state * 1664525u + 1013904223u;
+            plane.values.push_back((state >> 8) / double(1 << 24));
+        }
+        return plane;
+    };
+    const Plane across = profile(width), down = profile(height);
+    FloatMask mask(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            mask.row(y)[x] = float(across.values[x] * down.values[y]);
+    }
+    const double sigma = 0.8;
+    const Plane blurredAcross = exactBlur(across, sigma, Edges::Clamp);
+    const Plane blurredDown = exactBlur(down, sigma, Edges::Clamp);
+
+    const FloatMask blurred = ImageFilters::gaussianBlur(mask, sigma, Edges::Clamp);
+    double largest = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 7)
+            largest = std::max(largest,
+                               std::abs(blurred.at(x, y) - blurredAcross.values[x] * blurredDown.values[y]));
+    }
+    EXPECT_LE(largest, 1e-5);
 }
