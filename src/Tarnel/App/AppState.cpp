@@ -39,7 +39,7 @@ CaptureSettings readCaptureSettings()
 }
 
 // The picture file was just written as PNG: the clipboard offers those bytes instead of encoding
-// the image again. Bytes that cannot be read back leave the encoding to the clipboard.
+// the image again. A file that cannot be read back leaves the encoding to the clipboard.
 void copyCapture(const QImage& image, const Screenshot& screenshot)
 {
     QFile picture(screenshot.filePath());
@@ -59,7 +59,8 @@ QString importedMessage(qsizetype count)
 AppState& AppState::shared()
 {
     Q_ASSERT(qApp && QThread::currentThread() == qApp->thread());
-    // Never released: the timer must not outlive the application's event dispatcher.
+    // Never released: destroyed at exit, after the application object, it would stop its timer
+    // with no event dispatcher left.
     static AppState* const state = new AppState;
     return *state;
 }

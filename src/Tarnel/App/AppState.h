@@ -65,7 +65,7 @@ public:
     void setPendingTrash(const QList<QUuid>& ids);
 
     // Opens the main window or brings it forward (shows, raises and activates it). The main window
-    // installs it when first shown and it is never cleared; nobody observes it.
+    // installs it whenever it is shown and never clears it; nobody observes it.
     void setOpenMainWindow(std::function<void()> open);
 
     // A captured image (its size in pixels) and the screen it was taken on, which may be null.
@@ -112,6 +112,7 @@ private:
     QSet<QUuid> m_selection;
     QList<QUuid> m_pendingTrash;
     std::function<void()> m_openMainWindow;
-    // Single-shot; every flash restarts it, so an earlier flash never clears a later text.
+    // Single-shot, named "toastTimer"; every flash restarts it, so an earlier flash never clears a
+    // later text.
     QTimer m_toastTimer;
 };

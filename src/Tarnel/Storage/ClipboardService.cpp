@@ -20,10 +20,12 @@ void ClipboardService::copy(const QImage& image) const
 
 void ClipboardService::copy(const QImage& image, const QByteArray& pngBytes) const
 {
+    if (pngBytes.isEmpty())
+        return copy(image);
     auto* content = new QMimeData;
     content->setImageData(image);
-    // Qt serves a format from these bytes when they are given, and encodes the image only for the
-    // other image formats it offers.
+    // Qt answers "image/png" with these bytes and encodes the image only for the other image
+    // formats it offers.
     content->setData(QStringLiteral("image/png"), pngBytes);
     QGuiApplication::clipboard()->setMimeData(content);
 }

@@ -15,6 +15,7 @@ public:
 
     // The same, for an image whose PNG encoding exists already (a picture file read back): other
     // programs asking for "image/png" get those bytes, so the image is not encoded again on the GUI
-    // thread when a clipboard manager asks for it at once. The pixels stay the image's.
+    // thread when a clipboard manager asks for it at once. The pixels stay the image's. Without bytes
+    // it is the plain copy.
     void copy(const QImage& image, const QByteArray& pngBytes) const;
 };
