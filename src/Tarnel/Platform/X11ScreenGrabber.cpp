@@ -23,6 +23,9 @@ Q_LOGGING_CATEGORY(lcGrab, "quillory.platform", QtWarningMsg)
 // GetImage bands of about this size keep the replies small while the requests still stream.
 constexpr int bandBytes = 8 << 20;
 
+// Finished images kept for reuse per prepared screen size.
+constexpr std::ptrdiff_t sparesPerSize = 2;
+
 const xcb_visualtype_t* rootVisual(const xcb_screen_t& screen)
 {
     for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0; xcb_depth_next(&depths)) {
@@ -278,5 +281,11 @@ QImage X11ScreenGrabber::filledImage(const QSize& size, const Fill& fill)
     if (image.isNull())
         throw QuilloryError(QStringLiteral("There is not enough memory for the screen image."));
     fill(image);
+    // A prepared size keeps a second image for the time the first one is still held (by an open
+    // editor, say).
+    const auto kept = std::count_if(m_spareImages.begin(), m_spareImages.end(),
+                                    [&](const QImage& other) { return other.size() == size; });
+    if (kept > 0 && kept < sparesPerSize)
+        m_spareImages.push_back(image);
     return image;
 }

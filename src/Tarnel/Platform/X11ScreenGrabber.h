@@ -8,8 +8,8 @@
 // goes through Qt's own screen grab.
 //
 // Fresh memory costs a page fault per 4 KiB, more than the grab itself at 5K, so the segment and
-// one finished image per prepared screen size are reused: a grab writes into that image again once
-// every copy handed out before has been dropped.
+// up to two finished images per prepared screen size are reused: a grab writes into such an image
+// again once every copy handed out before has been dropped.
 
 #include <cstddef>
 #include <vector>
