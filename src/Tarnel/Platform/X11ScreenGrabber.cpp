@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/shm.h>
@@ -22,6 +24,10 @@ Q_LOGGING_CATEGORY(lcGrab, "quillory.platform", QtWarningMsg)
 
 // GetImage bands of about this size keep the replies small while the requests still stream.
 constexpr int bandBytes = 8 << 20;
+
+// Copies of more than this many bytes are split among up to copyThreads threads.
+constexpr qsizetype parallelCopyBytes = 1 << 20;
+constexpr int copyThreads = 4;
 
 // Finished images kept for reuse per prepared screen size.
 constexpr std::ptrdiff_t sparesPerSize = 2;
@@ -71,18 +77,34 @@ QuilloryError grabFailure(const xcb_generic_error_t* error)
     return QuilloryError(QStringLiteral("The screen couldn't be grabbed: %1.").arg(reason));
 }
 
-// One pass from the server's rows into RGB32 rows, setting the pad byte to 0xff on the way.
+// One pass from the server's rows into RGB32 rows, setting the pad byte to 0xff on the way. The copy
+// is bound by memory speed, and a few threads together move a large screen about twice as fast as
+// one (5K: 2 ms instead of 4 ms); the calling thread takes part, so a busy pool only slows it down.
 void copyOpaque(const uchar* source, int sourceBytesPerLine, QImage& image, int top, int rows)
 {
     const int width = image.width();
     const qsizetype targetBytesPerLine = image.bytesPerLine();
     uchar* target = image.bits() + top * targetBytesPerLine;
-    for (int row = 0; row < rows; ++row) {
-        const auto* from = reinterpret_cast<const quint32*>(source + qsizetype(row) * sourceBytesPerLine);
-        auto* to = reinterpret_cast<quint32*>(target + row * targetBytesPerLine);
-        for (int x = 0; x < width; ++x)
-            to[x] = from[x] | 0xff000000u;
+    const auto copyRows = [=](int first, int count) {
+        for (int row = first; row < first + count; ++row) {
+            const auto* from = reinterpret_cast<const quint32*>(source + qsizetype(row) * sourceBytesPerLine);
+            auto* to = reinterpret_cast<quint32*>(target + row * targetBytesPerLine);
+            for (int x = 0; x < width; ++x)
+                to[x] = from[x] | 0xff000000u;
+        }
+    };
+    const int bands = qsizetype(rows) * targetBytesPerLine < parallelCopyBytes
+                          ? 1
+                          : std::clamp(QThread::idealThreadCount(), 1, copyThreads);
+    const int rowsPerBand = (rows + bands - 1) / bands;
+    std::vector<int> firstRows;
+    for (int first = 0; first < rows; first += rowsPerBand)
+        firstRows.push_back(first);
+    if (firstRows.size() < 2) {
+        copyRows(0, rows);
+        return;
     }
+    QtConcurrent::blockingMap(firstRows, [&](int first) { copyRows(first, std::min(rowsPerBand, rows - first)); });
 }
 
 } // namespace
@@ -126,9 +148,11 @@ void X11ScreenGrabber::prepare(QScreen& screen, const QRect& pixels)
                                        [&](const QImage& image) { return image.size() == pixels.size(); });
     if (!haveSpare)
         m_spareImages.emplace_back(pixels.size(), QImage::Format_RGB32);
-    // One grab touches the segment on both sides and the spare image. A display that refuses now
-    // says so again at the first real capture, which reports it.
+    // Grabbing touches the segment on both sides and the spare image. Measured, the second grab
+    // into a fresh segment is still several times slower than the ones after it, so there are two.
+    // A display that refuses now says so again at the first real capture, which reports it.
     try {
+        grab(screen, pixels);
         grab(screen, pixels);
     } catch (const QuilloryError& error) {
         qCInfo(lcGrab) << "Preparing a grab failed:" << error.description();
@@ -154,16 +178,26 @@ QImage X11ScreenGrabber::grab(QScreen& screen, const QRect& pixels)
         qCInfo(lcGrab) << "The X server did not attach a shared segment: grabbing with GetImage";
         m_sharedMemory = false;
     }
-    return m_sharedMemory ? grabThroughSharedMemory(rootPixels) : grabInBands(rootPixels);
+    try {
+        return m_sharedMemory ? grabThroughSharedMemory(rootPixels) : grabInBands(rootPixels);
+    } catch (const QuilloryError&) {
+        m_rootSize = QSize(); // a screen may have gone: ask for the root's size again next time
+        throw;
+    }
 }
 
 // Screens are placed in root pixels by rounding their scaled sizes, which may reach one pixel past
-// the root; a GetImage beyond it fails with BadMatch.
-QRect X11ScreenGrabber::clippedToRoot(const QRect& rootPixels) const
+// the root; a GetImage beyond it fails with BadMatch. The root's size is asked for only when a
+// rectangle reaches past the known one (a screen was added) or after a failed grab, so that a grab
+// is one round trip: on a busy machine each one can cost milliseconds.
+QRect X11ScreenGrabber::clippedToRoot(const QRect& rootPixels)
 {
-    const Reply<xcb_get_geometry_reply_t> root(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
-    return root ? rootPixels.intersected(QRect(0, 0, root->width, root->height)) : rootPixels;
+    if (!QRect(QPoint(), m_rootSize).contains(rootPixels)) {
+        const Reply<xcb_get_geometry_reply_t> root(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
+        m_rootSize = root ? QSize(root->width, root->height) : QSize();
+    }
+    return rootPixels.intersected(QRect(QPoint(), m_rootSize));
 }
 
 int X11ScreenGrabber::bytesPerLine(int width) const

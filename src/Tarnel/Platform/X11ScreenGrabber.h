@@ -40,7 +40,7 @@ private:
         std::size_t size = 0;
     };
 
-    QRect clippedToRoot(const QRect& rootPixels) const;
+    QRect clippedToRoot(const QRect& rootPixels);
     int bytesPerLine(int width) const;
     bool reserveSegment(std::size_t size);
     void releaseSegment();
@@ -52,6 +52,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
+    QSize m_rootSize;
     int m_bitsPerPixel = 0;
     int m_scanlinePad = 0;
     // Root pixels are 32-bit words 0x??RRGGBB in this machine's byte order, as RGB32 rows are.

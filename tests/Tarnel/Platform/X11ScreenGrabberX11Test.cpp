@@ -125,9 +125,11 @@ TEST(X11ScreenGrabber, ImagesHandedOutStayAsTheyWereAndDroppedOnesAreReused)
     EXPECT_NE(grabber.grab(screen(), rect).constBits(), held.constBits());
 }
 
-TEST(X11ScreenGrabber, RectangleOffTheDisplayIsRefused)
+TEST(X11ScreenGrabber, RectanglesAreClippedToTheDisplay)
 {
     X11ScreenGrabber grabber;
-    EXPECT_THROW(grabber.grab(screen(), QRect(wholeScreen().bottomRight() + QPoint(10, 10), QSize(5, 5))),
-                 QuilloryError);
+    const QPoint corner = wholeScreen().bottomRight();
+
+    EXPECT_EQ(grabber.grab(screen(), QRect(corner - QPoint(9, 9), QSize(20, 20))).size(), QSize(10, 10));
+    EXPECT_THROW(grabber.grab(screen(), QRect(corner + QPoint(10, 10), QSize(5, 5))), QuilloryError);
 }
