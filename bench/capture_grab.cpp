@@ -8,8 +8,8 @@
 #include <vector>
 
 #include <QApplication>
-#include <QScreen>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -105,7 +105,8 @@ void listThirtyWindows(benchmark::State& state)
     }
     CaptureService& service = CaptureService::shared();
     // A window mapped while the window manager starts may never be managed: map again until all are.
-    for (int attempt = 0; attempt < 10 && service.pickableWindows(&screen()).size() < listedWindows; ++attempt) {
+    for (int attempt = 0; attempt < 10 && service.pickableWindows(&screen()).size() < listedWindows;
+         ++attempt) {
         for (const auto& window : windows) {
             window->hide();
             window->show();

@@ -42,10 +42,11 @@ public:
     explicit PrivateDisplay(const QStringList& xvfbArguments)
     {
         // Xvfb picks a free display number and writes it to standard output.
-        m_server.start(QStringLiteral("Xvfb"), QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                           QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                                                           QStringLiteral("tcp")} +
-                                                   xvfbArguments);
+        m_server.start(QStringLiteral("Xvfb"),
+                       QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                   QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                                   QStringLiteral("tcp")} +
+                           xvfbArguments);
         if (m_server.waitForStarted() && m_server.waitForReadyRead(10000))
             m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
     }

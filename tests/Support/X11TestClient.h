@@ -57,17 +57,18 @@ public:
     {
         const quint32 window = xcb_generate_id(m_connection);
         const quint32 values[] = {pixel(spec.colour), spec.overrideRedirect};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, spec.rect.x(), spec.rect.y(),
-                          spec.rect.width(), spec.rect.height(), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, spec.rect.x(),
+                          spec.rect.y(), spec.rect.width(), spec.rect.height(), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         // A user-specified position and size, which the window manager keeps.
         const quint32 sizeHints[18] = {1 | 2, quint32(spec.rect.x()), quint32(spec.rect.y()),
                                        quint32(spec.rect.width()), quint32(spec.rect.height())};
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                             XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
         if (!spec.wmClass.isEmpty())
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                                spec.wmClass.size(), spec.wmClass.constData());
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                                XCB_ATOM_STRING, 8, spec.wmClass.size(), spec.wmClass.constData());
         if (!spec.title.isEmpty())
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"),
                                 atom("UTF8_STRING"), 8, spec.title.size(), spec.title.constData());
@@ -110,12 +111,14 @@ private:
     // The root visual's pixel value for a colour (TrueColor of any depth).
     quint32 pixel(QRgb colour) const
     {
-        for (auto depths = xcb_screen_allowed_depths_iterator(m_screen); depths.rem > 0; xcb_depth_next(&depths)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(m_screen); depths.rem > 0;
+             xcb_depth_next(&depths)) {
             for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
                  xcb_visualtype_next(&visuals)) {
                 const xcb_visualtype_t& visual = *visuals.data;
                 if (visual.visual_id == m_screen->root_visual)
-                    return channel(qRed(colour), visual.red_mask) | channel(qGreen(colour), visual.green_mask) |
+                    return channel(qRed(colour), visual.red_mask) |
+                           channel(qGreen(colour), visual.green_mask) |
                            channel(qBlue(colour), visual.blue_mask);
             }
         }
@@ -137,7 +140,8 @@ private:
 
     std::vector<quint32> cardinals(quint32 window, const char* name, quint32 type)
     {
-        const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, atom(name), type, 0, 16);
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(m_connection, 0, window, atom(name), type, 0, 16);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
         std::vector<quint32> values;
         if (reply && reply->format == 32) {
@@ -150,8 +154,8 @@ private:
 
     quint32 atom(const char* name)
     {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, qstrlen(name), name), nullptr);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, qstrlen(name), name), nullptr);
         const quint32 atom = reply ? reply->atom : 0;
         std::free(reply);
         return atom;

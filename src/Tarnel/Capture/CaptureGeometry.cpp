@@ -25,7 +25,8 @@ QRect pixelRect(const QRectF& points, qreal scale, const QSize& bounds)
     const double left = std::floor(Geometry::minX(points) * scale);
     const double top = std::floor(Geometry::minY(points) * scale);
     const double right = std::min(left + std::trunc(Geometry::width(points) * scale), double(bounds.width()));
-    const double bottom = std::min(top + std::trunc(Geometry::height(points) * scale), double(bounds.height()));
+    const double bottom =
+        std::min(top + std::trunc(Geometry::height(points) * scale), double(bounds.height()));
     const double clippedLeft = std::max(left, 0.0);
     const double clippedTop = std::max(top, 0.0);
     if (!(clippedLeft < right && clippedTop < bottom))

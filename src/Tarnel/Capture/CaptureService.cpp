@@ -115,8 +115,8 @@ std::vector<PickableWindow> CaptureService::pickableWindows(QScreen* screen) con
         if (excluded.contains(window.id) || Geometry::width(localFrame) <= smallestPickable ||
             Geometry::height(localFrame) <= smallestPickable || !Geometry::intersects(localFrame, bounds))
             continue;
-        offered.push_back(
-            PickableWindow{window.id, localFrame, window.label, window.frame.translated(-pixels.rect.topLeft())});
+        offered.push_back(PickableWindow{window.id, localFrame, window.label,
+                                         window.frame.translated(-pixels.rect.topLeft())});
     }
     return offered;
 }
@@ -148,7 +148,8 @@ QScreen* CaptureService::underMouse()
 
 bool CaptureService::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
         noteWindowLeftScreen();
     else if (event->type() == QEvent::Close)
         std::erase_if(m_hiddenPanels, [&](const QPointer<QWidget>& panel) { return panel == watched; });
@@ -174,8 +175,9 @@ void CaptureService::grabWhenSettled()
         return;
     }
     hideVisiblePanels();
-    const auto remaining = m_lastDeparture ? settleTime - (std::chrono::steady_clock::now() - *m_lastDeparture)
-                                           : std::chrono::steady_clock::duration::zero();
+    const auto remaining = m_lastDeparture
+                               ? settleTime - (std::chrono::steady_clock::now() - *m_lastDeparture)
+                               : std::chrono::steady_clock::duration::zero();
     if (remaining <= std::chrono::steady_clock::duration::zero()) {
         grabPending();
         return;

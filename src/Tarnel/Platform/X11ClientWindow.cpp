@@ -32,7 +32,8 @@ bool X11ClientWindow::isOrdinary() const
 
 bool X11ClientWindow::isShownOn(std::optional<quint32> currentDesktop) const
 {
-    const bool onDesktop = !desktop || !currentDesktop || *desktop == *currentDesktop || *desktop == allDesktops;
+    const bool onDesktop =
+        !desktop || !currentDesktop || *desktop == *currentDesktop || *desktop == allDesktops;
     return viewable && !hidden && onDesktop;
 }
 

@@ -9,7 +9,8 @@ namespace X11Connection {
 
 xcb_connection_t* qtConnection()
 {
-    const auto* application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    const auto* application =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return application ? application->connection() : nullptr;
 }
 
@@ -35,9 +36,9 @@ QString describe(const xcb_generic_error_t& error)
 {
     // The core protocol's errors, by code.
     static constexpr std::array<const char*, 18> names = {
-        nullptr,     "BadRequest", "BadValue",  "BadWindow", "BadPixmap", "BadAtom",
-        "BadCursor", "BadFont",    "BadMatch",  "BadDrawable", "BadAccess", "BadAlloc",
-        "BadColor",  "BadGC",      "BadIDChoice", "BadName", "BadLength", "BadImplementation"};
+        nullptr,     "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+        "BadCursor", "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor",  "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation"};
     const int code = error.error_code;
     if (code > 0 && code < int(names.size()))
         return QStringLiteral("%1 (X error %2)").arg(QLatin1String(names[code])).arg(code);

@@ -46,8 +46,8 @@ const xcb_visualtype_t* rootVisual(const xcb_screen_t& screen)
 
 bool hostByteOrderIs(quint8 imageByteOrder)
 {
-    const quint8 host = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST
-                                                                         : XCB_IMAGE_ORDER_MSB_FIRST;
+    const quint8 host =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
     return imageByteOrder == host;
 }
 
@@ -68,12 +68,14 @@ bool offersSharedMemory(xcb_connection_t* connection)
         return false;
     const Reply<xcb_shm_query_version_reply_t> version(
         xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
-    return version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
+    return version &&
+           (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
 }
 
 QuilloryError grabFailure(const xcb_generic_error_t* error)
 {
-    const QString reason = error ? X11Connection::describe(*error) : QStringLiteral("the X server sent no image");
+    const QString reason =
+        error ? X11Connection::describe(*error) : QStringLiteral("the X server sent no image");
     return QuilloryError(QStringLiteral("The screen couldn't be grabbed: %1.").arg(reason));
 }
 
@@ -104,7 +106,8 @@ void copyOpaque(const uchar* source, int sourceBytesPerLine, QImage& image, int 
         copyRows(0, rows);
         return;
     }
-    QtConcurrent::blockingMap(firstRows, [&](int first) { copyRows(first, std::min(rowsPerBand, rows - first)); });
+    QtConcurrent::blockingMap(firstRows,
+                              [&](int first) { copyRows(first, std::min(rowsPerBand, rows - first)); });
 }
 
 } // namespace
@@ -116,7 +119,8 @@ X11ScreenGrabber::X11ScreenGrabber() : m_connection(X11Connection::qtConnection(
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const xcb_screen_t* screen = X11Connection::defaultScreen(m_connection);
     m_root = screen->root;
-    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0; xcb_format_next(&formats)) {
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+         xcb_format_next(&formats)) {
         if (formats.data->depth == screen->root_depth) {
             m_bitsPerPixel = formats.data->bits_per_pixel;
             m_scanlinePad = formats.data->scanline_pad;
@@ -170,7 +174,8 @@ QImage X11ScreenGrabber::grab(QScreen& screen, const QRect& pixels)
     const QPoint origin = screen.geometry().topLeft();
     const QRect rootPixels = clippedToRoot(pixels.translated(origin));
     if (rootPixels.isEmpty())
-        throw QuilloryError(QStringLiteral("The screen couldn't be grabbed: that part of it is not on the display."));
+        throw QuilloryError(
+            QStringLiteral("The screen couldn't be grabbed: that part of it is not on the display."));
     if (!m_rootIsRgb32)
         return grabThroughQt(screen, rootPixels.translated(-origin));
     const std::size_t size = std::size_t(bytesPerLine(rootPixels.width())) * std::size_t(rootPixels.height());
@@ -278,7 +283,8 @@ QImage X11ScreenGrabber::grabInBands(const QRect& rootPixels)
         for (std::size_t band = 0; band < bands.size(); ++band) {
             const int top = int(band) * rowsPerBand;
             xcb_generic_error_t* rawError = nullptr;
-            const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(m_connection, bands[band], &rawError));
+            const Reply<xcb_get_image_reply_t> reply(
+                xcb_get_image_reply(m_connection, bands[band], &rawError));
             const Reply<xcb_generic_error_t> error(rawError);
             if (!reply || xcb_get_image_data_length(reply.get()) < sourceBytesPerLine * rowsIn(top)) {
                 for (std::size_t rest = band + 1; rest < bands.size(); ++rest)

@@ -129,7 +129,8 @@ std::vector<X11ClientWindow> X11WindowLister::readClients(const std::vector<quin
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t position;
-        xcb_get_property_cookie_t type, state, desktop, frameExtents, gtkFrameExtents, wmClass, netWmName, wmName;
+        xcb_get_property_cookie_t type, state, desktop, frameExtents, gtkFrameExtents, wmClass, netWmName,
+            wmName;
     };
     std::vector<Requests> requests;
     requests.reserve(ids.size());
@@ -158,7 +159,8 @@ std::vector<X11ClientWindow> X11WindowLister::readClients(const std::vector<quin
         const Requests& asked = requests[i];
         const Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(m_connection, asked.attributes, nullptr));
-        const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, asked.geometry, nullptr));
+        const Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, asked.geometry, nullptr));
         const Reply<xcb_translate_coordinates_reply_t> position(
             xcb_translate_coordinates_reply(m_connection, asked.position, nullptr));
         const std::vector<quint32> types = cardinals(answer(m_connection, asked.type));

@@ -49,10 +49,10 @@ TEST(CaptureGeometry, PointsWithNothingOnTheScreenGiveNoPixels)
     constexpr double infinity = std::numeric_limits<double>::infinity();
     constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
     const QSize bounds(800, 600);
-    for (const QRectF& points : {QRectF(800, 0, 10, 10), QRectF(-20, 10, 20, 10), QRectF(10, 10, 0.4, 10),
-                                 QRectF(10, 10, 0, 0), Geometry::null(), QRectF(notANumber, 0, 10, 10),
-                                 QRectF(0, 0, notANumber, 10), QRectF(-infinity, 0, infinity, 10),
-                                 QRectF(1e300, 1e300, 10, 10)}) {
+    for (const QRectF& points :
+         {QRectF(800, 0, 10, 10), QRectF(-20, 10, 20, 10), QRectF(10, 10, 0.4, 10), QRectF(10, 10, 0, 0),
+          Geometry::null(), QRectF(notANumber, 0, 10, 10), QRectF(0, 0, notANumber, 10),
+          QRectF(-infinity, 0, infinity, 10), QRectF(1e300, 1e300, 10, 10)}) {
         EXPECT_TRUE(CaptureGeometry::pixelRect(points, 1, bounds).isEmpty())
             << points.x() << ", " << points.y() << ", " << points.width() << ", " << points.height();
     }
@@ -75,10 +75,11 @@ TEST(CaptureGeometry, ScreenUnderAPointIsTheFirstThatContainsIt)
         QPointF point;
         std::optional<std::size_t> screen;
     };
-    for (const Case& c : {Case{{0, 0}, 0}, Case{{1919.5, 500}, 0}, Case{{1920, 50}, 1}, Case{{3199, 1023}, 1},
-                          Case{{3200, 10}, std::nullopt}, Case{{100, 1080}, std::nullopt},
-                          Case{{-1, 10}, std::nullopt}}) {
-        EXPECT_EQ(CaptureGeometry::indexContaining(screens, c.point), c.screen) << c.point.x() << ", " << c.point.y();
+    for (const Case& c :
+         {Case{{0, 0}, 0}, Case{{1919.5, 500}, 0}, Case{{1920, 50}, 1}, Case{{3199, 1023}, 1},
+          Case{{3200, 10}, std::nullopt}, Case{{100, 1080}, std::nullopt}, Case{{-1, 10}, std::nullopt}}) {
+        EXPECT_EQ(CaptureGeometry::indexContaining(screens, c.point), c.screen)
+            << c.point.x() << ", " << c.point.y();
     }
     EXPECT_EQ(CaptureGeometry::indexContaining({}, QPointF(0, 0)), std::nullopt);
 }

@@ -46,8 +46,7 @@ protected:
 };
 
 class SubclassedPreviewPanel : public QuickPreviewPanel
-{
-};
+{};
 
 } // namespace
 
@@ -84,7 +83,8 @@ TEST_F(CaptureServiceTest, VisiblePanelsAreHiddenForTheGrabAndShownAgain)
         window->show();
     std::vector<bool> visibleDuringGrab;
     grabber.duringGrab = [&] {
-        visibleDuringGrab = {preview.isVisible(), hud.isVisible(), overlay.isVisible(), mainWindow.isVisible()};
+        visibleDuringGrab = {preview.isVisible(), hud.isVisible(), overlay.isVisible(),
+                             mainWindow.isVisible()};
     };
 
     QElapsedTimer waited;
@@ -200,7 +200,8 @@ TEST_F(CaptureServiceTest, PreparesEveryScreenWhole)
     service.prepare();
 
     EXPECT_EQ(grabber.prepared.size(), size_t(QGuiApplication::screens().size()));
-    EXPECT_EQ(grabber.prepared.front(), QRect(QPoint(), screen()->geometry().size() * screen()->devicePixelRatio()));
+    EXPECT_EQ(grabber.prepared.front(),
+              QRect(QPoint(), screen()->geometry().size() * screen()->devicePixelRatio()));
 }
 
 TEST_F(CaptureServiceTest, PickableWindowsAreLargeEnoughMeetTheScreenAndAreNotOurPanels)

@@ -100,7 +100,8 @@ TEST(CaptureServiceX11, OurPanelsAreLeftOutAndOurOtherWindowsAreNot)
     const QImage full = finished(service.captureFullScreen(screen()));
     ASSERT_TRUE(panel.isVisible());
     ASSERT_TRUE(waitUntilScreenShows(covered, red));
-    const QImage area = finished(service.captureArea(QRectF(covered - QPoint(60, 60), QSizeF(120, 120)), screen()));
+    const QImage area =
+        finished(service.captureArea(QRectF(covered - QPoint(60, 60), QSizeF(120, 120)), screen()));
 
     EXPECT_EQ(full.pixel(covered), green);
     EXPECT_EQ(full.pixel(uncovered), green);
@@ -120,7 +121,8 @@ TEST(CaptureServiceX11, AreasAreMeasuredInPointsAtTheScreensScale)
     const QSizeF size = screen()->geometry().size();
 
     EXPECT_EQ(finished(service.captureArea(QRectF(0, 0, 100.6, 50.4), screen())).size(), QSize(201, 100));
-    EXPECT_EQ(finished(service.captureArea(QRectF(size.width() - 60, size.height() - 40, 100, 100), screen())).size(),
+    EXPECT_EQ(finished(service.captureArea(QRectF(size.width() - 60, size.height() - 40, 100, 100), screen()))
+                  .size(),
               QSize(120, 80));
     try {
         finished(service.captureArea(QRectF(size.width() + 10, 0, 10, 10), screen()));
@@ -156,11 +158,14 @@ TEST(CaptureServiceX11, PickerOffersFramesOverFortyPointsAndNotOurPanels)
             frames[window.id] = window.frame.size();
         return frames;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        std::map<quint32, QSize> frames = listedFrames();
-        return frames.count(quint32(mainWindow.winId())) && frames.count(quint32(overlay.winId())) &&
-               frames[narrow] == QSize(40, 100) && frames[low] == QSize(100, 40) && frames[small] == QSize(41, 41);
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::map<quint32, QSize> frames = listedFrames();
+            return frames.count(quint32(mainWindow.winId())) && frames.count(quint32(overlay.winId())) &&
+                   frames[narrow] == QSize(40, 100) && frames[low] == QSize(100, 40) &&
+                   frames[small] == QSize(41, 41);
+        },
+        5000));
 
     std::set<quint32> offered;
     for (const PickableWindow& window : CaptureService::shared().pickableWindows(screen()))

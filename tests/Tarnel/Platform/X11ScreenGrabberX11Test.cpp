@@ -26,7 +26,8 @@ QRect wholeScreen()
 
 bool waitUntilGrabShows(X11ScreenGrabber& grabber, const QPoint& point, QRgb colour)
 {
-    return QTest::qWaitFor([&] { return grabber.grab(screen(), QRect(point, QSize(1, 1))).pixel(0, 0) == colour; });
+    return QTest::qWaitFor(
+        [&] { return grabber.grab(screen(), QRect(point, QSize(1, 1))).pixel(0, 0) == colour; });
 }
 
 bool everyPixelIsOpaque(const QImage& image)
@@ -88,8 +89,9 @@ TEST(X11ScreenGrabber, GrabsInBandsWithoutSharedMemory)
     }
     const PrivateDisplay display({"-screen", "0", "4096x2200x24", "-extension", "MIT-SHM"});
     ASSERT_FALSE(display.name().isEmpty());
-    expectCurrentTestPassesInChild({{"DISPLAY", display.name()}, {"QT_LOGGING_RULES", "quillory.platform.info=true"}},
-                                   "grabbing with GetImage");
+    expectCurrentTestPassesInChild(
+        {{"DISPLAY", display.name()}, {"QT_LOGGING_RULES", "quillory.platform.info=true"}},
+        "grabbing with GetImage");
 }
 
 TEST(X11ScreenGrabber, GrabsThroughQtOnOtherVisuals)
@@ -100,8 +102,9 @@ TEST(X11ScreenGrabber, GrabsThroughQtOnOtherVisuals)
     }
     const PrivateDisplay display({"-screen", "0", "800x600x16"});
     ASSERT_FALSE(display.name().isEmpty());
-    expectCurrentTestPassesInChild({{"DISPLAY", display.name()}, {"QT_LOGGING_RULES", "quillory.platform.info=true"}},
-                                   "grabbing through Qt");
+    expectCurrentTestPassesInChild(
+        {{"DISPLAY", display.name()}, {"QT_LOGGING_RULES", "quillory.platform.info=true"}},
+        "grabbing through Qt");
 }
 
 TEST(X11ScreenGrabber, ImagesHandedOutStayAsTheyWereAndDroppedOnesAreReused)

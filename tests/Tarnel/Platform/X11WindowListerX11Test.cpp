@@ -36,48 +36,54 @@ bool waitUntilListedInOrder(X11WindowLister& lister, const std::vector<quint32>&
 
 void xdotool(const QStringList& arguments)
 {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0)
+        << arguments.join(' ').toStdString();
 }
+
+class X11WindowListerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(client.waitForWindowManager()); }
+
+    // Three overlapping windows, in the order they were made (the last one in front).
+    std::vector<quint32> threeWindows()
+    {
+        std::vector<quint32> windows;
+        for (const int offset : {0, 50, 100})
+            windows.push_back(
+                client.createWindow({.rect = QRect(100 + offset, 100 + offset, 300, 200), .colour = grey}));
+        EXPECT_TRUE(waitUntilListedInOrder(lister, {windows[2], windows[1], windows[0]}));
+        return windows;
+    }
+
+    X11TestClient client;
+    X11WindowLister lister;
+};
 
 } // namespace
 
-TEST(X11WindowLister, ListsFrontToBackAsRaised)
+TEST_F(X11WindowListerTest, ListsFrontToBackAsRaised)
 {
-    X11TestClient client;
-    ASSERT_TRUE(client.waitForWindowManager());
-    X11WindowLister lister;
-    const quint32 a = client.createWindow({.rect = QRect(100, 100, 300, 200), .colour = grey});
-    const quint32 b = client.createWindow({.rect = QRect(150, 150, 300, 200), .colour = grey});
-    const quint32 c = client.createWindow({.rect = QRect(200, 200, 300, 200), .colour = grey});
-    ASSERT_TRUE(waitUntilListedInOrder(lister, {c, b, a}));
+    const std::vector<quint32> windows = threeWindows();
 
-    xdotool({"windowraise", QString::number(b)});
-    xdotool({"windowraise", QString::number(a)});
+    xdotool({"windowraise", QString::number(windows[1])});
+    xdotool({"windowraise", QString::number(windows[0])});
 
-    EXPECT_TRUE(waitUntilListedInOrder(lister, {a, b, c}));
+    EXPECT_TRUE(waitUntilListedInOrder(lister, windows));
 }
 
-TEST(X11WindowLister, LeavesOutMinimisedWindowsAndOtherDesktops)
+TEST_F(X11WindowListerTest, LeavesOutMinimisedWindowsAndOtherDesktops)
 {
-    X11TestClient client;
-    ASSERT_TRUE(client.waitForWindowManager());
-    X11WindowLister lister;
-    const quint32 shown = client.createWindow({.rect = QRect(100, 100, 300, 200), .colour = grey});
-    const quint32 minimised = client.createWindow({.rect = QRect(150, 150, 300, 200), .colour = grey});
-    const quint32 elsewhere = client.createWindow({.rect = QRect(200, 200, 300, 200), .colour = grey});
-    ASSERT_TRUE(waitUntilListedInOrder(lister, {elsewhere, minimised, shown}));
+    const std::vector<quint32> windows = threeWindows();
 
-    xdotool({"windowminimize", QString::number(minimised)});
-    xdotool({"set_desktop_for_window", QString::number(elsewhere), "1"});
+    xdotool({"windowminimize", QString::number(windows[1])});
+    xdotool({"set_desktop_for_window", QString::number(windows[2]), "1"});
 
-    EXPECT_TRUE(waitUntilListedInOrder(lister, {shown}));
+    EXPECT_TRUE(waitUntilListedInOrder(lister, {windows[0]}));
 }
 
-TEST(X11WindowLister, FrameIsTheDecoratedWindowEvenPastTheScreensEdge)
+TEST_F(X11WindowListerTest, FrameIsTheDecoratedWindowEvenPastTheScreensEdge)
 {
-    X11TestClient client;
-    ASSERT_TRUE(client.waitForWindowManager());
-    X11WindowLister lister;
     const quint32 window = client.createWindow({.rect = QRect(100, 100, 300, 200), .colour = grey});
     ASSERT_TRUE(waitUntilListedInOrder(lister, {window}));
     const std::optional<QMargins> extents = client.frameExtents(window);
@@ -94,14 +100,13 @@ TEST(X11WindowLister, FrameIsTheDecoratedWindowEvenPastTheScreensEdge)
     EXPECT_EQ(listed[0].frame.size(), QSize(300, 200).grownBy(*extents));
 }
 
-TEST(X11WindowLister, LabelsAreClassAndTitleEitherAloneOrEmpty)
+TEST_F(X11WindowListerTest, LabelsAreClassAndTitleEitherAloneOrEmpty)
 {
-    X11TestClient client;
-    ASSERT_TRUE(client.waitForWindowManager());
-    X11WindowLister lister;
     const QRect rect(100, 100, 300, 200);
-    const quint32 both = client.createWindow(
-        {.rect = rect, .colour = grey, .wmClass = QByteArray("viewer\0Viewer\0", 14), .title = "Tr\xc3\xa8s"});
+    const quint32 both = client.createWindow({.rect = rect,
+                                              .colour = grey,
+                                              .wmClass = QByteArray("viewer\0Viewer\0", 14),
+                                              .title = "Tr\xc3\xa8s"});
     const quint32 titled = client.createWindow({.rect = rect, .colour = grey, .title = "Tr\xc3\xa8s"});
     const quint32 bare = client.createWindow({.rect = rect, .colour = grey});
     ASSERT_TRUE(waitUntilListedInOrder(lister, {bare, titled, both}));
