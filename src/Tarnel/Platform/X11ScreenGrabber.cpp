@@ -261,7 +261,7 @@ QImage X11ScreenGrabber::grabThroughSharedMemory(const QRect& rootPixels)
         &rawError));
     const Reply<xcb_generic_error_t> error(rawError);
     const int sourceBytesPerLine = bytesPerLine(rootPixels.width());
-    if (!reply || reply->size < quint32(sourceBytesPerLine) * quint32(rootPixels.height()))
+    if (!reply || reply->size < quint64(sourceBytesPerLine) * quint64(rootPixels.height()))
         throw grabFailure(error.get());
     return filledImage(rootPixels.size(), [&](QImage& image) {
         copyOpaque(m_segment.data, sourceBytesPerLine, image, 0, rootPixels.height());
