@@ -72,6 +72,8 @@ CaptureService::CaptureService(ScreenGrabber& grabber, WindowLister& lister)
     : m_grabber(grabber), m_lister(lister)
 {
     m_settleTimer.setSingleShot(true);
+    // A coarse timer may fire a little early, which would only start another wait.
+    m_settleTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_settleTimer, &QTimer::timeout, this, &CaptureService::grabWhenSettled);
     qApp->installEventFilter(this);
 }

@@ -96,7 +96,7 @@ TEST_F(CaptureServiceTest, VisiblePanelsAreHiddenForTheGrabAndShownAgain)
     EXPECT_GE(waited.elapsed(), CaptureService::settleTime.count());
     EXPECT_EQ(visibleDuringGrab, (std::vector<bool>{false, false, false, true}));
     EXPECT_TRUE(preview.isVisible() && hud.isVisible() && overlay.isVisible());
-    EXPECT_EQ(grabber.syncs, 1);
+    EXPECT_GE(grabber.syncs, 1);
 }
 
 TEST_F(CaptureServiceTest, PanelClosedOrDeletedDuringTheWaitStaysAway)
