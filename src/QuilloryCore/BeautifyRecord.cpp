@@ -5,7 +5,6 @@
 #include "Geometry.h"
 #include "QuilloryError.h"
 
-#include <limits>
 #include <utility>
 
 namespace {
@@ -97,11 +96,6 @@ template <RawEnum E> E caseOr(const std::optional<QString>& stored, E fallback)
     return stored ? fromRawValue<E>(*stored).value_or(fallback) : fallback;
 }
 
-qint64 toQuarterTurns(const QJsonValue& value)
-{
-    return toInteger(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
-}
-
 } // namespace
 
 Background::Background(Kind kind, quint32 solidHex, QString name)
@@ -166,8 +160,7 @@ Background Background::fromJson(const QJsonValue& value)
     case Kind::None:
         return none();
     case Kind::Solid:
-        return solid(
-            quint32(toInteger(required(payload, payloadKey), 0, std::numeric_limits<quint32>::max())));
+        return solid(toUInt32(required(payload, payloadKey)));
     case Kind::Gradient:
         return gradient(toString(required(payload, payloadKey)));
     case Kind::Mesh:
@@ -232,7 +225,7 @@ BeautifyRecord BeautifyRecord::fromJson(const QJsonValue& value)
     record.position = optionalField(object, positionKey, toString);
     record.effect = optionalField(object, effectKey, toString);
     record.crop = optionalField(object, cropKey, toRect);
-    record.rotationQuarterTurns = optionalField(object, rotationQuarterTurnsKey, toQuarterTurns);
+    record.rotationQuarterTurns = optionalField(object, rotationQuarterTurnsKey, toInteger);
     return record;
 }
 

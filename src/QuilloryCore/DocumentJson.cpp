@@ -4,6 +4,7 @@
 
 #include <QVariant>
 #include <cmath>
+#include <limits>
 
 namespace DocumentJson {
 
@@ -18,6 +19,8 @@ namespace {
 // Whole numbers up to 2^63 come from the parser as integers and are exact; others as doubles.
 std::optional<qint64> exactInteger(const QJsonValue& value)
 {
+    if (!value.isDouble())
+        return std::nullopt;
     const QVariant variant = value.toVariant();
     if (variant.typeId() == QMetaType::LongLong)
         return variant.toLongLong();
@@ -87,14 +90,20 @@ double toNumber(const QJsonValue& value)
     return value.toDouble();
 }
 
-qint64 toInteger(const QJsonValue& value, qint64 min, qint64 max)
+qint64 toInteger(const QJsonValue& value)
 {
-    if (!value.isDouble())
-        wrongShape("an integer");
     const std::optional<qint64> integer = exactInteger(value);
-    if (!integer || *integer < min || *integer > max)
-        wrongShape("an integer in range");
+    if (!integer)
+        wrongShape("an integer");
     return *integer;
+}
+
+quint32 toUInt32(const QJsonValue& value)
+{
+    const qint64 integer = toInteger(value);
+    if (integer < 0 || integer > std::numeric_limits<quint32>::max())
+        wrongShape("an unsigned 32-bit integer");
+    return quint32(integer);
 }
 
 QPointF toPoint(const QJsonValue& value)

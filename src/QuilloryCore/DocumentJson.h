@@ -34,8 +34,9 @@ QJsonArray toArray(const QJsonValue& value);
 QString toString(const QJsonValue& value);
 // Any JSON number, integer or fractional.
 double toNumber(const QJsonValue& value);
-// A number that is an exact integer within min…max.
-qint64 toInteger(const QJsonValue& value, qint64 min, qint64 max);
+// A number that is an exact integer of the type's range.
+qint64 toInteger(const QJsonValue& value);
+quint32 toUInt32(const QJsonValue& value);
 // [x, y]
 QPointF toPoint(const QJsonValue& value);
 // [[x, y], [width, height]]

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <limits>
 
 namespace {
 
@@ -46,11 +45,6 @@ bool readsAsLayer(QByteArrayView entry)
     } catch (const QuilloryError&) {
         return false;
     }
-}
-
-qint64 toVersion(const QJsonValue& value)
-{
-    return toInteger(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
 }
 
 // The encoder's output with the entries inserted before the closing bracket of its "layers" array.
@@ -92,7 +86,7 @@ EditDocument EditDocument::fromJson(QByteArrayView bytes)
 {
     const QJsonObject object = parseObject(bytes);
     EditDocument document;
-    document.version = optionalField(object, versionKey, toVersion).value_or(1);
+    document.version = optionalField(object, versionKey, toInteger).value_or(1);
     for (const QJsonValue& entry : toArray(required(object, layersKey))) {
         if (std::optional<LayerRecord> layer = readableLayer(entry))
             document.layers.push_back(std::move(*layer));
