@@ -134,11 +134,34 @@ bool equal(const QPointF& a, const QPointF& b)
     return a.x() == b.x() && a.y() == b.y();
 }
 
+bool equal(const QSizeF& a, const QSizeF& b)
+{
+    return a.width() == b.width() && a.height() == b.height();
+}
+
 bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b)
 {
     if (a.has_value() != b.has_value())
         return false;
     return !a || equal(*a, *b);
+}
+
+namespace {
+template <typename T>
+bool equalElements(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return equal(x, y); });
+}
+} // namespace
+
+bool equal(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
+{
+    return equalElements(a, b);
+}
+
+bool equal(const std::vector<QRectF>& a, const std::vector<QRectF>& b)
+{
+    return equalElements(a, b);
 }
 
 } // namespace Geometry

@@ -120,6 +120,7 @@ TEST(Geometry, EqualityIsExact)
     EXPECT_TRUE(Geometry::equal(none, none));
     EXPECT_FALSE(Geometry::equal(none, QRectF()));
     EXPECT_FALSE(Geometry::equal(QPointF(notANumber, 0), QPointF(notANumber, 0)));
+    EXPECT_FALSE(Geometry::equal(QSizeF(0.1, 1), QSizeF(0.1 + 1e-16 * 2, 1)));
     EXPECT_TRUE(Geometry::equal(std::optional<QRectF>(), std::optional<QRectF>()));
     EXPECT_FALSE(Geometry::equal(std::optional<QRectF>(QRectF()), std::optional<QRectF>()));
 }

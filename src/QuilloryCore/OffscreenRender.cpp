@@ -1,0 +1,82 @@
+#include "OffscreenRender.h"
+
+#include "Geometry.h"
+#include "Platform.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace ImageCompositor {
+
+namespace {
+
+// Rounded half away from zero and at least 1; nothing when the product is not a number of pixels.
+std::optional<double> pixelSide(double logical, double scale)
+{
+    const double pixels = logical * scale;
+    if (!std::isfinite(pixels))
+        return std::nullopt;
+    return std::max(1.0, std::round(pixels));
+}
+
+bool isDrawableSide(double logical)
+{
+    return logical > 0 && std::isfinite(logical);
+}
+
+// The state a fresh bitmap context starts with, which the drawing code relies on when it sets only
+// the colour or the width it needs.
+void startFromDrawingDefaults(QPainter& painter)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPen pen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::black);
+}
+
+} // namespace
+
+std::recursive_mutex& shadowLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const DrawingStep& drawStep)
+{
+    const std::lock_guard<std::recursive_mutex> guard(shadowLock());
+    if (!isDrawableSide(size.width()) || !isDrawableSide(size.height()))
+        return std::nullopt;
+    const std::optional<double> width = pixelSide(size.width(), scale);
+    const std::optional<double> height = pixelSide(size.height(), scale);
+    if (!width || !height)
+        return std::nullopt;
+    std::optional<QImage> bitmap = Platform::imageForDrawing(QSizeF(*width, *height));
+    if (!bitmap)
+        return std::nullopt;
+
+    QPainter painter(&*bitmap);
+    if (!painter.isActive())
+        return std::nullopt;
+    startFromDrawingDefaults(painter);
+    painter.scale(*width / size.width(), *height / size.height());
+    drawStep(painter);
+    painter.end();
+    return bitmap;
+}
+
+void drawImage(const QImage& image, const QRectF& rect, QPainter& painter)
+{
+    // A rectangle with negative sides names the same area; it never mirrors the image.
+    const QRectF target = Geometry::standardized(rect);
+    if (Geometry::isEmpty(target))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+} // namespace ImageCompositor
