@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<EditDocument> document = decoded(bytes);
     if (!document)
         return 0;
+    (void)document->annotationLayers();
     (void)document->beautifyOptions();
     // A document that was read holds only finite numbers, so writing it cannot fail.
     const std::optional<EditDocument> again = decoded(document->encoded());

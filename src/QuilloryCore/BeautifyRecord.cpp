@@ -187,13 +187,13 @@ BeautifyOptions BeautifyRecord::options(std::shared_ptr<const QImage> background
 {
     BeautifyOptions look;
     look.background = lookBackground(background, std::move(backgroundImage));
-    look.frame = caseOr<FrameStyle>(frame, FrameStyle::None);
+    look.frame = storedCaseOr<FrameStyle>(frame, FrameStyle::None);
     look.padding = padding;
     look.cornerRadius = cornerRadius;
     look.shadow = shadow;
-    look.aspect = caseOr<AspectRatio>(aspect, AspectRatio::Auto);
-    look.position = caseOr<ContentPosition>(position, ContentPosition::Center);
-    look.effect = caseOr<OverlayEffect>(effect, OverlayEffect::None);
+    look.aspect = storedCaseOr<AspectRatio>(aspect, AspectRatio::Auto);
+    look.position = storedCaseOr<ContentPosition>(position, ContentPosition::Center);
+    look.effect = storedCaseOr<OverlayEffect>(effect, OverlayEffect::None);
     look.crop = crop;
     look.rotationQuarterTurns = rotationQuarterTurns.value_or(0);
     return look;

@@ -9,6 +9,8 @@
 // Readers throw QuilloryError when a value is missing or has the wrong shape. Writers throw
 // QuilloryError for a number that is not finite, before anything is written.
 
+#include "RawEnum.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -75,6 +77,12 @@ template <typename Element, typename Write> QJsonArray fromList(const std::vecto
     for (const Element& element : list)
         array.append(write(element));
     return array;
+}
+
+// The case a stored raw value names; the fallback when it is absent or names none.
+template <RawEnum E> E storedCaseOr(const std::optional<QString>& stored, E fallback)
+{
+    return stored ? fromRawValue<E>(*stored).value_or(fallback) : fallback;
 }
 
 // Writes the field under the key only when it is present.

@@ -65,6 +65,22 @@ QByteArray withEntriesSpliced(const QByteArray& out, const std::vector<QByteArra
 
 } // namespace
 
+EditDocument::EditDocument(const std::vector<AnyAnnotationLayer>& annotations, const BeautifyOptions& look,
+                           const std::optional<QString>& backgroundImageFile)
+    : beautify(look, backgroundImageFile)
+{
+    for (const AnyAnnotationLayer& annotation : annotations)
+        layers.emplace_back(annotation);
+}
+
+std::vector<AnyAnnotationLayer> EditDocument::annotationLayers() const
+{
+    std::vector<AnyAnnotationLayer> made;
+    for (const LayerRecord& layer : layers)
+        made.push_back(layer.layer());
+    return made;
+}
+
 BeautifyOptions EditDocument::beautifyOptions(std::shared_ptr<const QImage> backgroundImage) const
 {
     return beautify.options(std::move(backgroundImage));

@@ -18,17 +18,27 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct EditDocument
 {
-    // Read and kept, never compared.
+    // Read and written back; nothing checks it.
     qint64 version = 1;
     std::vector<LayerRecord> layers;
     BeautifyRecord beautify;
     // The raw JSON text of layer entries this version cannot read; never a key of its own.
     std::vector<QByteArray> unknownLayers;
 
+    EditDocument() = default;
+    // Version 1 with the records of the annotations and the look; a picture background is stored by
+    // backgroundImageFile, or as no background without one.
+    EditDocument(const std::vector<AnyAnnotationLayer>& annotations, const BeautifyOptions& look,
+                 const std::optional<QString>& backgroundImageFile = std::nullopt);
+
+    // New layers, with new ids, on every call.
+    std::vector<AnyAnnotationLayer> annotationLayers() const;
+    // The look, with the picture background the caller loaded from the stored file name, if any.
     BeautifyOptions beautifyOptions(std::shared_ptr<const QImage> backgroundImage = nullptr) const;
 
     // The document's JSON, compact, with the unknown entries after the known layers. Throws

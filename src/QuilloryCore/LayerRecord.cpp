@@ -4,7 +4,7 @@
 #include "Geometry.h"
 #include "QuilloryError.h"
 
-#include <algorithm>
+#include <variant>
 
 namespace {
 
@@ -73,10 +73,141 @@ bool sameGeometry(const std::optional<std::vector<T>>& a, const std::optional<st
 {
     if (!a || !b)
         return a.has_value() == b.has_value();
-    return std::ranges::equal(*a, *b, [](const T& x, const T& y) { return Geometry::equal(x, y); });
+    return Geometry::equal(*a, *b);
+}
+
+// The platform's red and yellow, the colours of layers stored without one.
+constexpr RGBA red = RGBA::fallbackRed();
+constexpr RGBA yellow{1, 1, 0, 1};
+
+constexpr double defaultLineWidth = 4;
+constexpr double defaultBrushWidth = 24;
+constexpr double defaultHighlighterWidth = 20;
+constexpr double defaultHighlighterOpacity = 0.4;
+constexpr double defaultFontSize = 32;
+
+void fill(LayerRecord& record, const PenLayer& pen)
+{
+    record.kind = LayerRecord::Kind::Pen;
+    record.color = pen.color;
+    record.width = pen.lineWidth;
+    record.points = pen.points;
+}
+
+void fill(LayerRecord& record, const ArrowLayer& arrow)
+{
+    record.kind = LayerRecord::Kind::Arrow;
+    record.color = arrow.color;
+    record.width = arrow.lineWidth;
+    record.points = std::vector<QPointF>{arrow.start, arrow.end};
+}
+
+void fill(LayerRecord& record, const RectangleLayer& rectangle)
+{
+    record.kind = LayerRecord::Kind::Rectangle;
+    record.color = rectangle.color;
+    record.width = rectangle.lineWidth;
+    record.rect = rectangle.rect;
+}
+
+void fill(LayerRecord& record, const TextLayer& text)
+{
+    record.kind = LayerRecord::Kind::Text;
+    record.color = text.color;
+    record.points = std::vector<QPointF>{text.position};
+    record.text = text.text;
+    record.fontSize = text.fontSize;
+    record.rotation = text.rotation;
+}
+
+void fill(LayerRecord& record, const BlurLayer& blur)
+{
+    record.kind = LayerRecord::Kind::Blur;
+    record.width = blur.width;
+    record.points = blur.points;
+}
+
+void fill(LayerRecord& record, const HighlightLayer& highlight)
+{
+    record.kind = LayerRecord::Kind::Highlight;
+    record.color = highlight.color;
+    record.width = highlight.width;
+    record.points = highlight.points;
+    record.opacity = highlight.opacity;
+}
+
+void fill(LayerRecord& record, const RedactLayer& redact)
+{
+    record.kind = LayerRecord::Kind::Redact;
+    record.rect = redact.rect;
+    record.rotation = redact.rotation;
+}
+
+void fill(LayerRecord& record, const TextMarkLayer& mark)
+{
+    record.kind = LayerRecord::Kind::TextMark;
+    record.color = mark.color;
+    record.style = rawValue(mark.style);
+    record.rects = mark.rects;
+}
+
+void fill(LayerRecord& record, const RegionLayer& region)
+{
+    record.kind = LayerRecord::Kind::Region;
+    record.width = region.width;
+    record.points = region.points;
+    record.effect = rawValue(region.effect);
+    record.rects = region.rects;
+}
+
+void fill(LayerRecord& record, const DrawingLayer& drawing)
+{
+    record.kind = LayerRecord::Kind::Drawing;
+    record.rect = drawing.bounds;
+    record.data = drawing.data;
 }
 
 } // namespace
+
+LayerRecord::LayerRecord(const AnyAnnotationLayer& layer)
+{
+    std::visit([this](const auto& kind) { fill(*this, kind); }, layer.variant());
+}
+
+AnyAnnotationLayer LayerRecord::layer() const
+{
+    const std::vector<QPointF> stroke = points.value_or(std::vector<QPointF>());
+    const QPointF first = stroke.empty() ? QPointF(0, 0) : stroke.front();
+    const QPointF last = stroke.empty() ? QPointF(0, 0) : stroke.back();
+    const QRectF box = rect.value_or(QRectF(0, 0, 0, 0));
+    const std::vector<QRectF> boxes = rects.value_or(std::vector<QRectF>());
+    switch (kind) {
+    case Kind::Pen:
+        return PenLayer(color.value_or(red), width.value_or(defaultLineWidth), stroke);
+    case Kind::Arrow:
+        return ArrowLayer(color.value_or(red), width.value_or(defaultLineWidth), first, last);
+    case Kind::Rectangle:
+        return RectangleLayer(color.value_or(red), width.value_or(defaultLineWidth), box, false);
+    case Kind::Text:
+        return TextLayer(text.value_or(QString()), color.value_or(red), fontSize.value_or(defaultFontSize),
+                         first, rotation.value_or(0));
+    case Kind::Blur:
+        return BlurLayer(stroke, width.value_or(defaultBrushWidth));
+    case Kind::Highlight:
+        return HighlightLayer(color.value_or(red), stroke, width.value_or(defaultHighlighterWidth),
+                              opacity.value_or(defaultHighlighterOpacity));
+    case Kind::Redact:
+        return RedactLayer(box, rotation.value_or(0));
+    case Kind::TextMark:
+        return TextMarkLayer(storedCaseOr(style, TextMarkStyle::Highlight), color.value_or(yellow), boxes);
+    case Kind::Region:
+        return RegionLayer(storedCaseOr(effect, RegionEffect::Blur), boxes, stroke,
+                           width.value_or(defaultBrushWidth));
+    case Kind::Drawing:
+        return DrawingLayer(data.value_or(QByteArray()), box);
+    }
+    Q_UNREACHABLE();
+}
 
 QJsonObject LayerRecord::toJson() const
 {

@@ -1,9 +1,10 @@
 #pragma once
 
 // One annotation layer as the edit document stores it: a flat record for all ten kinds, each
-// kind filling only the fields it needs. Layer ids are not stored, so every load gives every
-// layer a new id.
+// kind filling only the fields it needs. Layer ids and a rectangle's `filled` flag are not
+// stored, so every load gives every layer a new id and every rectangle is an outline.
 
+#include "AnyAnnotationLayer.h"
 #include "RGBA.h"
 #include "RawEnum.h"
 
@@ -51,6 +52,16 @@ struct LayerRecord
     std::optional<QString> effect;
     std::optional<std::vector<QRectF>> rects;
     std::optional<QByteArray> data;
+
+    // A pen record with no fields.
+    LayerRecord() = default;
+    // The fields the layer's kind stores: an arrow's ends as two points, tail first, and a text
+    // box's centre as the one point.
+    explicit LayerRecord(const AnyAnnotationLayer& layer);
+
+    // A new layer with a new id. Fields the kind does not use are ignored; absent ones, a style or
+    // effect that names none, take the kind's defaults.
+    AnyAnnotationLayer layer() const;
 
     // "kind" and every present field; throws QuilloryError for a number that is not finite.
     QJsonObject toJson() const;

@@ -204,3 +204,49 @@ TEST(EditDocument, EveryPrefixOfADocumentReadsOrFailsCleanly)
         }
     }
 }
+
+TEST(EditDocument, EveryLayerKindAndTheLookSurviveSaveAndLoad)
+{
+    const RGBA color{0.2, 0.4, 0.6, 0.8};
+    const std::vector<AnyAnnotationLayer> layers{
+        PenLayer(color, 3.5, {{1, 2}, {3, 4}}),
+        ArrowLayer(color, 6, {0, 0}, {100, 50.25}),
+        RectangleLayer(color, 2, {10, 20, 30, 40}, false),
+        TextLayer("Label ✓", color, 28, {50, 60}, 0.5),
+        BlurLayer({{5, 5}, {6, 6}}, 30),
+        HighlightLayer(color, {{0, 1}}, 22, 0.35),
+        RedactLayer({1, 2, 3, 4}, -0.75),
+        TextMarkLayer(TextMarkStyle::Underline, color, {{0, 0, 40, 10}, {0, 12, 30, 10}}),
+        RegionLayer(RegionEffect::Blend, {{1, 1, 2, 2}}, {{3, 3}}, 16),
+        DrawingLayer(QByteArray("\x01\x02\x03", 3), {0, 0, 64, 32}),
+    };
+    BeautifyOptions look;
+    look.background = BeautifyBackground::image(std::make_shared<const QImage>(4, 4, QImage::Format_RGB32));
+    look.frame = FrameStyle::IphoneSilver;
+    look.padding = 0.12;
+    look.aspect = AspectRatio::FourFive;
+    look.effect = OverlayEffect::Streamers;
+    look.crop = QRectF(0.1, 0.1, 0.5, 0.5);
+    look.rotationQuarterTurns = 1;
+
+    const QByteArray saved = EditDocument(layers, look, "id-background.png").encoded();
+    const EditDocument loaded = EditDocument::decode(saved);
+    EXPECT_EQ(loaded.version, 1);
+    EXPECT_TRUE(loaded.unknownLayers.empty());
+
+    const std::vector<AnyAnnotationLayer> read = loaded.annotationLayers();
+    ASSERT_EQ(read.size(), layers.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].variant().index(), layers[i].variant().index());
+        EXPECT_EQ(LayerRecord(read[i]), LayerRecord(layers[i]));
+        EXPECT_NE(read[i].id(), layers[i].id());
+    }
+    EXPECT_NE(loaded.annotationLayers()[0].id(), read[0].id());
+
+    EXPECT_EQ(loaded.beautify.background, BeautifyRecord::Background::image("id-background.png"));
+    EXPECT_EQ(loaded.beautifyOptions(look.background.picture()), look);
+    BeautifyOptions withoutPicture = look;
+    withoutPicture.background = BeautifyBackground::none();
+    EXPECT_EQ(loaded.beautifyOptions(), withoutPicture);
+}

@@ -132,3 +132,77 @@ TEST(LayerRecord, RefusesToWriteNumbersThatAreNotFinite)
     for (const LayerRecord& r : {withWidth, withColor, withPoint, withRect})
         EXPECT_THROW(r.toJson(), QuilloryError);
 }
+
+TEST(LayerRecord, StoresTheFieldsEachKindUses)
+{
+    const RGBA blue{0, 0, 1, 0.5};
+    struct Case
+    {
+        AnyAnnotationLayer layer;
+        const char* json;
+    };
+    const Case cases[] = {
+        {PenLayer(blue, 3, {}), R"({"kind":"pen","color":{"r":0,"g":0,"b":1,"a":0.5},"width":3,"points":[]})"},
+        {ArrowLayer(blue, 2, {1, 2}, {3, 4}),
+         R"({"kind":"arrow","color":{"r":0,"g":0,"b":1,"a":0.5},"width":2,"points":[[1,2],[3,4]]})"},
+        {RectangleLayer(blue, 5, {10, 20, 100, 50}, true),
+         R"({"kind":"rectangle","color":{"r":0,"g":0,"b":1,"a":0.5},"width":5,"rect":[[10,20],[100,50]]})"},
+        {TextLayer("", blue, 12.5, {7, 8}, -0.25),
+         R"({"kind":"text","color":{"r":0,"g":0,"b":1,"a":0.5},"points":[[7,8]],"text":"","fontSize":12.5,
+             "rotation":-0.25})"},
+        {BlurLayer({{1, 1}}, 30), R"({"kind":"blur","width":30,"points":[[1,1]]})"},
+        {HighlightLayer(blue, {{0, 0}}, 18, 0.3),
+         R"({"kind":"highlight","color":{"r":0,"g":0,"b":1,"a":0.5},"width":18,"points":[[0,0]],"opacity":0.3})"},
+        {RedactLayer({1, 2, 3, 4}, 1.5), R"({"kind":"redact","rect":[[1,2],[3,4]],"rotation":1.5})"},
+        {TextMarkLayer(TextMarkStyle::Strike, blue, {}),
+         R"({"kind":"textMark","color":{"r":0,"g":0,"b":1,"a":0.5},"style":"strike","rects":[]})"},
+        {RegionLayer(RegionEffect::Pixelate),
+         R"({"kind":"region","width":24,"points":[],"effect":"pixelate","rects":[]})"},
+        {DrawingLayer(QByteArray("ink"), {0, 0, 9, 9}), R"({"kind":"drawing","rect":[[0,0],[9,9]],"data":"aW5r"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(LayerRecord(c.layer).toJson(), QJsonDocument::fromJson(c.json).object());
+    }
+}
+
+TEST(LayerRecord, ReadsAbsentFieldsAsTheKindsDefaults)
+{
+    const RGBA red{1, 0, 0, 1};
+    const RGBA yellow{1, 1, 0, 1};
+    const RGBA green{0, 1, 0, 1};
+    struct Case
+    {
+        const char* json;
+        AnyAnnotationLayer expected;
+    };
+    const Case cases[] = {
+        {R"({"kind":"pen"})", PenLayer(red, 4, {})},
+        {R"({"kind":"pen","color":{"r":0,"g":1,"b":0,"a":1},"rect":[[1,1],[1,1]]})", PenLayer(green, 4, {})},
+        {R"({"kind":"arrow"})", ArrowLayer(red, 4, {0, 0}, {0, 0})},
+        {R"({"kind":"arrow","points":[[5,6]]})", ArrowLayer(red, 4, {5, 6}, {5, 6})},
+        {R"({"kind":"arrow","points":[[1,2],[9,9],[3,4]]})", ArrowLayer(red, 4, {1, 2}, {3, 4})},
+        {R"({"kind":"rectangle"})", RectangleLayer(red, 4, {0, 0, 0, 0}, false)},
+        {R"({"kind":"text"})", TextLayer("", red, 32, {0, 0}, 0)},
+        {R"({"kind":"text","points":[[3,4],[5,6]],"text":"Hi"})", TextLayer("Hi", red, 32, {3, 4}, 0)},
+        {R"({"kind":"blur"})", BlurLayer({}, 24)},
+        {R"({"kind":"highlight"})", HighlightLayer(red, {}, 20, 0.4)},
+        {R"({"kind":"redact"})", RedactLayer({0, 0, 0, 0}, 0)},
+        {R"({"kind":"textMark"})", TextMarkLayer(TextMarkStyle::Highlight, yellow, {})},
+        {R"({"kind":"textMark","style":"Underline"})", TextMarkLayer(TextMarkStyle::Highlight, yellow, {})},
+        {R"({"kind":"textMark","style":"underline"})", TextMarkLayer(TextMarkStyle::Underline, yellow, {})},
+        {R"({"kind":"region"})", RegionLayer(RegionEffect::Blur, {}, {}, 24)},
+        {R"({"kind":"region","effect":"sparkle"})", RegionLayer(RegionEffect::Blur, {}, {}, 24)},
+        {R"({"kind":"region","effect":"redact","width":8})", RegionLayer(RegionEffect::Redact, {}, {}, 8)},
+        {R"({"kind":"drawing"})", DrawingLayer(QByteArray(), {0, 0, 0, 0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const AnyAnnotationLayer read = LayerRecord::fromJson(json(c.json)).layer();
+        EXPECT_EQ(read.variant().index(), c.expected.variant().index());
+        // Records compare every stored field; ids are new on every read.
+        EXPECT_EQ(LayerRecord(read), LayerRecord(c.expected));
+        EXPECT_NE(read.id(), c.expected.id());
+    }
+    EXPECT_FALSE(LayerRecord::fromJson(json(R"({"kind":"rectangle"})")).layer().rectangle()->filled);
+}
