@@ -41,7 +41,8 @@ std::optional<LayerRecord> readableLayer(const QJsonValue& value)
 bool readsAsLayer(QByteArrayView entry)
 {
     try {
-        return readableLayer(parseObject(entry)).has_value();
+        LayerRecord::fromJson(parseObject(entry));
+        return true;
     } catch (const QuilloryError&) {
         return false;
     }

@@ -142,7 +142,8 @@ TEST(LayerRecord, StoresTheFieldsEachKindUses)
         const char* json;
     };
     const Case cases[] = {
-        {PenLayer(blue, 3, {}), R"({"kind":"pen","color":{"r":0,"g":0,"b":1,"a":0.5},"width":3,"points":[]})"},
+        {PenLayer(blue, 3, {}),
+         R"({"kind":"pen","color":{"r":0,"g":0,"b":1,"a":0.5},"width":3,"points":[]})"},
         {ArrowLayer(blue, 2, {1, 2}, {3, 4}),
          R"({"kind":"arrow","color":{"r":0,"g":0,"b":1,"a":0.5},"width":2,"points":[[1,2],[3,4]]})"},
         {RectangleLayer(blue, 5, {10, 20, 100, 50}, true),
@@ -158,7 +159,8 @@ TEST(LayerRecord, StoresTheFieldsEachKindUses)
          R"({"kind":"textMark","color":{"r":0,"g":0,"b":1,"a":0.5},"style":"strike","rects":[]})"},
         {RegionLayer(RegionEffect::Pixelate),
          R"({"kind":"region","width":24,"points":[],"effect":"pixelate","rects":[]})"},
-        {DrawingLayer(QByteArray("ink"), {0, 0, 9, 9}), R"({"kind":"drawing","rect":[[0,0],[9,9]],"data":"aW5r"})"},
+        {DrawingLayer(QByteArray("ink"), {0, 0, 9, 9}),
+         R"({"kind":"drawing","rect":[[0,0],[9,9]],"data":"aW5r"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
