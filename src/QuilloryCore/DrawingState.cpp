@@ -1,0 +1,64 @@
+#include "DrawingState.h"
+
+#include "Geometry.h"
+
+#include <QPainter>
+
+namespace DrawingState {
+
+namespace {
+
+template <typename Change> void changePen(QPainter& painter, Change change)
+{
+    QPen pen = painter.pen();
+    change(pen);
+    painter.setPen(pen);
+}
+
+} // namespace
+
+void setFillColor(QPainter& painter, const QColor& color)
+{
+    painter.setBrush(color);
+}
+
+void setStrokeColor(QPainter& painter, const QColor& color)
+{
+    changePen(painter, [&](QPen& pen) { pen.setColor(color); });
+}
+
+void setLineWidth(QPainter& painter, double width)
+{
+    changePen(painter, [&](QPen& pen) { pen.setWidthF(width); });
+}
+
+void setLineCap(QPainter& painter, Qt::PenCapStyle cap)
+{
+    changePen(painter, [&](QPen& pen) { pen.setCapStyle(cap); });
+}
+
+void setLineJoin(QPainter& painter, Qt::PenJoinStyle join)
+{
+    changePen(painter, [&](QPen& pen) { pen.setJoinStyle(join); });
+}
+
+void fill(QPainter& painter, const QPainterPath& path)
+{
+    QPainterPath winding = path;
+    winding.setFillRule(Qt::WindingFill);
+    painter.fillPath(winding, painter.brush());
+}
+
+void fill(QPainter& painter, const QRectF& rect)
+{
+    if (Geometry::isEmpty(rect))
+        return;
+    painter.fillRect(Geometry::standardized(rect), painter.brush());
+}
+
+void stroke(QPainter& painter, const QPainterPath& path)
+{
+    painter.strokePath(path, painter.pen());
+}
+
+} // namespace DrawingState
