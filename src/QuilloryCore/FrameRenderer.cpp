@@ -1,6 +1,6 @@
 #include "FrameRenderer.h"
 
-#include "DrawingState.h"
+#include "Drawing.h"
 #include "Geometry.h"
 #include "RGB.h"
 
@@ -60,15 +60,15 @@ QColor white(double alpha)
 
 void fillShape(QPainter& painter, const QPainterPath& shape, const QColor& fillColor)
 {
-    DrawingState::setFillColor(painter, fillColor);
-    DrawingState::fill(painter, shape);
+    Drawing::setFillColor(painter, fillColor);
+    Drawing::fill(painter, shape);
 }
 
 void strokeShape(QPainter& painter, const QPainterPath& shape, const QColor& strokeColor, double width)
 {
-    DrawingState::setStrokeColor(painter, strokeColor);
-    DrawingState::setLineWidth(painter, width);
-    DrawingState::stroke(painter, shape);
+    Drawing::setStrokeColor(painter, strokeColor);
+    Drawing::setLineWidth(painter, width);
+    Drawing::stroke(painter, shape);
 }
 
 // The shot under the screen's rounded clip (the laptop's radius is 0: square corners).
@@ -120,8 +120,8 @@ void drawBrowserArrows(QPainter& painter, double x0, double cy, double u, bool d
     arrows.moveTo(forward - 3 * u, cy - 6 * u);
     arrows.lineTo(forward + 3 * u, cy);
     arrows.lineTo(forward - 3 * u, cy + 6 * u);
-    DrawingState::setLineCap(painter, Qt::RoundCap);
-    DrawingState::setLineJoin(painter, Qt::RoundJoin);
+    Drawing::setLineCap(painter, Qt::RoundCap);
+    Drawing::setLineJoin(painter, Qt::RoundJoin);
     strokeShape(painter, arrows, dark ? white(0.45) : black(0.35), 1.6 * u);
 }
 
@@ -164,8 +164,8 @@ void drawWindow(const Layout& layout, bool dark, bool browser, double u, QPainte
     clipped(painter, rounded(deviceBox(layout), radius), [&] {
         fillVertical(painter, QRectF(0, 0, width, bar), {color(colors.barTop), color(colors.barBottom)});
         drawShot(layout.shotRect);
-        DrawingState::setFillColor(painter, color(colors.separator));
-        DrawingState::fill(painter, QRectF(0, bar - hairline, width, hairline));
+        Drawing::setFillColor(painter, color(colors.separator));
+        Drawing::fill(painter, QRectF(0, bar - hairline, width, hairline));
     });
 
     const double cy = bar / 2;
@@ -221,9 +221,9 @@ void drawPhone(const Layout& layout, bool silver, QPainter& painter, const DrawS
         silver ? PhoneColors{0xF2F2F4, 0xC8C9CD, 0xE6E7E9} : PhoneColors{0x4A4A50, 0x1E1E22, 0x3A3A40};
 
     // A landscape phone is the portrait one with x and y swapped.
-    DrawingState::setFillColor(painter, color(colors.middle));
+    Drawing::setFillColor(painter, color(colors.middle));
     for (const QRectF& button : portraitPhoneButtons(portrait ? body : transposed(body), buttonThickness))
-        DrawingState::fill(painter, rounded(portrait ? button : transposed(button), buttonThickness / 2));
+        Drawing::fill(painter, rounded(portrait ? button : transposed(button), buttonThickness / 2));
 
     const double bodyRadius = layout.screenRadius + reach;
     clipped(painter, rounded(body, bodyRadius), [&] {
@@ -317,8 +317,8 @@ void drawStack(const Layout& layout, QPainter& painter, const DrawShot& drawShot
         painter.save();
         painter.setOpacity(card.alpha);
         clipped(painter, rounded(rect, card.scale * layout.screenRadius), [&] {
-            DrawingState::setFillColor(painter, white(1));
-            DrawingState::fill(painter, rect);
+            Drawing::setFillColor(painter, white(1));
+            Drawing::fill(painter, rect);
             drawShot(rect);
         });
         painter.restore();

@@ -4,7 +4,7 @@
 // FrameRendererLayout.h; here are the drawers and the small routines they share.
 //
 // Paths are filled and clipped with the non-zero winding rule. Colours are sRGB. The drawers set
-// colours, widths, caps and joins in place on the painter (see DrawingState.h) and leave those set
+// colours, widths, caps and joins in place on the painter (see Drawing.h) and leave those set
 // outside a save behind them: the browser's padlock relies on the round caps its arrows set.
 
 #include "FrameRendererLayout.h"

@@ -1,10 +1,11 @@
-#include "DrawingState.h"
+#include "Drawing.h"
 
 #include "Geometry.h"
 
 #include <QPainter>
+#include <QRadialGradient>
 
-namespace DrawingState {
+namespace Drawing {
 
 namespace {
 
@@ -61,4 +62,15 @@ void stroke(QPainter& painter, const QPainterPath& path)
     painter.strokePath(path, painter.pen());
 }
 
-} // namespace DrawingState
+void drawRadialGradient(QPainter& painter, const QPointF& centre, double radius, const QGradientStops& stops)
+{
+    if (!(radius > 0))
+        return;
+    QRadialGradient gradient(centre, radius);
+    gradient.setStops(stops);
+    QPainterPath disc;
+    disc.addEllipse(centre, radius, radius);
+    painter.fillPath(disc, gradient);
+}
+
+} // namespace Drawing
