@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
 
 namespace Drawing {
 
@@ -60,6 +61,15 @@ void fill(QPainter& painter, const QRectF& rect)
 void stroke(QPainter& painter, const QPainterPath& path)
 {
     painter.strokePath(path, painter.pen());
+}
+
+QGradientStops evenlySpread(const std::vector<QColor>& colors)
+{
+    QGradientStops stops;
+    const double last = double(std::max<std::size_t>(colors.size(), 2) - 1);
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        stops.append({double(i) / last, colors[i]});
+    return stops;
 }
 
 void drawRadialGradient(QPainter& painter, const QPointF& centre, double radius, const QGradientStops& stops)

@@ -15,6 +15,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <Qt>
+#include <vector>
 
 class QPainter;
 
@@ -31,6 +32,10 @@ void fill(QPainter& painter, const QPainterPath& path);
 void fill(QPainter& painter, const QRectF& rect);
 // With the current stroke colour, width, cap and join.
 void stroke(QPainter& painter, const QPainterPath& path);
+
+// The colours spread evenly from 0 to 1, as gradients without explicit locations are; one colour
+// sits at 0 and paints the whole gradient.
+QGradientStops evenlySpread(const std::vector<QColor>& colors);
 
 // The gradient from the circle of radius 0 to the circle of radius about centre, both centred
 // there; nothing when radius is not above 0. The painter's state is left as it was.

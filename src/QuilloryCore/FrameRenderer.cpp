@@ -413,9 +413,7 @@ void fillVertical(QPainter& painter, const QRectF& rect, const std::vector<QColo
         return;
     QLinearGradient gradient(Geometry::midX(rect), Geometry::minY(rect), Geometry::midX(rect),
                              Geometry::maxY(rect));
-    const double lastStop = double(std::max<std::size_t>(colors.size() - 1, 1));
-    for (std::size_t i = 0; i < colors.size(); ++i)
-        gradient.setColorAt(double(i) / lastStop, colors[i]);
+    gradient.setStops(Drawing::evenlySpread(colors));
     painter.fillRect(Geometry::standardized(rect), gradient);
 }
 

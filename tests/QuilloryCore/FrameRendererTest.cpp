@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+using RenderedImages::expectProbes;
+
 namespace {
 
 QImage render(const QSizeF& size, const ImageCompositor::DrawingStep& draw)
@@ -134,26 +136,6 @@ FramedShot drawFrame(FrameStyle style, const QImage& shot, double cornerRadius =
         });
     });
     return framed;
-}
-
-struct Probe
-{
-    QPoint pixel;
-    QColor color;
-};
-
-void expectProbes(const QImage& image, std::initializer_list<Probe> probes, int tolerance = 2)
-{
-    for (const Probe& probe : probes) {
-        const QColor actual = image.pixelColor(probe.pixel);
-        const bool near = std::abs(actual.red() - probe.color.red()) <= tolerance &&
-                          std::abs(actual.green() - probe.color.green()) <= tolerance &&
-                          std::abs(actual.blue() - probe.color.blue()) <= tolerance &&
-                          std::abs(actual.alpha() - probe.color.alpha()) <= tolerance;
-        EXPECT_TRUE(near) << "at " << probe.pixel.x() << ", " << probe.pixel.y() << ": "
-                          << actual.name(QColor::HexArgb).toStdString() << ", expected "
-                          << probe.color.name(QColor::HexArgb).toStdString();
-    }
 }
 
 QColor rgb(QRgb value)

@@ -1,19 +1,22 @@
 #pragma once
 
-// Checks of rendered images that leave something to look at: when a check fails, the rendered
-// image is written under failed-images/ in the test's working directory and its path is printed in
-// the log.
+// Checks of rendered images: colour probes at chosen pixels and comparisons with golden images.
+// When a check fails, the rendered image is written under failed-images/ in the test's working
+// directory and its path is printed in the log, so a person can look at it.
 //
 // Golden images live in tests/fixtures/golden. Running a suite with QUILLORY_UPDATE_GOLDEN=1 writes
 // the rendered images there instead of comparing; review them before committing.
 
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace RenderedImages {
 
@@ -36,6 +39,27 @@ inline void keepIfFailed(const QImage& image, const QString& name)
 {
     if (::testing::Test::HasFailure())
         ADD_FAILURE() << "rendered image: " << keep(image, name).toStdString();
+}
+
+struct Probe
+{
+    QPoint pixel;
+    QColor color;
+};
+
+// Each probed pixel, unpremultiplied, within tolerance levels of its colour on every channel.
+inline void expectProbes(const QImage& image, std::initializer_list<Probe> probes, int tolerance = 2)
+{
+    for (const Probe& probe : probes) {
+        const QColor actual = image.pixelColor(probe.pixel);
+        const bool near = std::abs(actual.red() - probe.color.red()) <= tolerance &&
+                          std::abs(actual.green() - probe.color.green()) <= tolerance &&
+                          std::abs(actual.blue() - probe.color.blue()) <= tolerance &&
+                          std::abs(actual.alpha() - probe.color.alpha()) <= tolerance;
+        EXPECT_TRUE(near) << "at " << probe.pixel.x() << ", " << probe.pixel.y() << ": "
+                          << actual.name(QColor::HexArgb).toStdString() << ", expected "
+                          << probe.color.name(QColor::HexArgb).toStdString();
+    }
 }
 
 // Every channel of every pixel within tolerance levels of the golden image.
