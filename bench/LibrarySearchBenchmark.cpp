@@ -1,0 +1,86 @@
+// The library's search runs on every keystroke over the whole library: one query over 10,000
+// screenshots should take well under 10 ms on one core once their texts are prepared.
+
+#include "QuilloryCore/LibrarySearch.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSize>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+
+struct Shot
+{
+    QString fileName;
+    QDateTime createdAt;
+    qint64 width;
+    qint64 height;
+};
+
+constexpr int libraryCount = 10'000;
+
+// A capture every 97 minutes or so, as the picture folder names them.
+std::vector<Shot> makeLibrary(const QTimeZone& zone, qint64 firstSizeOffset)
+{
+    const QSize sizes[] = {{1280, 800}, {2880, 1800}, {1920, 1080}, {812, 604}, {3024, 1964}};
+    QDateTime when(QDate(2024, 1, 1), QTime(8, 0), zone);
+    std::vector<Shot> shots;
+    for (int i = 0; i < libraryCount; ++i) {
+        when = when.addSecs(97 * 60 + i % 53);
+        const QSize size = sizes[i % std::size(sizes)];
+        shots.push_back(
+            {QStringLiteral("Quillory ") + when.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss")), when,
+             size.width() + firstSizeOffset, size.height()});
+    }
+    return shots;
+}
+
+int countMatches(const QString& query, const std::vector<Shot>& shots, const QLocale& locale,
+                 const QTimeZone& zone)
+{
+    int count = 0;
+    for (const Shot& shot : shots)
+        count += LibrarySearch::matches(query, shot.fileName, shot.createdAt, shot.width, shot.height, locale,
+                                        zone);
+    return count;
+}
+
+// Typing: each pass is a new query over the whole library, whose texts were prepared before.
+void BM_QueryOverLibrary(benchmark::State& state)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const QLocale locale("de_DE");
+    const std::vector<Shot> shots = makeLibrary(zone, 0);
+    const QString queries[] = {QStringLiteral("fri"), QStringLiteral("friday 9:"),
+                               QStringLiteral("märz 2025"), QStringLiteral("2880x1800")};
+    countMatches(QStringLiteral("warm"), shots, locale, zone);
+    int pass = 0;
+    for (auto _ : state) {
+        const QString& query = queries[pass++ % std::size(queries)];
+        benchmark::DoNotOptimize(countMatches(query, shots, locale, zone));
+    }
+    state.SetLabel("10,000 screenshots, de_DE");
+}
+BENCHMARK(BM_QueryOverLibrary)->Unit(benchmark::kMillisecond);
+
+// The first query after launch prepares every screenshot's text.
+void BM_FirstQueryOverLibrary(benchmark::State& state)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const QLocale locale("de_DE");
+    // Each pass gets screenshots of sizes no earlier pass had, so none of their texts is prepared.
+    static qint64 generation = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<Shot> shots = makeLibrary(zone, ++generation);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(countMatches(QStringLiteral("fri"), shots, locale, zone));
+    }
+    state.SetLabel("10,000 screenshots, de_DE");
+}
+BENCHMARK(BM_FirstQueryOverLibrary)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+// Reads one image of any format import takes: those of Qt's readers (PNG, JPEG, GIF, TIFF, WebP,
+// ...), the first page of a PDF and HEIC. A file of several images gives its widest (the earlier
+// on equal widths), an animation its first frame, a photo is turned upright as its metadata says.
+// Images over ImportLimits are refused rather than decoded into memory the system may not have.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace ImageFileReader {
+
+// Only a regular file is opened: a FIFO or a device named by a drop would block for good.
+std::optional<QImage> read(const QString& path);
+// Encoded image data of a type Qt reads, such as another application's "image/png".
+std::optional<QImage> decode(const QByteArray& data);
+
+} // namespace ImageFileReader

@@ -1,0 +1,38 @@
+#pragma once
+
+// Images coming into the library from outside: the clipboard, drops and files chosen in a dialog.
+// Files come first and image data second; only local regular files are opened. Images come at
+// their decoded size, and `normalized` holds one at one point per pixel before it is added.
+
+#include <QImage>
+#include <QList>
+#include <QMimeData>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ImageImporter {
+
+// The formats a drop target accepts, in order: file URLs, then image data (Qt announces image
+// data of every type it reads as "application/x-qt-image").
+const QStringList& dropTypes();
+
+// The images of the clipboard's image files (by type: a PDF or text file does not count), in
+// order; when none of them loads, its image data, when that loads.
+std::vector<QImage> images(const QMimeData& clipboard);
+
+// The images of the given files, in order; files that do not load are skipped.
+std::vector<QImage> images(const QList<QUrl>& fileUrls);
+
+// The image held at one point per pixel, or nothing for a null image.
+std::optional<QImage> normalized(const QImage& image);
+
+// Reads a drop's images away from the GUI thread: those of its local files (of any type: a dropped
+// PDF gives its first page), or else its image data. The drop is read before this returns, since
+// Qt keeps it only during the drop event. `completion` runs once, later, on the GUI thread, with
+// the images in the order they were dropped.
+void load(const QMimeData& drop, std::function<void(std::vector<QImage>)> completion);
+
+} // namespace ImageImporter

@@ -1,0 +1,32 @@
+#pragma once
+
+// The largest image that import accepts. The renderer cannot make a bitmap of more pixels, and
+// decoding a bigger image could exhaust memory, so such an image is refused, before decoding
+// wherever its size is known first.
+
+#include <QSize>
+#include <QSizeF>
+#include <cmath>
+
+namespace ImportLimits {
+
+inline constexpr int maxSide = 32'768;
+// The renderer's bitmap budget.
+inline constexpr qint64 maxPixels = qint64(1) << 28;
+
+// A size in points, such as a PDF page's, drawn at one pixel per point rounded up. Compared as
+// doubles: a document may claim any size, however absurd.
+inline bool fits(QSizeF size)
+{
+    const double width = std::ceil(size.width());
+    const double height = std::ceil(size.height());
+    return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide &&
+           width * height <= double(maxPixels);
+}
+
+inline bool fits(QSize size)
+{
+    return fits(QSizeF(size));
+}
+
+} // namespace ImportLimits

@@ -1,0 +1,243 @@
+#include "FileService.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QLocale>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QUuid>
+#include <spng.h>
+
+namespace {
+
+QString userDatabaseHome()
+{
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? std::size_t(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir)
+        return QFile::decodeName(found->pw_dir);
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+
+QString userPicturesDirectory()
+{
+    // Without HOME, Qt would put the pictures folder under "/".
+    if (qEnvironmentVariableIsEmpty("HOME"))
+        return userDatabaseHome() + QStringLiteral("/Pictures");
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+void createFolder(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error) {
+        throw QuilloryError(QStringLiteral("The folder \"%1\" couldn't be created: %2.")
+                                .arg(folder, QString::fromLocal8Bit(error.message())));
+    }
+}
+
+QuilloryError writeError(const QString& folder, const QString& reason)
+{
+    return QuilloryError(
+        QStringLiteral("The picture couldn't be written to \"%1\": %2.").arg(folder, reason));
+}
+
+// Written and flushed to the disk before it gets its real name, so that a crash never leaves a
+// truncated picture under that name.
+void writeNewFile(const QString& path, const QByteArray& bytes, const QString& folder)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() ||
+        !file.flush())
+        throw writeError(folder, file.errorString());
+    if (::fdatasync(file.handle()) != 0)
+        throw writeError(folder, qt_error_string(errno));
+}
+
+// True once moved; false when something, a dangling link included, already has the target's name.
+bool moveWithoutReplacing(const QString& from, const QString& to, const QString& folder)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // Network file systems may refuse RENAME_NOREPLACE; a new hard link never replaces a file either.
+    if (errno == EINVAL && ::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    throw writeError(folder, qt_error_string(errno));
+}
+
+QString candidateName(const QString& base, int counter)
+{
+    if (counter == 1)
+        return base + QStringLiteral(".png");
+    return QStringLiteral("%1 (%2).png").arg(base).arg(counter);
+}
+
+QString writeUnderFreeName(const QString& folder, const QString& base, const QByteArray& bytes)
+{
+    const QString temporaryPath =
+        QStringLiteral("%1/.%2.tmp").arg(folder, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    // Clean-up ignores its own errors: the picture's failure is what the caller hears about.
+    auto removeTemporary = qScopeGuard([&] { QFile::remove(temporaryPath); });
+    writeNewFile(temporaryPath, bytes, folder);
+    for (int counter = 1;; ++counter) {
+        const QString target = folder + QLatin1Char('/') + candidateName(base, counter);
+        if (moveWithoutReplacing(temporaryPath, target, folder)) {
+            removeTemporary.dismiss();
+            return target;
+        }
+    }
+}
+
+int appendToByteArray(spng_ctx*, void* bytes, void* data, std::size_t length)
+{
+    static_cast<QByteArray*>(bytes)->append(static_cast<const char*>(data), qsizetype(length));
+    return 0;
+}
+
+// One row of the image as an image of its own, sharing its pixels, so that Qt's converters turn
+// any format into PNG bytes one row at a time instead of through a full-size copy.
+QImage scanLineImage(const QImage& image, int y)
+{
+    QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
+    if (!image.colorTable().isEmpty())
+        row.setColorTable(image.colorTable());
+    return row;
+}
+
+// JPEG has no alpha, and Qt's writer would turn transparent pixels black.
+QImage overWhite(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    return opaque;
+}
+
+} // namespace
+
+FileService::FileServiceError FileService::FileServiceError::encodingFailed()
+{
+    return FileServiceError(QStringLiteral("The image couldn't be encoded as PNG."));
+}
+
+FileService& FileService::shared()
+{
+    static FileService service;
+    return service;
+}
+
+FileService::FileService() : FileService(userPicturesDirectory(), &QDateTime::currentDateTime)
+{
+}
+
+FileService::FileService(QString picturesDirectory, Clock clock)
+    : m_picturesDirectory(std::move(picturesDirectory)), m_clock(std::move(clock))
+{
+}
+
+QString FileService::saveDirectory() const
+{
+    return m_picturesDirectory + QStringLiteral("/Quillory");
+}
+
+QString FileService::legacySaveDirectory() const
+{
+    return m_picturesDirectory + QStringLiteral("/Corvane");
+}
+
+QString FileService::save(const QImage& image) const
+{
+    const QString folder = saveDirectory();
+    createFolder(folder);
+    const QString base = filename(m_clock());
+    const std::optional<QByteArray> png = encodePNG(image);
+    if (!png)
+        throw FileServiceError::encodingFailed();
+    return writeUnderFreeName(folder, base, *png);
+}
+
+QString FileService::filename(const QDateTime& date)
+{
+    return QStringLiteral("Quillory ") +
+           QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+}
+
+std::optional<QByteArray> FileService::encodePNG(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const bool hasAlpha = image.hasAlphaChannel();
+    spng_ihdr header{};
+    header.width = std::uint32_t(image.width());
+    header.height = std::uint32_t(image.height());
+    header.bit_depth = 8;
+    header.color_type = hasAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
+
+    QByteArray png;
+    const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> context(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                                      &spng_ctx_free);
+    spng_ctx* encoder = context.get();
+    if (!encoder || spng_set_png_stream(encoder, appendToByteArray, &png) != 0 ||
+        spng_set_option(encoder, SPNG_IMG_COMPRESSION_LEVEL, 1) != 0 ||
+        spng_set_option(encoder, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP) != 0 ||
+        spng_set_ihdr(encoder, &header) != 0 ||
+        spng_encode_image(encoder, nullptr, 0, SPNG_FMT_PNG,
+                          SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
+        return std::nullopt;
+
+    const QImage::Format rowFormat = hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    const std::size_t rowLength = std::size_t(image.width()) * (hasAlpha ? 4 : 3);
+    for (int y = 0; y < image.height(); ++y) {
+        const QImage row = scanLineImage(image, y).convertToFormat(rowFormat);
+        const int result = spng_encode_row(encoder, row.constBits(), rowLength);
+        const bool finished = y == image.height() - 1 && result == SPNG_EOI;
+        if (result != 0 && !finished)
+            return std::nullopt;
+    }
+    return png;
+}
+
+std::optional<QByteArray> FileService::makeThumbnail(const QImage& image, double width)
+{
+    const QSizeF size = image.deviceIndependentSize();
+    if (!(size.width() > 0))
+        return std::nullopt;
+    const double scale = std::min(width / size.width(), 1.0);
+    // The width is not computed as width / w * w, which can fall just short and lose a pixel.
+    const QSize pixels(std::max(1, int(std::min(width, size.width()))),
+                       std::max(1, int(size.height() * scale)));
+    QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(1);
+
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !overWhite(scaled).save(&buffer, "JPEG", 75))
+        return std::nullopt;
+    return jpeg;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The picture folder and its file names, and the two encoders of the library: PNG for picture and
+// side files, JPEG for the thumbnails kept in the records.
+//
+// The picture folder is "Quillory" in the user's XDG pictures folder; the former folder "Corvane"
+// lies beside it. A new picture is named after the time of saving, "Quillory 2025-03-07 at
+// 09.15.02.png", and gets " (2)", " (3)" … before the extension when that name is taken. The file
+// is written under a temporary name and then moved to the first free name without ever replacing
+// a file, so a second instance or the launch migration saving in the same second cannot overwrite
+// it.
+//
+// PNG goes through libspng at zlib level 1 with the "up" row filter: a capture is encoded on the
+// GUI thread, and this is several times faster than Qt's default writer for a file of about the
+// same size. The encoders use only QImage and QPainter and may run on any thread.
+
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include "QuilloryCore/QuilloryError.h"
+
+class FileService
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    class FileServiceError : public QuilloryError
+    {
+    public:
+        // "The image couldn't be encoded as PNG."
+        static FileServiceError encodingFailed();
+
+    private:
+        using QuilloryError::QuilloryError;
+    };
+
+    static FileService& shared();
+
+    // The user's pictures folder (HOME, else the user database's home, when HOME is unset) and the
+    // real clock.
+    FileService();
+    // Tests give their own pictures folder and clock.
+    FileService(QString picturesDirectory, Clock clock);
+
+    QString saveDirectory() const;
+    QString legacySaveDirectory() const;
+
+    // Writes the image as a new PNG in the picture folder, creating the folder first, and returns
+    // the file's path. Throws QuilloryError (FileServiceError when the image cannot be encoded, and
+    // then writes nothing).
+    QString save(const QImage& image) const;
+
+    // "Quillory " and the date as "yyyy-MM-dd 'at' HH.mm.ss" in local time, with ASCII digits and
+    // the 24-hour clock whatever the user's locale.
+    static QString filename(const QDateTime& date);
+
+    // Nothing for a null image or when the encoder fails.
+    static std::optional<QByteArray> encodePNG(const QImage& image);
+    // JPEG (quality 75) of the image scaled to at most `width` points wide, never enlarged, over
+    // white where it is transparent; nothing for an image without width.
+    static std::optional<QByteArray> makeThumbnail(const QImage& image, double width);
+
+private:
+    QString m_picturesDirectory;
+    Clock m_clock;
+};

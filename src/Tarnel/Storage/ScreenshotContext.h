@@ -1,0 +1,61 @@
+#pragma once
+
+// The main context of the record store: the records in memory, with the inserts, deletions and
+// assignments that are not saved yet. Every fetch, insert, delete and save of the application goes
+// through the one context of ScreenshotStore, on the GUI thread.
+//
+// The store file has one writer, this context, so once its rows are read (on the first fetch)
+// memory holds every record; fetches then answer from memory and return the same object for the
+// same row each time. The context owns its records. A deleted record is destroyed (deleteLater)
+// once its deletion is saved, at once when it was never saved; hold records in QPointer across
+// event-loop turns.
+//
+// A failed save leaves every change pending, so a later save writes them all.
+
+#include <vector>
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class Screenshot;
+
+class ScreenshotContext : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Works on the open QtSql connection of that name.
+    explicit ScreenshotContext(QString connectionName, QObject* parent = nullptr);
+
+    // Every record, pending inserts included and pending deletions left out, newest first.
+    // A store that cannot be read counts as holding no records (logged); the next fetch tries again.
+    std::vector<Screenshot*> fetchAll();
+    // Takes ownership of a new record that has no parent.
+    void insert(Screenshot* screenshot);
+    // A record of this context; others are ignored.
+    void remove(Screenshot* screenshot);
+    // Writes every pending change in one transaction; throws QuilloryError with the database's
+    // message and keeps the changes pending when that fails.
+    void save();
+
+Q_SIGNALS:
+    // A record was inserted or deleted, or a field of a record was assigned: live lists fetch again.
+    void recordsChanged();
+
+private:
+    void loadStoredRecords();
+    void adopt(Screenshot* screenshot);
+    void recordAssigned(Screenshot* screenshot);
+    std::vector<Screenshot*> pendingInserts() const;
+
+    QString m_connectionName;
+    bool m_loaded = false;
+    // Live records: stored ones and pending inserts, in the order they arrived.
+    std::vector<Screenshot*> m_records;
+    // Records that are in the file, live or pending deletion, with their row ids.
+    QHash<const Screenshot*, qint64> m_rowIds;
+    QSet<Screenshot*> m_changed;
+    QSet<Screenshot*> m_removed;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// Every SQL statement of the record store. The file holds one table, "Screenshot", whose columns
+// are the record's ten stored fields in their order, keyed by SQLite's own row id (a record's
+// persistent identity; `id` carries no unique constraint), and a "Metadata" table with the schema
+// version. Values always travel as bound parameters; statement text is only ever our own.
+//
+// Dates are milliseconds since the epoch (QDateTime's precision), ids the text form of the UUID
+// without braces. Each function runs on the connection it is given and throws QuilloryError with
+// the database's message when a statement fails.
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "Tarnel/Storage/Screenshot.h"
+
+namespace ScreenshotTable {
+
+inline constexpr auto schemaVersion = "1.0.0";
+
+// Opens the SQLite file at `path` as the connection `connectionName` in write-ahead-log mode, and
+// creates the schema in a new file or checks the version of an existing one.
+void open(const QString& connectionName, const QString& path);
+
+// Runs `work` in one transaction: commits when it returns, rolls back and rethrows when it throws.
+void transact(QSqlDatabase& database, const std::function<void()>& work);
+
+// Every stored record with its row id, in row-id order.
+std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database);
+// The new row's id.
+qint64 insert(QSqlDatabase& database, const Screenshot::Fields& fields);
+void update(QSqlDatabase& database, qint64 rowId, const Screenshot::Fields& fields);
+void remove(QSqlDatabase& database, qint64 rowId);
+
+} // namespace ScreenshotTable
