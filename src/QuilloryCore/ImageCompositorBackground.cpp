@@ -3,6 +3,7 @@
 #include "Drawing.h"
 #include "FrameRendererLayout.h"
 #include "Geometry.h"
+#include "ImageFilters.h"
 #include "OffscreenRender.h"
 #include "Platform.h"
 
@@ -40,13 +41,23 @@ void drawPicture(const QImage& picture, const QRectF& rect, QPainter& painter)
     painter.restore();
 }
 
+// The source blurred by 5 % of its longer side with its edges repeated, so the picture stays
+// opaque up to its border, stretched over rect and darkened a little so that content stands out.
 void drawBlurred(const QRectF& rect, QPainter& painter, const BlurSource& blurSource)
 {
     const std::optional<QImage> source = blurSource();
     if (!source)
         return;
-    Q_UNUSED(rect);
-    Q_UNUSED(painter);
+    const std::optional<QImage> bitmap = Platform::imageForDrawing(*source);
+    if (!bitmap)
+        return;
+    const double sigma = 0.05 * std::max(bitmap->width(), bitmap->height());
+    const QImage blurred = ImageFilters::gaussianBlur(*bitmap, sigma, ImageFilters::Edges::Clamp);
+    if (blurred.isNull())
+        return;
+    drawImage(blurred, aspectFill(*bitmap, rect), painter);
+    Drawing::setFillColor(painter, RGB(0, 0, 0).cgColor(0.08));
+    Drawing::fill(painter, rect);
 }
 
 } // namespace

@@ -144,3 +144,46 @@ TEST(ImageCompositorBackground, PictureWithoutPixelsPaintsNothing)
 
     expectProbes(image, {{{20, 15}, transparent}}, 0);
 }
+
+TEST(ImageCompositorBackground, BlurredSourceIsBlurredAspectFilledAndDarkened)
+{
+    // 40 × 20, black on the left and white on the right, blurred with sigma 2 and scaled by 10 to
+    // 400 × 200 at (-100, 0) on a 200 × 200 canvas: the edge runs down the middle.
+    const QImage source = stripes({40, 20}, {Qt::black, Qt::white});
+    int calls = 0;
+
+    const QImage image = paintBackground(BeautifyBackground::blurred(), {200, 200}, {0, 0, 200, 200}, [&] {
+        ++calls;
+        return std::optional<QImage>(source);
+    });
+
+    EXPECT_EQ(calls, 1);
+    // Every pixel is darkened by black at 0.08.
+    expectProbes(image, {{{2, 100}, QColor(0, 0, 0)}, {{197, 100}, QColor(235, 235, 235)}});
+    // The edge is soft: 1.5 sigma to its left, some light has spread.
+    const int nearEdge = image.pixelColor(70, 100).red();
+    EXPECT_GT(nearEdge, 5);
+    EXPECT_LT(nearEdge, 60);
+    EXPECT_NEAR(image.pixelColor(100, 100).red(), 117, 12);
+    RenderedImages::keepIfFailed(image, "blurred-background");
+}
+
+TEST(ImageCompositorBackground, BlurredUniformSourceStaysUniformUnderTheTint)
+{
+    QImage source(48, 24, QImage::Format_RGBA8888_Premultiplied);
+    source.fill(QColor(100, 150, 200));
+
+    const QImage image = paintBackground(BeautifyBackground::blurred(), {200, 100}, {0, 0, 200, 100},
+                                         [&] { return std::optional<QImage>(source); });
+
+    const QColor tinted(92, 138, 184);
+    expectProbes(image, {{{0, 0}, tinted}, {{199, 99}, tinted}, {{100, 50}, tinted}}, 1);
+}
+
+TEST(ImageCompositorBackground, BlurredWithoutASourcePaintsNothing)
+{
+    const QImage image = paintBackground(BeautifyBackground::blurred(), {40, 30}, {0, 0, 40, 30},
+                                         [] { return std::optional<QImage>(); });
+
+    expectProbes(image, {{{20, 15}, transparent}}, 0);
+}

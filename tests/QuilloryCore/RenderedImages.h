@@ -22,7 +22,7 @@ namespace RenderedImages {
 
 inline QString goldenPath(const QString& name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../fixtures/golden/" + name + ".png";
+    return QStringLiteral(QUILLORY_TEST_FIXTURES) + "/golden/" + name + ".png";
 }
 
 // Writes image under failed-images/ and gives its absolute path.
