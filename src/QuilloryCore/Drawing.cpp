@@ -19,6 +19,13 @@ template <typename Change> void changePen(QPainter& painter, Change change)
 
 } // namespace
 
+QPainterPath windingPath()
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
 void setFillColor(QPainter& painter, const QColor& color)
 {
     painter.setBrush(color);
@@ -78,7 +85,7 @@ void drawRadialGradient(QPainter& painter, const QPointF& centre, double radius,
         return;
     QRadialGradient gradient(centre, radius);
     gradient.setStops(stops);
-    QPainterPath disc;
+    QPainterPath disc = windingPath();
     disc.addEllipse(centre, radius, radius);
     painter.fillPath(disc, gradient);
 }

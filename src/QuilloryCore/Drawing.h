@@ -21,6 +21,9 @@ class QPainter;
 
 namespace Drawing {
 
+// An empty path that fills and clips with the non-zero winding rule.
+QPainterPath windingPath();
+
 void setFillColor(QPainter& painter, const QColor& color);
 void setStrokeColor(QPainter& painter, const QColor& color);
 void setLineWidth(QPainter& painter, double width);

@@ -18,13 +18,6 @@ double halfShorterSide(const QRectF& rect)
     return std::min(Geometry::width(rect), Geometry::height(rect)) / 2;
 }
 
-QPainterPath windingPath()
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    return path;
-}
-
 // The square around the corner circle centred on (centreX, centreY).
 QRectF arcBox(double centreX, double centreY, double radius)
 {
@@ -43,7 +36,7 @@ QRectF transposed(const QRectF& rect)
 
 QPainterPath circle(const QPointF& centre, double radius)
 {
-    QPainterPath path = windingPath();
+    QPainterPath path = Drawing::windingPath();
     path.addEllipse(centre, radius, radius);
     return path;
 }
@@ -101,8 +94,7 @@ void drawTitleButtons(QPainter& painter, double x0, double cy, double u)
     const std::array<quint32, 3> colors = {0xFF5F57, 0xFEBC2E, 0x28C840};
     for (std::size_t i = 0; i < colors.size(); ++i) {
         const double cx = x0 + double(i) * 20 * u;
-        QPainterPath button = windingPath();
-        button.addEllipse(QRectF(cx - 6 * u, cy - 6 * u, 12 * u, 12 * u));
+        const QPainterPath button = circle(QPointF(cx, cy), 6 * u);
         fillShape(painter, button, color(colors[i]));
         strokeShape(painter, button, black(0.12), std::max(0.5 * u, 0.5));
     }
@@ -362,7 +354,7 @@ void draw(FrameStyle style, const Layout& layout, const QSizeF& shot, QPainter& 
 QPainterPath rounded(const QRectF& rect, double radius)
 {
     const double r = std::min(std::max(radius, 0.0), halfShorterSide(rect));
-    QPainterPath path = windingPath();
+    QPainterPath path = Drawing::windingPath();
     path.addRoundedRect(Geometry::standardized(rect), r, r);
     return path;
 }
@@ -378,7 +370,7 @@ QPainterPath rounded(const QRectF& rect, double topLeft, double topRight, double
 
     // Clockwise as seen in the y-down space; Qt's angles turn counter-clockwise as seen, hence the
     // negative sweeps.
-    QPainterPath path = windingPath();
+    QPainterPath path = Drawing::windingPath();
     path.moveTo(x0 + tl, y0);
     path.lineTo(x1 - tr, y0);
     path.arcTo(arcBox(x1 - tr, y0 + tr, tr), 90, -90);

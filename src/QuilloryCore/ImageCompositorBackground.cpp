@@ -42,7 +42,8 @@ void drawPicture(const QImage& picture, const QRectF& rect, QPainter& painter)
 }
 
 // The source blurred by 5 % of its longer side with its edges repeated, so the picture stays
-// opaque up to its border, stretched over rect and darkened a little so that content stands out.
+// opaque up to its border, covering rect with its aspect kept and darkened a little so that the
+// content stands out.
 void drawBlurred(const QRectF& rect, QPainter& painter, const BlurSource& blurSource)
 {
     const std::optional<QImage> source = blurSource();

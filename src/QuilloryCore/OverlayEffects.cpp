@@ -19,7 +19,7 @@ namespace OverlayEffects {
 
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 2 * std::numbers::pi;
 constexpr int confettiCount = 140;
 constexpr int streamerCount = 18;
 constexpr int sparkleCount = 48;
@@ -75,18 +75,11 @@ QPointF rotated(double u, double v, double angle)
     return QPointF(u * cosine - v * sine, u * sine + v * cosine);
 }
 
-QPainterPath windingPath()
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    return path;
-}
-
 // Outlines around their own origin ------------------------------------------------------------------
 
 QPainterPath confettiDisc(double size)
 {
-    QPainterPath path = windingPath();
+    QPainterPath path = Drawing::windingPath();
     path.addEllipse(QRectF(-0.35 * size, -0.35 * size, 0.7 * size, 0.7 * size));
     return path;
 }
@@ -95,7 +88,7 @@ QPainterPath confettiStrip(double size, double angle)
 {
     const QRectF strip(-0.5 * size, -0.22 * size, size, 0.44 * size);
     const std::array corners = {strip.topLeft(), strip.topRight(), strip.bottomRight(), strip.bottomLeft()};
-    QPainterPath path = windingPath();
+    QPainterPath path = Drawing::windingPath();
     path.moveTo(rotated(corners[0].x(), corners[0].y(), angle));
     for (std::size_t i = 1; i < corners.size(); ++i)
         path.lineTo(rotated(corners[i].x(), corners[i].y(), angle));
@@ -121,7 +114,7 @@ QPainterPath streamerWave(double length, double angle, double amplitude, double 
 // Four points up, right, down and left, starting at the top.
 QPainterPath star(const QPointF& centre, double radius, double inner)
 {
-    QPainterPath path = windingPath();
+    QPainterPath path = Drawing::windingPath();
     for (int k = 0; k < 8; ++k) {
         const double angle = -std::numbers::pi / 2 + double(k) * std::numbers::pi / 4;
         const double r = k % 2 == 0 ? radius : inner;
