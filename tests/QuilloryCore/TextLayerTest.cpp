@@ -130,6 +130,7 @@ TEST(TextLayer, DrawsOpaqueTextInsideItsMeasuredBox)
         {QStringLiteral("Hgjy"), 12.5, 0},
         {QStringLiteral("Top\nbottom"), 16, 0},
         {QStringLiteral("Hgjy"), 20, std::numbers::pi / 2},
+        {QStringLiteral("\u05e9\u05dc\u05d5\u05dd abc"), 20, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " at " + std::to_string(c.fontSize));
