@@ -4,6 +4,7 @@
 // routine leaves a painter as it found it, or does not touch it at all.
 
 #include <functional>
+#include <tuple>
 
 #include <QImage>
 #include <QPainter>
