@@ -1,5 +1,6 @@
 // The global hot keys on a real X server, pressed with xdotool.
 #include "Support/CapturedMessages.h"
+#include "Support/X11TestClient.h"
 #include "Support/Xdotool.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
 #include "Tarnel/Shared/HotkeyManager.h"
@@ -8,8 +9,6 @@
 #include <QTest>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 namespace {
 
@@ -50,38 +49,6 @@ private:
     bool m_markerSeen = false;
 };
 
-// A second X client, as another program that grabs a combination first.
-class OtherClient
-{
-public:
-    OtherClient()
-        : m_connection(xcb_connect(nullptr, nullptr)), m_symbols(xcb_key_symbols_alloc(m_connection))
-    {}
-    ~OtherClient()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-    OtherClient(const OtherClient&) = delete;
-    OtherClient& operator=(const OtherClient&) = delete;
-
-    bool grab(xcb_keysym_t keysym, quint16 modifiers)
-    {
-        xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        xcb_generic_error_t* error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, false, root, modifiers, keycodes[0],
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(keycodes);
-        std::free(error);
-        return !error;
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_key_symbols_t* m_symbols;
-};
-
 } // namespace
 
 TEST_F(HotkeyManagerX11, EachKeyRunsItsOwnHandlerOnce)
@@ -115,8 +82,8 @@ TEST_F(HotkeyManagerX11, HeldKeyRunsItsHandlerOnce)
 
 TEST_F(HotkeyManagerX11, KeyHeldByAnotherProgramIsLoggedOnceAndTheOthersWork)
 {
-    OtherClient other;
-    ASSERT_TRUE(other.grab(XK_1, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    X11TestClient other;
+    ASSERT_TRUE(other.grabKey(XK_1, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
     const CapturedMessages messages;
 
     registerCaptureKeys();
@@ -126,5 +93,5 @@ TEST_F(HotkeyManagerX11, KeyHeldByAnotherProgramIsLoggedOnceAndTheOthersWork)
     EXPECT_EQ(pressed({"key", "ctrl+shift+2"}), std::vector<quint32>{1});
     EXPECT_EQ(pressed({"key", "ctrl+alt+shift+2"}), std::vector<quint32>{2});
     // The combinations that were free are free again.
-    EXPECT_TRUE(other.grab(XK_1, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
+    EXPECT_TRUE(other.grabKey(XK_1, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
 }
