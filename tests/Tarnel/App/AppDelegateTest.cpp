@@ -1,5 +1,6 @@
 #include "Tarnel/App/AppDelegate.h"
 
+#include "KeyRecorder.h"
 #include "Support/FakeGlobalHotkeys.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Shared/PanelWindow.h"
@@ -18,21 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A widget that takes the keyboard focus and counts the V keys that reach it.
-class KeyRecorder : public QWidget
-{
-public:
-    explicit KeyRecorder(QWidget* parent = nullptr, Qt::WindowFlags flags = {}) : QWidget(parent, flags)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        resize(120, 80);
-    }
-    int keys = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { keys += event->key() == Qt::Key_V; }
-};
 
 // A window that refuses to close, as one with unsaved edits whose user chose Cancel.
 class RefusingWindow : public QWidget

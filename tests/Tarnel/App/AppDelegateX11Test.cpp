@@ -1,5 +1,6 @@
 // The launched application on a real X server: global hot keys and Ctrl+V pressed with xdotool,
 // an image put on the clipboard by another program (xclip).
+#include "KeyRecorder.h"
 #include "Support/Xdotool.h"
 #include "Tarnel/App/AppDelegate.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,20 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class KeyRecorder : public QWidget
-{
-public:
-    KeyRecorder()
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        resize(160, 100);
-    }
-    int keys = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { keys += event->key() == Qt::Key_V; }
-};
 
 std::size_t recordCount()
 {
