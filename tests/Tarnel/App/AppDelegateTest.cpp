@@ -223,7 +223,7 @@ TEST_F(AppDelegateTest, ClosingAWindowWhileAnOrdinaryOneStaysShownKeepsThePolicy
     EXPECT_EQ(ActivationPolicy::shared().policy(), ActivationPolicy::Regular);
 }
 
-TEST_F(AppDelegateTest, ClosingTheLastOrdinaryWindowMakesTheApplicationAccessoryWhatPanelsRemain)
+TEST_F(AppDelegateTest, ClosingTheLastOrdinaryWindowMakesTheApplicationAccessoryThoughOthersRemain)
 {
     const std::pair<const char*, std::function<void(QWidget & window)>> cases[] = {
         {"tool window", [](QWidget& window) { window.setWindowFlag(Qt::Tool); }},
