@@ -1,8 +1,15 @@
 #include "LibraryService.h"
 
+#include "Tarnel/Library/ImageFileReader.h"
+#include "Tarnel/Storage/EditSaveGate.h"
+#include "Tarnel/Storage/EditSideFiles.h"
+#include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/LaunchRepairs.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
+
+#include <QFile>
 
 namespace {
 
@@ -24,4 +31,47 @@ Screenshot* LibraryService::add(const QImage& image)
     mainContext().insert(screenshot);
     mainContext().save();
     return screenshot;
+}
+
+std::optional<QImage> LibraryService::loadImage(const Screenshot& screenshot)
+{
+    return ImageFileReader::read(screenshot.filePath());
+}
+
+void LibraryService::deletePermanently(Screenshot& screenshot)
+{
+    const QUuid id = screenshot.id();
+    const QString picture = screenshot.filePath();
+    const std::optional<QString> original = screenshot.originalBackupPath();
+    EditSaveGate::shared().retire(id, [&] {
+        if (FileOperations::isRegularFileIn(picture, FileService::shared().saveDirectory()))
+            QFile::remove(picture);
+        if (original)
+            EditSideFiles::removeFile(*original);
+        EditSideFiles::removeAll(id);
+    });
+    mainContext().remove(&screenshot);
+    mainContext().saveIgnoringErrors();
+}
+
+void LibraryService::restore(Screenshot& screenshot)
+{
+    screenshot.setIsTrashed(false);
+    mainContext().saveIgnoringErrors();
+}
+
+void LibraryService::toggleFavorite(Screenshot& screenshot)
+{
+    screenshot.setIsFavorite(!screenshot.isFavorite());
+    mainContext().saveIgnoringErrors();
+}
+
+void LibraryService::fixSaveFolderCase(const QString& folder)
+{
+    LaunchRepairs::fixSaveFolderCase(folder, mainContext());
+}
+
+void LibraryService::migrateLegacyFolder(const QString& legacyFolder, const QString& folder)
+{
+    LaunchRepairs::migrateLegacyFolder(legacyFolder, folder, mainContext());
 }

@@ -1,12 +1,14 @@
 #include "Tarnel/Storage/LibraryService.h"
 
 #include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,6 +24,14 @@ QString storePath()
 }
 
 // Runs one statement on the store file through a connection of its own, as another program would.
+void writeFile(const QString& path, const QByteArray& bytes = "bytes")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 void executeOnStore(const QString& statement)
 {
     const QString connection = QStringLiteral("test-side-connection");
@@ -58,6 +68,19 @@ protected:
     {
         return QDir(pictureFolder()).entryList(QDir::Files | QDir::Hidden);
     }
+    static QStringList sideFilesOnDisk()
+    {
+        return QDir(EditSideFiles::folder()).entryList(QDir::Files | QDir::Hidden);
+    }
+    static Screenshot::Fields storedFields(const Screenshot& screenshot)
+    {
+        ScreenshotStore reopened(storePath());
+        for (const Screenshot* stored : reopened.mainContext().fetchAll()) {
+            if (stored->id() == screenshot.id())
+                return stored->fields();
+        }
+        return {};
+    }
 
 private:
     static void emptyLibrary()
@@ -66,6 +89,7 @@ private:
             context().remove(screenshot);
         context().save();
         QDir(pictureFolder()).removeRecursively();
+        QDir(EditSideFiles::folder()).removeRecursively();
     }
 };
 
@@ -118,5 +142,78 @@ TEST_F(LibraryServiceTest, AddOfAnUnencodableImageWritesNothing)
     EXPECT_THROW(LibraryService::add(QImage()), FileService::FileServiceError);
 
     EXPECT_TRUE(picturesOnDisk().isEmpty());
+    EXPECT_TRUE(context().fetchAll().empty());
+}
+
+TEST_F(LibraryServiceTest, LoadImageReadsThePictureOrGivesNothing)
+{
+    const QImage image = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(image);
+
+    EXPECT_EQ(LibraryService::loadImage(*screenshot)->convertToFormat(QImage::Format_RGB32), image);
+    QFile::remove(screenshot->filePath());
+    EXPECT_EQ(LibraryService::loadImage(*screenshot), std::nullopt);
+}
+
+TEST_F(LibraryServiceTest, FavouriteAndRestoreAreSavedAtOnce)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(8, 8));
+    screenshot->setIsTrashed(true);
+
+    LibraryService::toggleFavorite(*screenshot);
+    EXPECT_TRUE(storedFields(*screenshot).isFavorite);
+    EXPECT_TRUE(storedFields(*screenshot).isTrashed);
+
+    LibraryService::toggleFavorite(*screenshot);
+    LibraryService::restore(*screenshot);
+    EXPECT_FALSE(storedFields(*screenshot).isFavorite);
+    EXPECT_FALSE(storedFields(*screenshot).isTrashed);
+}
+
+TEST_F(LibraryServiceTest, DeletionRemovesEverySideFileAndTheRecordWhenThePictureIsGone)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(8, 8));
+    const QUuid id = screenshot->id();
+    writeFile(EditSideFiles::originalPath(id));
+    writeFile(EditSideFiles::documentPath(id));
+    writeFile(EditSideFiles::backgroundPath(id));
+    writeFile(EditSideFiles::folder() + QStringLiteral("/other.png"));
+    screenshot->setOriginalBackupPath(EditSideFiles::originalPath(id));
+    QFile::remove(screenshot->filePath());
+
+    LibraryService::deletePermanently(*screenshot);
+
+    EXPECT_EQ(sideFilesOnDisk(), QStringList{QStringLiteral("other.png")});
+    EXPECT_TRUE(context().fetchAll().empty());
+    EXPECT_TRUE(ScreenshotStore(storePath()).mainContext().fetchAll().empty());
+}
+
+TEST_F(LibraryServiceTest, DeletionRemovesOnlyRegularFilesInTheLibraryFolders)
+{
+    const QString outside = QDir::homePath() + QStringLiteral("/Documents/keep.png");
+    const QString linked = pictureFolder() + QStringLiteral("/link.png");
+    writeFile(outside);
+    const struct
+    {
+        QString picture;
+        QString original;
+    } cases[] = {
+        {outside, outside},
+        {pictureFolder() + QStringLiteral("/../../Documents/keep.png"),
+         EditSideFiles::folder() + QStringLiteral("/../../../../Documents/keep.png")},
+        {linked, linked},
+    };
+    QDir().mkpath(pictureFolder());
+    ASSERT_TRUE(QFile::link(outside, linked));
+    for (const auto& paths : cases) {
+        auto* screenshot = new Screenshot(paths.picture, {}, 1, 1);
+        screenshot->setOriginalBackupPath(paths.original);
+        context().insert(screenshot);
+
+        LibraryService::deletePermanently(*screenshot);
+
+        EXPECT_TRUE(QFileInfo::exists(outside)) << paths.picture.toStdString();
+        EXPECT_TRUE(QFileInfo(linked).isSymLink()) << paths.picture.toStdString();
+    }
     EXPECT_TRUE(context().fetchAll().empty());
 }
