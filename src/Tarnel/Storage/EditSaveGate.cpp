@@ -47,9 +47,9 @@ bool EditSaveGate::isCurrentLocked(const Ticket& ticket) const
 void EditSaveGate::supersede(const QUuid& id, bool retire, const std::function<void()>& work)
 {
     const std::lock_guard lock(m_mutex);
+    work();
     Entry& entry = m_entries[id];
     ++entry.generation;
     entry.retired = entry.retired || retire;
     entry.keptOriginal.reset();
-    work();
 }

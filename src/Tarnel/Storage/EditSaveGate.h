@@ -39,8 +39,8 @@ public:
     // the path of the original that a save of this run kept, if any, and sets it when it keeps one.
     bool writeIfCurrent(const Ticket& ticket,
                         const std::function<void(std::optional<QString>& keptOriginal)>& write);
-    // Makes the screenshot's tickets stale and forgets its kept original, then runs `work` under the
-    // lock: for a revert.
+    // Runs `work` under the lock, then makes the screenshot's tickets stale and forgets its kept
+    // original: for a revert. When `work` throws, nothing changes.
     void invalidate(const QUuid& id, const std::function<void()>& work);
     // As invalidate, and tickets issued later are stale from the start: for a deletion.
     void retire(const QUuid& id, const std::function<void()>& work);

@@ -20,6 +20,16 @@ ScreenshotContext& mainContext()
     return ScreenshotStore::shared().mainContext();
 }
 
+// The record follows a new picture: its thumbnail (the old one stays when none can be made) and size.
+void setPicture(Screenshot& screenshot, const QImage& picture)
+{
+    if (const std::optional<QByteArray> thumbnail = FileService::makeThumbnail(picture, thumbnailWidth))
+        screenshot.setThumbnailData(*thumbnail);
+    const QSizeF size = picture.deviceIndependentSize();
+    screenshot.setOriginalWidth(qint64(size.width()));
+    screenshot.setOriginalHeight(qint64(size.height()));
+}
+
 } // namespace
 
 Screenshot* LibraryService::add(const QImage& image)
@@ -64,6 +74,26 @@ void LibraryService::toggleFavorite(Screenshot& screenshot)
 {
     screenshot.setIsFavorite(!screenshot.isFavorite());
     mainContext().saveIgnoringErrors();
+}
+
+void LibraryService::revert(Screenshot& screenshot)
+{
+    const std::optional<QString> originalPath = screenshot.originalBackupPath();
+    const std::optional<QImage> original = originalPath ? ImageFileReader::read(*originalPath) : std::nullopt;
+    if (!original)
+        return;
+    const std::optional<QByteArray> png = FileService::encodePNG(*original);
+    if (!png)
+        throw FileService::FileServiceError::encodingFailed();
+    EditSaveGate::shared().invalidate(screenshot.id(), [&] {
+        FileOperations::writeAtomically(screenshot.filePath(), *png);
+        EditSideFiles::removeFile(*originalPath);
+        EditSideFiles::removeEditFiles(screenshot.id());
+    });
+    screenshot.setOriginalBackupPath(std::nullopt);
+    screenshot.setEditedAt(std::nullopt);
+    setPicture(screenshot, *original);
+    mainContext().save();
 }
 
 void LibraryService::fixSaveFolderCase(const QString& folder)

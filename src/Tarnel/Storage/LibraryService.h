@@ -30,6 +30,12 @@ void deletePermanently(Screenshot& screenshot);
 void restore(Screenshot& screenshot);
 void toggleFavorite(Screenshot& screenshot);
 
+// Puts the kept original back over the picture file, removes the side files and clears the edit's
+// fields, and saves. A screenshot without an original that loads stays as it is. Throws
+// QuilloryError when the picture cannot be written (nothing has changed then) or the store cannot
+// be saved. Saves of the screenshot prepared before the revert write nothing.
+void revert(Screenshot& screenshot);
+
 // The launch repairs (LaunchRepairs) on the shared store's records: the letter case of the picture
 // folder first, then the move out of the former folder.
 void fixSaveFolderCase(const QString& folder);

@@ -32,6 +32,12 @@ void writeFile(const QString& path, const QByteArray& bytes = "bytes")
     file.write(bytes);
 }
 
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void executeOnStore(const QString& statement)
 {
     const QString connection = QStringLiteral("test-side-connection");
@@ -216,4 +222,53 @@ TEST_F(LibraryServiceTest, DeletionRemovesOnlyRegularFilesInTheLibraryFolders)
         EXPECT_TRUE(QFileInfo(linked).isSymLink()) << paths.picture.toStdString();
     }
     EXPECT_TRUE(context().fetchAll().empty());
+}
+
+TEST_F(LibraryServiceTest, RevertPutsTheOriginalBackAndRemovesTheSideFiles)
+{
+    const QImage original = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(original);
+    const QUuid id = screenshot->id();
+    ASSERT_TRUE(QDir().mkpath(EditSideFiles::folder()));
+    ASSERT_TRUE(QFile::copy(screenshot->filePath(), EditSideFiles::originalPath(id)));
+    ASSERT_TRUE(testImage(100, 20).save(screenshot->filePath()));
+    writeFile(EditSideFiles::documentPath(id));
+    writeFile(EditSideFiles::backgroundPath(id));
+    screenshot->setOriginalBackupPath(EditSideFiles::originalPath(id));
+    screenshot->setEditedAt(QDateTime::currentDateTimeUtc());
+    screenshot->setOriginalWidth(100);
+    screenshot->setOriginalHeight(20);
+    screenshot->setThumbnailData("edited");
+
+    LibraryService::revert(*screenshot);
+
+    EXPECT_EQ(QImage(screenshot->filePath()).convertToFormat(QImage::Format_RGB32), original);
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    const Screenshot::Fields stored = storedFields(*screenshot);
+    EXPECT_EQ(stored, screenshot->fields());
+    EXPECT_EQ(stored.originalBackupPath, std::nullopt);
+    EXPECT_EQ(stored.editedAt, std::nullopt);
+    EXPECT_EQ(stored.originalWidth, 64);
+    EXPECT_EQ(stored.originalHeight, 48);
+    EXPECT_EQ(QImage::fromData(stored.thumbnailData).size(), QSize(64, 48));
+}
+
+TEST_F(LibraryServiceTest, RevertWithoutAnOriginalThatLoadsChangesNothing)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QByteArray picture = contentOf(screenshot->filePath());
+    writeFile(EditSideFiles::documentPath(screenshot->id()));
+    for (const std::optional<QString>& original :
+         {std::optional<QString>(), std::optional(EditSideFiles::originalPath(screenshot->id()))}) {
+        screenshot->setOriginalBackupPath(original);
+        context().save();
+        const Screenshot::Fields before = screenshot->fields();
+
+        LibraryService::revert(*screenshot);
+
+        EXPECT_EQ(screenshot->fields(), before);
+        EXPECT_EQ(storedFields(*screenshot), before);
+        EXPECT_EQ(contentOf(screenshot->filePath()), picture);
+        EXPECT_EQ(sideFilesOnDisk().size(), 1);
+    }
 }
