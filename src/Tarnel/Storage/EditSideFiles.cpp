@@ -35,6 +35,19 @@ QString EditSideFiles::backgroundPath(const QUuid& id)
     return pathFor(id, QLatin1StringView("-background.png"));
 }
 
+std::optional<QByteArray> EditSideFiles::readDocument(const QUuid& id)
+{
+    constexpr qint64 maxDocumentSize = qint64(64) << 20;
+    QFile file(documentPath(id));
+    if (!FileOperations::isRegularFileIn(file.fileName(), folder()) || file.size() > maxDocumentSize ||
+        !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(maxDocumentSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxDocumentSize)
+        return std::nullopt;
+    return bytes;
+}
+
 void EditSideFiles::removeFile(const QString& path)
 {
     if (FileOperations::isRegularFileIn(path, folder()))

@@ -8,8 +8,10 @@
 //   <ID>-background.png  the look's own background picture, while the look has one
 // The names are built from the id alone, never from text a record or a document holds.
 
+#include <QByteArray>
 #include <QString>
 #include <QUuid>
+#include <optional>
 
 namespace EditSideFiles {
 
@@ -17,6 +19,10 @@ QString folder();
 QString originalPath(const QUuid& id);
 QString documentPath(const QUuid& id);
 QString backgroundPath(const QUuid& id);
+
+// The bytes of the edit document; nothing when it is not a regular file or is larger than any
+// document the editor writes (64 MiB), which is not read at all.
+std::optional<QByteArray> readDocument(const QUuid& id);
 
 // Removes the file when it is a regular file directly in the side folder, ignoring errors. A
 // record's path of its original comes from the store and could point anywhere: anything else stays.

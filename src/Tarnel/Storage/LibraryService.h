@@ -1,14 +1,19 @@
 #pragma once
 
-// The one place that creates and deletes library records together with their files, and the two
-// repairs of the picture folder at launch. Every operation runs on the GUI thread and works on the
-// shared store's main context, the shared file service's picture folder and the side folder of
-// edits (EditSideFiles). Only `add` reports errors; the others ignore theirs, leaving a file that
-// cannot be removed or moved where it is and a change that cannot be saved pending in the context.
+// The one place that creates and deletes library records together with their files, keeps edits
+// editable through their side files (EditSideFiles), and repairs the picture folder at launch.
+// Every operation is called on the GUI thread and works on the shared store's main context, the
+// shared file service's picture folder and the side folder. Adding, saving an edit and reverting
+// report their errors; the other operations ignore theirs, leaving a file that cannot be removed or
+// moved where it is and a change that cannot be saved pending in the context.
+
+#include "QuilloryCore/AnyAnnotationLayer.h"
+#include "QuilloryCore/BeautifyOptions.h"
 
 #include <QImage>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class Screenshot;
 
@@ -29,6 +34,28 @@ std::optional<QImage> loadImage(const Screenshot& screenshot);
 void deletePermanently(Screenshot& screenshot);
 void restore(Screenshot& screenshot);
 void toggleFavorite(Screenshot& screenshot);
+
+// The saved edit of a screenshot, to edit it further.
+struct EditState
+{
+    QImage original;
+    std::vector<AnyAnnotationLayer> layers;
+    // With its own background picture restored.
+    BeautifyOptions beautify;
+};
+
+// The kept original, layers and look of an edited screenshot; nothing when it was never edited or
+// its original or edit document cannot be read. A background picture that cannot be read leaves the
+// look without a background.
+std::optional<EditState> loadEditState(const Screenshot& screenshot);
+
+// Saves an edit whose flattened result the caller has rendered: keeps the original on the first
+// saved edit, writes the background picture and the edit document, then the image over the picture
+// file, and updates and saves the record. Throws QuilloryError (FileServiceError when the image or
+// the look's background picture cannot be encoded, and then writes nothing); the picture file is
+// either fully old or fully new. A deleted screenshot gets nothing written.
+void saveEdits(Screenshot& screenshot, const QImage& image, const std::vector<AnyAnnotationLayer>& layers,
+               const BeautifyOptions& beautify);
 
 // Puts the kept original back over the picture file, removes the side files and clears the edit's
 // fields, and saves. A screenshot without an original that loads stays as it is. Throws

@@ -1,5 +1,6 @@
 #include "Tarnel/Storage/LibraryService.h"
 
+#include "QuilloryCore/EditDocument.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
@@ -32,6 +33,11 @@ void writeFile(const QString& path, const QByteArray& bytes = "bytes")
     file.write(bytes);
 }
 
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
@@ -59,6 +65,19 @@ QImage testImage(int width, int height)
             image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
     }
     return image;
+}
+
+RectangleLayer rectangle()
+{
+    return RectangleLayer(RGBA{0.2, 0.4, 0.6, 1}, 3, QRectF(2, 3, 10, 5), false);
+}
+
+BeautifyOptions solidLook()
+{
+    BeautifyOptions look;
+    look.background = BeautifyBackground::solid(RGB(0x123456));
+    look.padding = 0.25;
+    return look;
 }
 
 // Every test starts from an empty library in the shared store and the test's own home.
@@ -224,21 +243,130 @@ TEST_F(LibraryServiceTest, DeletionRemovesOnlyRegularFilesInTheLibraryFolders)
     EXPECT_TRUE(context().fetchAll().empty());
 }
 
-TEST_F(LibraryServiceTest, RevertPutsTheOriginalBackAndRemovesTheSideFiles)
+TEST_F(LibraryServiceTest, FirstSaveKeepsTheOriginalAndWritesTheDocumentAndPicture)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(64, 48));
+    const QUuid id = screenshot->id();
+    const QByteArray originalBytes = contentOf(screenshot->filePath());
+    const QImage edited = testImage(100, 20);
+    const BeautifyOptions look = solidLook();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+
+    LibraryService::saveEdits(*screenshot, edited, {rectangle()}, look);
+
+    EXPECT_EQ(contentOf(EditSideFiles::originalPath(id)), originalBytes);
+    EXPECT_EQ(sideFilesOnDisk(), (QStringList{fileName(EditSideFiles::documentPath(id)),
+                                              fileName(EditSideFiles::originalPath(id))}));
+    const EditDocument document = EditDocument::fromJson(contentOf(EditSideFiles::documentPath(id)));
+    EXPECT_EQ(document, EditDocument({rectangle()}, look));
+    EXPECT_EQ(QImage(screenshot->filePath()).convertToFormat(QImage::Format_RGB32), edited);
+    const Screenshot::Fields stored = storedFields(*screenshot);
+    EXPECT_EQ(stored, screenshot->fields());
+    EXPECT_EQ(stored.originalBackupPath, EditSideFiles::originalPath(id));
+    EXPECT_GE(stored.editedAt, before);
+    EXPECT_EQ(stored.originalWidth, 100);
+    EXPECT_EQ(stored.originalHeight, 20);
+    EXPECT_EQ(QImage::fromData(stored.thumbnailData).size(), QSize(100, 20));
+}
+
+TEST_F(LibraryServiceTest, LaterSavesKeepTheOriginalAndFollowTheLooksBackgroundPicture)
 {
     const QImage original = testImage(64, 48);
     Screenshot* screenshot = LibraryService::add(original);
     const QUuid id = screenshot->id();
-    ASSERT_TRUE(QDir().mkpath(EditSideFiles::folder()));
-    ASSERT_TRUE(QFile::copy(screenshot->filePath(), EditSideFiles::originalPath(id)));
-    ASSERT_TRUE(testImage(100, 20).save(screenshot->filePath()));
-    writeFile(EditSideFiles::documentPath(id));
-    writeFile(EditSideFiles::backgroundPath(id));
-    screenshot->setOriginalBackupPath(EditSideFiles::originalPath(id));
-    screenshot->setEditedAt(QDateTime::currentDateTimeUtc());
-    screenshot->setOriginalWidth(100);
-    screenshot->setOriginalHeight(20);
-    screenshot->setThumbnailData("edited");
+    const QByteArray originalBytes = contentOf(screenshot->filePath());
+    BeautifyOptions pictureLook;
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    pictureLook.padding = 0.1;
+
+    LibraryService::saveEdits(*screenshot, testImage(70, 50), {}, pictureLook);
+    const std::optional<LibraryService::EditState> state = LibraryService::loadEditState(*screenshot);
+    LibraryService::saveEdits(*screenshot, testImage(80, 60), {rectangle()}, solidLook());
+
+    EXPECT_EQ(contentOf(EditSideFiles::originalPath(id)), originalBytes);
+    EXPECT_FALSE(QFileInfo::exists(EditSideFiles::backgroundPath(id)));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->original.convertToFormat(QImage::Format_RGB32), original);
+    EXPECT_TRUE(state->layers.empty());
+    ASSERT_TRUE(state->beautify.background.picture());
+    EXPECT_EQ(state->beautify.background.picture()->convertToFormat(QImage::Format_RGB32), testImage(30, 10));
+    EXPECT_EQ(state->beautify.padding, 0.1);
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot)->beautify, solidLook());
+}
+
+TEST_F(LibraryServiceTest, SaveKeepsLayerEntriesThisVersionCannotRead)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QString documentPath = EditSideFiles::documentPath(screenshot->id());
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, solidLook());
+    const QByteArray unknown = R"({"kind":"hologram","depth":[1, 2]})";
+    QByteArray document = contentOf(documentPath);
+    ASSERT_TRUE(document.contains(R"("layers":[)"));
+    writeFile(documentPath, document.replace(R"("layers":[)", R"("layers":[)" + unknown + ','));
+
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle(), rectangle()}, solidLook());
+
+    const EditDocument saved = EditDocument::decode(contentOf(documentPath));
+    EXPECT_EQ(saved.layers.size(), 2u);
+    EXPECT_EQ(saved.unknownLayers, std::vector<QByteArray>{unknown});
+}
+
+TEST_F(LibraryServiceTest, SaveWithAnUnencodableImageOrBackgroundThrowsAndWritesNothing)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const Screenshot::Fields before = screenshot->fields();
+    const QByteArray picture = contentOf(screenshot->filePath());
+    BeautifyOptions unencodable;
+    unencodable.background = BeautifyBackground::image(std::make_shared<const QImage>());
+
+    EXPECT_THROW(LibraryService::saveEdits(*screenshot, testImage(8, 8), {}, unencodable),
+                 FileService::FileServiceError);
+    EXPECT_THROW(LibraryService::saveEdits(*screenshot, QImage(), {}, solidLook()),
+                 FileService::FileServiceError);
+
+    EXPECT_EQ(contentOf(screenshot->filePath()), picture);
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    EXPECT_EQ(screenshot->fields(), before);
+}
+
+TEST_F(LibraryServiceTest, SaveOfADeletedScreenshotWritesNothing)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+
+    LibraryService::deletePermanently(*screenshot);
+    LibraryService::saveEdits(*screenshot, testImage(8, 8), {rectangle()}, solidLook());
+
+    EXPECT_TRUE(picturesOnDisk().isEmpty());
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    EXPECT_EQ(screenshot->originalBackupPath(), std::nullopt);
+}
+
+TEST_F(LibraryServiceTest, LoadEditStateNeedsTheOriginalAndAReadableDocument)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QUuid id = screenshot->id();
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot), std::nullopt);
+    LibraryService::saveEdits(*screenshot, testImage(8, 8), {rectangle()}, solidLook());
+    ASSERT_TRUE(LibraryService::loadEditState(*screenshot));
+    const QByteArray document = contentOf(EditSideFiles::documentPath(id));
+
+    writeFile(EditSideFiles::documentPath(id), "{not json");
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot), std::nullopt);
+    QFile::remove(EditSideFiles::documentPath(id));
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot), std::nullopt);
+    writeFile(EditSideFiles::documentPath(id), document);
+    QFile::remove(EditSideFiles::originalPath(id));
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot), std::nullopt);
+}
+
+TEST_F(LibraryServiceTest, RevertPutsTheOriginalBackAndRemovesTheSideFiles)
+{
+    const QImage original = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(original);
+    BeautifyOptions pictureLook;
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    LibraryService::saveEdits(*screenshot, testImage(100, 20), {rectangle()}, pictureLook);
+    ASSERT_EQ(sideFilesOnDisk().size(), 3);
 
     LibraryService::revert(*screenshot);
 
