@@ -7,6 +7,8 @@
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Platform/KeyEventLocks.h"
 #include "Tarnel/Shared/PanelWindow.h"
+#include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/LibraryService.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -68,6 +70,11 @@ AppDelegate::AppDelegate(StartCapture startCapture, HotkeyManager& hotkeys)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // The repairs come first, before a hot key or a paste can add a screenshot.
+    const FileService& files = FileService::shared();
+    LibraryService::fixSaveFolderCase(files.saveDirectory());
+    LibraryService::migrateLegacyFolder(files.legacySaveDirectory(), files.saveDirectory());
+    // Creating the updater starts it; the store edition creates it when its menu command is built.
     if (AppDistribution::current() == AppDistribution::Edition::Direct)
         AppUpdater::shared();
     registerHotkeys();
@@ -78,7 +85,7 @@ void AppDelegate::registerHotkeys()
 {
     for (const CaptureMode mode : allCases<CaptureMode>()) {
         m_hotkeys.registerHotkey(hotkeyId(mode), key(mode), shortcutModifiers(mode),
-                                 [this, mode] { m_startCapture(mode); });
+                                 [start = m_startCapture, mode] { start(mode); });
     }
 }
 

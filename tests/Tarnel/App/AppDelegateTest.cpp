@@ -4,6 +4,7 @@
 #include "Support/FakeGlobalHotkeys.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Shared/PanelWindow.h"
+#include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -80,6 +82,28 @@ protected:
 };
 
 } // namespace
+
+TEST(AppDelegate, LaunchRepairsThePictureFolderBeforeRegisteringTheHotKeys)
+{
+    const QString folder = FileService::shared().saveDirectory();
+    QDir pictures(QFileInfo(folder).path());
+    ASSERT_TRUE(pictures.mkpath(QStringLiteral("quillory")));
+    ASSERT_TRUE(pictures.mkpath(QStringLiteral("Corvane")));
+    ASSERT_TRUE(QFile(pictures.filePath(QStringLiteral("Corvane/former.png"))).open(QIODevice::WriteOnly));
+    auto* keys = new FakeGlobalHotkeys;
+    HotkeyManager hotkeys{std::unique_ptr<GlobalHotkeys>(keys)};
+    std::vector<QStringList> foldersAtEachGrab;
+    keys->duringGrab = [&] {
+        foldersAtEachGrab.push_back(pictures.entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+    };
+    AppDelegate delegate([](CaptureMode) {}, hotkeys);
+
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_EQ(foldersAtEachGrab.size(), 3u);
+    EXPECT_EQ(foldersAtEachGrab.front(), QStringList{"Quillory"});
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("former.png"))));
+}
 
 TEST_F(AppDelegateTest, LaunchRegistersTheCaptureKeysAndClosingTheLastWindowDoesNotQuit)
 {
