@@ -25,8 +25,8 @@ public:
     // Called once.
     virtual void installEventHandler(Pressed pressed) = 0;
 
-    // Grabs the key (a digit or a letter) with exactly these modifiers (Ctrl, Shift and Alt), whether
-    // Caps Lock and NumLock are on or not. All or nothing: `grabbed`, else the display's status code
+    // Grabs the key (a digit) with exactly these modifiers (Ctrl, Shift and Alt), whether Caps Lock
+    // and NumLock are on or not. All or nothing: `grabbed`, else the display's status code
     // (an X error code such as 10 when another program holds the combination) or `notAvailable`, and
     // then nothing stays grabbed.
     virtual int grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers) = 0;
