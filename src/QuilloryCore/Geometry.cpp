@@ -121,6 +121,13 @@ QRectF offset(const QRectF& r, double dx, double dy)
     return QRectF(r.x() + dx, r.y() + dy, r.width(), r.height());
 }
 
+double distance(const QRectF& r, const QPointF& p)
+{
+    const double dx = std::max({0.0, minX(r) - p.x(), p.x() - maxX(r)});
+    const double dy = std::max({0.0, minY(r) - p.y(), p.y() - maxY(r)});
+    return std::hypot(dx, dy);
+}
+
 bool equal(const QRectF& a, const QRectF& b)
 {
     if (isNull(a) || isNull(b))

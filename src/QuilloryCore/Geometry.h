@@ -46,6 +46,8 @@ QRectF inset(const QRectF& r, double dx, double dy);
 QRectF grown(const QRectF& r, double amount);
 QRectF integral(const QRectF& r);
 QRectF offset(const QRectF& r, double dx, double dy);
+// How far p lies from the nearest point of r: 0 inside or on an edge; infinite for the null rectangle.
+double distance(const QRectF& r, const QPointF& p);
 
 // Exact comparisons: standardised rectangles equal to the bit (null equals null); NaN equals nothing.
 bool equal(const QRectF& a, const QRectF& b);

@@ -106,6 +106,18 @@ TEST(Geometry, InsetGrowsWhenNegativeAndVanishesWhenOverdone)
     EXPECT_TRUE(Geometry::isNull(Geometry::inset(QRectF(0, 0, 10, 10), 6, 0)));
 }
 
+TEST(Geometry, DistanceIsToTheNearestPointOfTheRectangle)
+{
+    const QRectF r(10, 10, 20, 10);
+    EXPECT_EQ(Geometry::distance(r, QPointF(15, 15)), 0);
+    EXPECT_EQ(Geometry::distance(r, QPointF(30, 20)), 0);
+    EXPECT_EQ(Geometry::distance(r, QPointF(35, 15)), 5);
+    EXPECT_EQ(Geometry::distance(r, QPointF(15, 6)), 4);
+    EXPECT_EQ(Geometry::distance(r, QPointF(33, 24)), 5);
+    EXPECT_EQ(Geometry::distance(QRectF(30, 20, -20, -10), QPointF(33, 24)), 5);
+    EXPECT_EQ(Geometry::distance(none, QPointF(0, 0)), std::numeric_limits<double>::infinity());
+}
+
 TEST(Geometry, IntegralRoundsOutwards)
 {
     expectRect(Geometry::integral(QRectF(0.5, 1.2, 2.0, 2.9)), QRectF(0, 1, 3, 4));
