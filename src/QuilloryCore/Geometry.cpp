@@ -153,4 +153,22 @@ bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b)
     return !a || equal(*a, *b);
 }
 
+namespace {
+template <typename T>
+bool equalElements(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return equal(x, y); });
+}
+} // namespace
+
+bool equal(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
+{
+    return equalElements(a, b);
+}
+
+bool equal(const std::vector<QRectF>& a, const std::vector<QRectF>& b)
+{
+    return equalElements(a, b);
+}
+
 } // namespace Geometry

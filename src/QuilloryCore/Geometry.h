@@ -10,6 +10,7 @@
 // by a negative amount grows every side. "Integral" rounds outwards.
 
 #include <optional>
+#include <vector>
 
 #include <QPointF>
 #include <QRectF>
@@ -54,5 +55,8 @@ bool equal(const QRectF& a, const QRectF& b);
 bool equal(const QPointF& a, const QPointF& b);
 bool equal(const QSizeF& a, const QSizeF& b);
 bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b);
+// Same length and every element equal, in order.
+bool equal(const std::vector<QPointF>& a, const std::vector<QPointF>& b);
+bool equal(const std::vector<QRectF>& a, const std::vector<QRectF>& b);
 
 } // namespace Geometry

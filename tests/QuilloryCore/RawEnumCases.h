@@ -1,7 +1,7 @@
 #pragma once
 
 // Checks an enumeration's cases against a table in the order they are listed: allCases order,
-// raw values both ways and titles.
+// raw values both ways and, for enumerations that have them, titles.
 
 #include "QuilloryCore/RawEnum.h"
 
@@ -12,7 +12,7 @@ template <RawEnum E> struct CaseRow
 {
     E value;
     const char* raw;
-    const char* title;
+    const char* title = nullptr;
 };
 
 template <RawEnum E> void expectCasesInOrder(std::initializer_list<CaseRow<E>> rows)
@@ -25,6 +25,8 @@ template <RawEnum E> void expectCasesInOrder(std::initializer_list<CaseRow<E>> r
         EXPECT_EQ(cases[i++], row.value);
         EXPECT_EQ(rawValue(row.value).toStdString(), row.raw);
         EXPECT_EQ(fromRawValue<E>(QString::fromLatin1(row.raw)), row.value);
-        EXPECT_EQ(title(row.value).toStdString(), row.title);
+        if constexpr (requires { title(row.value); }) {
+            EXPECT_EQ(title(row.value).toStdString(), row.title);
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 ClipboardService& ClipboardService::shared()
 {
@@ -9,9 +10,22 @@ ClipboardService& ClipboardService::shared()
     return service;
 }
 
+// Each copy is one replacement, not a clear and then a write: a clipboard manager that restores an
+// emptied clipboard could otherwise put the old content back over the image.
+
 void ClipboardService::copy(const QImage& image) const
 {
-    // One replacement, not a clear and then a write: a clipboard manager that restores an emptied
-    // clipboard could otherwise put the old content back over the image.
     QGuiApplication::clipboard()->setImage(image);
+}
+
+void ClipboardService::copy(const QImage& image, const QByteArray& pngBytes) const
+{
+    if (pngBytes.isEmpty())
+        return copy(image);
+    auto* content = new QMimeData;
+    content->setImageData(image);
+    // Qt answers "image/png" with these bytes and encodes the image only for the other image
+    // formats it offers.
+    content->setData(QStringLiteral("image/png"), pngBytes);
+    QGuiApplication::clipboard()->setMimeData(content);
 }

@@ -2,6 +2,7 @@
 
 // Puts images on the system clipboard (GUI thread only).
 
+#include <QByteArray>
 #include <QImage>
 
 class ClipboardService
@@ -11,4 +12,10 @@ public:
 
     // The image becomes the clipboard's only content; whatever was there before is gone.
     void copy(const QImage& image) const;
+
+    // The same, for an image whose PNG encoding exists already (a picture file read back): other
+    // programs asking for "image/png" get those bytes, so the image is not encoded again on the GUI
+    // thread when a clipboard manager asks for it at once. The pixels stay the image's. Without bytes
+    // it is the plain copy.
+    void copy(const QImage& image, const QByteArray& pngBytes) const;
 };

@@ -1,26 +1,23 @@
 // Reads the clipboard back from another program, as a paste into any application would.
+#include "Support/ReadClipboard.h"
+#include "Tarnel/Storage/ClipboardService.h"
+
+#include <QBuffer>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QTest>
 #include <gtest/gtest.h>
-
-#include "Tarnel/Storage/ClipboardService.h"
 
 namespace {
 
-// The event loop keeps running while xclip asks, since this process must answer it.
-QByteArray readClipboard(const QString& target)
+QImage halfTransparentImage()
 {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-t"), target, QStringLiteral("-o")});
-    const QDeadlineTimer deadline(10000);
-    while (xclip.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    return xclip.readAllStandardOutput();
+    QImage image(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 7, y * 11, 90, x % 2 ? 255 : 128));
+    }
+    return image;
 }
 
 } // namespace
@@ -29,11 +26,7 @@ TEST(ClipboardService, CopiedImageIsTheClipboardsOnlyContent)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QImage image(37, 23, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgba(x * 7, y * 11, 90, x % 2 ? 255 : 128));
-    }
+    const QImage image = halfTransparentImage();
 
     ClipboardService::shared().copy(image);
 
@@ -42,4 +35,24 @@ TEST(ClipboardService, CopiedImageIsTheClipboardsOnlyContent)
     EXPECT_FALSE(targets.contains("text/plain") || targets.contains("UTF8_STRING")) << targets.toStdString();
     const QImage pasted = QImage::fromData(readClipboard(QStringLiteral("image/png")), "PNG");
     EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32), image);
+}
+
+TEST(ClipboardService, CopyWithItsPngOffersThoseBytesUnchanged)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    const QImage image = halfTransparentImage();
+    // A text chunk that the image itself does not carry: a second encoding would leave it out.
+    QImage marked = image;
+    marked.setText(QStringLiteral("Source"), QStringLiteral("picture file"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(marked.save(&buffer, "PNG"));
+
+    ClipboardService::shared().copy(image, png);
+
+    const QByteArray targets = readClipboard(QStringLiteral("TARGETS"));
+    EXPECT_FALSE(targets.contains("text/plain") || targets.contains("UTF8_STRING")) << targets.toStdString();
+    EXPECT_EQ(readClipboard(QStringLiteral("image/png")), png);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32), image);
 }

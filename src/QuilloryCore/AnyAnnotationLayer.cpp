@@ -1,0 +1,6 @@
+#include "AnyAnnotationLayer.h"
+
+const QUuid& AnyAnnotationLayer::id() const
+{
+    return std::visit([](const AnnotationLayer& layer) -> const QUuid& { return layer.id(); }, m_layer);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The pixel filters of the whole program: Gaussian blur, pixellate and colour matrix, on
+// Format_RGBA8888_Premultiplied images (other formats are converted first) and, for the blur, on
+// float masks. Every filter returns a new image and leaves its input alone; a result that cannot
+// be made (null input, a size beyond LargeBuffer::maxPixels, a sigma that is not finite) is a null
+// image or mask.
+//
+// The blur is a Gaussian of the given sigma within 2/255 (8-bit) or 1e-3 (masks) of the exact
+// one, edges included, in a time nearly independent of sigma. Small sigmas use an exact separable
+// kernel. Larger ones blur a copy reduced by a power of two f, so that sigma / f stays between 5
+// and 10 for images and between 10 and 20 for the more exact masks, and enlarge it back with
+// linear interpolation: the reduction's box and the interpolation's tent together add f² / 4 to
+// the variance, which the reduced kernel leaves out. The copy is reduced from the edge-extended
+// image, so edges stay as exact as the middle. The work is split across the global thread pool,
+// and large buffers come from LargeBuffer.
+
+#include <array>
+
+#include <QImage>
+#include <QPointF>
+
+#include "FloatMask.h"
+
+namespace ImageFilters {
+
+enum class Edges
+{
+    // Edge pixels repeat outwards without end; the result has the input's size and a uniform
+    // image stays exactly uniform.
+    Clamp,
+    // Transparent outside; the result grows by spreadMargin(sigma) on every side.
+    Spread,
+};
+
+// ceil(3 sigma) + 1 for a positive sigma, 0 otherwise.
+int spreadMargin(double sigma);
+
+// A sigma that is not positive returns the input unchanged.
+QImage gaussianBlur(const QImage& image, double sigma, Edges edges);
+FloatMask gaussianBlur(const FloatMask& mask, double sigma, Edges edges);
+
+// Each output component is the dot product of its vector with the unpremultiplied input colour
+// (r, g, b, a, each 0 to 1) plus its bias, clamped to 0 to 1; the result is premultiplied again.
+struct ColorMatrix
+{
+    std::array<double, 4> red{1, 0, 0, 0};
+    std::array<double, 4> green{0, 1, 0, 0};
+    std::array<double, 4> blue{0, 0, 1, 0};
+    std::array<double, 4> alpha{0, 0, 0, 1};
+    std::array<double, 4> bias{0, 0, 0, 0};
+};
+
+QImage colorMatrix(const QImage& image, const ColorMatrix& matrix);
+
+// Square blocks of side blockSize, one of whose corners lies on `anchor`, each filled with the
+// image sampled (bilinearly, edges clamped) at the block's centre. The result has the input's size.
+// A block size that is not positive or finite returns a null image.
+QImage pixellate(const QImage& image, double blockSize, QPointF anchor);
+
+} // namespace ImageFilters

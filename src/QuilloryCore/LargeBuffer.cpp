@@ -1,0 +1,113 @@
+#include "LargeBuffer.h"
+
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include <sys/mman.h>
+
+namespace LargeBuffer {
+
+namespace {
+
+constexpr std::size_t hugePage = std::size_t(2) << 20;
+
+struct Block
+{
+    void* memory;
+    std::size_t bytes;
+};
+
+// Large blocks handed out (by address) and those kept for reuse, oldest first. Deliberately
+// leaked, so that an image released by a thread still running at exit finds it alive.
+struct Pool
+{
+    std::mutex mutex;
+    std::unordered_map<void*, std::size_t> sizes;
+    std::deque<Block> kept;
+    std::size_t keptTotal = 0;
+
+    void* take(std::size_t bytes)
+    {
+        std::lock_guard lock(mutex);
+        for (auto block = kept.begin(); block != kept.end(); ++block) {
+            if (block->bytes == bytes) {
+                void* memory = block->memory;
+                keptTotal -= bytes;
+                kept.erase(block);
+                sizes.emplace(memory, bytes);
+                return memory;
+            }
+        }
+        return nullptr;
+    }
+
+    void remember(void* memory, std::size_t bytes)
+    {
+        std::lock_guard lock(mutex);
+        sizes.emplace(memory, bytes);
+    }
+
+    // False for memory that did not come from the pool.
+    bool keep(void* memory)
+    {
+        std::lock_guard lock(mutex);
+        const auto size = sizes.find(memory);
+        if (size == sizes.end())
+            return false;
+        kept.push_back({memory, size->second});
+        keptTotal += size->second;
+        sizes.erase(size);
+        while (keptTotal > keptBytes) {
+            keptTotal -= kept.front().bytes;
+            std::free(kept.front().memory);
+            kept.pop_front();
+        }
+        return true;
+    }
+};
+
+Pool& pool()
+{
+    static Pool* const instance = new Pool;
+    return *instance;
+}
+
+} // namespace
+
+void* allocate(std::size_t bytes)
+{
+    if (bytes < hugePage)
+        return std::malloc(bytes == 0 ? 1 : bytes);
+    const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    if (void* memory = pool().take(rounded))
+        return memory;
+    void* memory = std::aligned_alloc(hugePage, rounded);
+    if (!memory)
+        return nullptr;
+    // Only advice: without huge pages the memory still works, it just faults in more slowly.
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    pool().remember(memory, rounded);
+    return memory;
+}
+
+void release(void* memory)
+{
+    if (memory && !pool().keep(memory))
+        std::free(memory);
+}
+
+QImage image(int width, int height, QImage::Format format)
+{
+    if (width <= 0 || height <= 0 || qint64(width) * height > maxPixels)
+        return QImage();
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(width) * depth + 31) / 32 * 4;
+    void* memory = allocate(std::size_t(bytesPerLine) * height);
+    if (!memory)
+        return QImage();
+    return QImage(static_cast<uchar*>(memory), width, height, bytesPerLine, format, release, memory);
+}
+
+} // namespace LargeBuffer

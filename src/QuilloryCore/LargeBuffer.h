@@ -1,0 +1,45 @@
+#pragma once
+
+// Memory for whole images and their working copies. Fresh memory costs about 10 µs per 4-KB page
+// the first time it is touched, so a 5K image would spend more time faulting in its pages than
+// being filtered. Large buffers are therefore aligned to 2 MB and asked for as transparent huge
+// pages, and a freed one is kept for the next request of the same rounded size, up to keptBytes
+// in all, so that repeated renders and blurs reuse pages that are already there.
+//
+// No bitmap of more than maxPixels is allocated: callers treat that like a failed allocation.
+
+#include <cstddef>
+#include <memory>
+
+#include <QImage>
+
+namespace LargeBuffer {
+
+inline constexpr qint64 maxPixels = qint64(1) << 28;
+inline constexpr std::size_t keptBytes = std::size_t(128) << 20;
+
+// Uninitialised storage; null when it cannot be allocated. Give it back with release().
+void* allocate(std::size_t bytes);
+void release(void* memory);
+
+struct Release
+{
+    void operator()(void* memory) const { release(memory); }
+};
+
+template <typename T>
+using Array = std::unique_ptr<T[], Release>;
+
+template <typename T>
+Array<T> array(std::size_t count)
+{
+    if (count > std::size_t(-1) / sizeof(T))
+        return Array<T>();
+    return Array<T>(static_cast<T*>(allocate(count * sizeof(T))));
+}
+
+// An uninitialised image of that size; null when it is empty, has more than maxPixels pixels or
+// cannot be allocated.
+QImage image(int width, int height, QImage::Format format);
+
+} // namespace LargeBuffer

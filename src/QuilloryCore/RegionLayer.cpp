@@ -1,0 +1,35 @@
+#include "RegionLayer.h"
+
+#include <utility>
+
+#include "BlurBrush.h"
+#include "Geometry.h"
+
+RegionLayer::RegionLayer(RegionEffect effect, std::vector<QRectF> rects, std::vector<QPointF> points,
+                         double width)
+    : effect(effect), rects(std::move(rects)), points(std::move(points)), width(width)
+{}
+
+std::vector<QPainterPath> RegionLayer::areas() const
+{
+    std::vector<QPainterPath> areas;
+    if (!rects.empty()) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        // Standardised so that every rectangle winds the same way and overlaps stay inside.
+        for (const QRectF& rect : rects) {
+            if (!Geometry::isNull(rect))
+                path.addRect(Geometry::standardized(rect));
+        }
+        areas.push_back(path);
+    }
+    if (!points.empty())
+        areas.push_back(BlurBrush::strokePath(points, width));
+    return areas;
+}
+
+bool operator==(const RegionLayer& a, const RegionLayer& b)
+{
+    return a.id() == b.id() && a.effect == b.effect && Geometry::equal(a.rects, b.rects) &&
+           Geometry::equal(a.points, b.points) && a.width == b.width;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Marks laid on recognised words: a highlight over, a line under or a line through each of `rects`.
+
+#include <vector>
+
+#include <QRectF>
+
+#include "AnnotationLayer.h"
+#include "RGBA.h"
+#include "TextMarkStyle.h"
+
+struct TextMarkLayer : AnnotationLayer
+{
+    TextMarkLayer(TextMarkStyle style, RGBA color, std::vector<QRectF> rects);
+
+    TextMarkStyle style;
+    RGBA color;
+    std::vector<QRectF> rects;
+
+    static constexpr double highlightOpacity = 0.4;
+    // For a word rectangle r: max(0.09 x height, 2).
+    static double lineThickness(const QRectF& r);
+    // max(0.07 x height, 1.5).
+    static double strikeThickness(const QRectF& r);
+    // What is filled for one word: the word itself (highlight), a bar whose top lies a tenth of the
+    // height above its bottom edge (underline), or a bar centred on its middle (strike).
+    static QRectF lineRect(const QRectF& r, TextMarkStyle style);
+
+    friend bool operator==(const TextMarkLayer& a, const TextMarkLayer& b);
+};
