@@ -3,6 +3,24 @@
 #include "RGBA.h"
 
 #include <QHashFunctions>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+quint32 componentByte(double component)
+{
+    if (!(component > 0))
+        return 0;
+    return quint32(std::round(std::min(component, 1.0) * 255));
+}
+
+} // namespace
+
+quint32 RGB::hex() const
+{
+    return componentByte(r) << 16 | componentByte(g) << 8 | componentByte(b);
+}
 
 QColor RGB::platformColor() const
 {

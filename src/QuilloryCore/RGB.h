@@ -20,6 +20,10 @@ struct RGB
         : r(((hex >> 16) & 0xFF) / 255.0), g(((hex >> 8) & 0xFF) / 255.0), b((hex & 0xFF) / 255.0)
     {}
 
+    // 0xRRGGBB: each component clamped to 0…1, scaled to 255 and rounded half away from zero. A
+    // component that is not a number counts as 0.
+    quint32 hex() const;
+
     // Opaque, for swatches.
     QColor platformColor() const;
     QColor cgColor(double alpha = 1) const;

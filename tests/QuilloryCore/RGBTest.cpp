@@ -43,3 +43,22 @@ TEST(RGB, PlatformColoursKeepTheComponents)
     EXPECT_EQ(color.cgColor(0.5), halfTransparent);
     EXPECT_EQ(color.cgColor(), expected);
 }
+
+TEST(RGB, HexClampsAndRoundsHalvesAwayFromZero)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        RGB color;
+        quint32 hex;
+    };
+    const Case cases[] = {
+        {{1, 0.5, 0}, 0xFF8000},  {{1.2, -0.1, 0.5}, 0xFF0080},           {{127.5 / 255, 0, 0}, 0x800000},
+        {{-0.0, 1, 0}, 0x00FF00}, {{nan, infinity, -infinity}, 0x00FF00},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.color.hex(), c.hex) << std::hex << c.hex;
+    for (quint32 hex : {0x000000u, 0x123456u, 0xFFFFFFu, 0x0A84FFu})
+        EXPECT_EQ(RGB(hex).hex(), hex) << std::hex << hex;
+}

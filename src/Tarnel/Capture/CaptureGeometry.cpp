@@ -1,0 +1,53 @@
+#include "CaptureGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QScreen>
+
+#include "QuilloryCore/Geometry.h"
+
+namespace CaptureGeometry {
+
+ScreenPixels screenPixels(const QScreen& screen)
+{
+    const QRect geometry = screen.geometry();
+    const qreal scale = screen.devicePixelRatio();
+    const QSize size(qRound(geometry.width() * scale), qRound(geometry.height() * scale));
+    return ScreenPixels{QRect(geometry.topLeft(), size), scale};
+}
+
+QRect pixelRect(const QRectF& points, qreal scale, const QSize& bounds)
+{
+    if (Geometry::isNull(points))
+        return QRect();
+    // Edges stay doubles until they lie inside the bounds, so no huge value is turned into an int.
+    const double left = std::floor(Geometry::minX(points) * scale);
+    const double top = std::floor(Geometry::minY(points) * scale);
+    const double right = std::min(left + std::trunc(Geometry::width(points) * scale), double(bounds.width()));
+    const double bottom =
+        std::min(top + std::trunc(Geometry::height(points) * scale), double(bounds.height()));
+    const double clippedLeft = std::max(left, 0.0);
+    const double clippedTop = std::max(top, 0.0);
+    if (!(clippedLeft < right && clippedTop < bottom))
+        return QRect();
+    return QRect(int(clippedLeft), int(clippedTop), int(right - clippedLeft), int(bottom - clippedTop));
+}
+
+QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen)
+{
+    const QPoint offset = rootFrame.topLeft() - screen.rect.topLeft();
+    return QRectF(offset.x() / screen.scale, offset.y() / screen.scale, rootFrame.width() / screen.scale,
+                  rootFrame.height() / screen.scale);
+}
+
+std::optional<std::size_t> indexContaining(const std::vector<QRectF>& frames, const QPointF& position)
+{
+    const auto found = std::find_if(frames.begin(), frames.end(),
+                                    [&](const QRectF& frame) { return Geometry::contains(frame, position); });
+    if (found == frames.end())
+        return std::nullopt;
+    return std::size_t(found - frames.begin());
+}
+
+} // namespace CaptureGeometry

@@ -1,0 +1,42 @@
+#pragma once
+
+// From points of a screen's own space to the pixels captures are made of. Captures work in one
+// screen's space at a time: points with the origin at that screen's top-left corner, y down. Qt
+// keeps each screen's origin in root-window pixels and scales only its size, so a screen-local
+// point p lies at root pixel origin + p × scale; "logical position × scale" would be wrong for
+// every screen but the first.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+class QScreen;
+
+namespace CaptureGeometry {
+
+struct ScreenPixels
+{
+    // The screen's pixels in root-window pixels.
+    QRect rect;
+    // Pixels per point.
+    qreal scale = 1;
+};
+
+ScreenPixels screenPixels(const QScreen& screen);
+
+// x and y floored, width and height truncated after scaling (100.6 × 50.4 points at scale 2 give
+// 201 × 100 pixels), then cut to the rectangle from (0, 0) of the given size. Empty when nothing is
+// left, also for the null rectangle and for sizes that are not numbers.
+QRect pixelRect(const QRectF& points, qreal scale, const QSize& bounds);
+
+// A frame in root pixels, in points of the screen's own space.
+QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen);
+
+// The first frame that contains the position by the half-open rule, if any.
+std::optional<std::size_t> indexContaining(const std::vector<QRectF>& frames, const QPointF& position);
+
+} // namespace CaptureGeometry

@@ -1,0 +1,3 @@
+#include "CaptureOverlayPanel.h"
+
+CaptureOverlayPanel::CaptureOverlayPanel() : QWidget(nullptr) {}

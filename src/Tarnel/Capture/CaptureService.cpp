@@ -1,0 +1,239 @@
+#include "CaptureService.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QScreen>
+#include <QSet>
+#include <QWindow>
+
+#include "CaptureError.h"
+#include "CaptureGeometry.h"
+#include "CaptureOverlayPanel.h"
+#include "Tarnel/Platform/X11ScreenGrabber.h"
+#include "Tarnel/Platform/X11WindowLister.h"
+#include "Tarnel/Shared/QuickPreviewPanel.h"
+
+namespace {
+
+// A window picker offers only frames larger than this, in points, in both directions.
+constexpr qreal smallestPickable = 40;
+
+bool isExcludedPanel(const QObject* object)
+{
+    return qobject_cast<const CaptureOverlayPanel*>(object) || qobject_cast<const QuickPreviewPanel*>(object);
+}
+
+QSet<quint32> excludedWindowIds()
+{
+    QSet<quint32> ids;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (isExcludedPanel(widget) && widget->internalWinId())
+            ids.insert(quint32(widget->internalWinId()));
+    }
+    return ids;
+}
+
+// The current screen of that name, else the first screen; null without screens.
+QScreen* screenNamed(const QString& name)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens) {
+        if (screen->name() == name)
+            return screen;
+    }
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+// Qt's X11 backend reads this window property when it maps a window: set, the window manager does
+// not give the panel the focus.
+void showWithoutActivating(QWidget& panel)
+{
+    QWindow* window = panel.windowHandle();
+    const QVariant before = window ? window->property("_q_showWithoutActivating") : QVariant();
+    if (window)
+        window->setProperty("_q_showWithoutActivating", true);
+    panel.show();
+    if (window)
+        window->setProperty("_q_showWithoutActivating", before);
+}
+
+QImage cut(const QImage& frozen, const QRect& pixels)
+{
+    const QRect inside = pixels.intersected(frozen.rect());
+    if (inside.isEmpty())
+        throw CaptureError::noDisplay();
+    return frozen.copy(inside);
+}
+
+} // namespace
+
+CaptureService::CaptureService(ScreenGrabber& grabber, WindowLister& lister)
+    : m_grabber(grabber), m_lister(lister)
+{
+    m_settleTimer.setSingleShot(true);
+    // A coarse timer may fire a little early, which would only start another wait.
+    m_settleTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_settleTimer, &QTimer::timeout, this, &CaptureService::grabWhenSettled);
+    qApp->installEventFilter(this);
+}
+
+CaptureService& CaptureService::shared()
+{
+    static X11ScreenGrabber grabber;
+    static X11WindowLister lister;
+    static CaptureService service(grabber, lister);
+    return service;
+}
+
+void CaptureService::prepare()
+{
+    if (!m_grabber.isAvailable())
+        return;
+    for (QScreen* screen : QGuiApplication::screens())
+        m_grabber.prepare(*screen, QRect(QPoint(), CaptureGeometry::screenPixels(*screen).rect.size()));
+}
+
+QFuture<QImage> CaptureService::captureFullScreen(QScreen* screen)
+{
+    return schedule(screen, std::nullopt);
+}
+
+QFuture<QImage> CaptureService::captureArea(const QRectF& rect, QScreen* screen)
+{
+    return schedule(screen, rect);
+}
+
+std::vector<PickableWindow> CaptureService::pickableWindows(QScreen* screen) const
+{
+    if (!screen)
+        return {};
+    const CaptureGeometry::ScreenPixels pixels = CaptureGeometry::screenPixels(*screen);
+    const QRectF bounds(QPointF(0, 0), QSizeF(pixels.rect.size()) / pixels.scale);
+    const QSet<quint32> excluded = excludedWindowIds();
+    std::vector<PickableWindow> offered;
+    for (const WindowLister::Window& window : m_lister.windows()) {
+        const QRectF localFrame = CaptureGeometry::localFrame(window.frame, pixels);
+        if (excluded.contains(window.id) || Geometry::width(localFrame) <= smallestPickable ||
+            Geometry::height(localFrame) <= smallestPickable || !Geometry::intersects(localFrame, bounds))
+            continue;
+        offered.push_back(PickableWindow{window.id, localFrame, window.label,
+                                         window.frame.translated(-pixels.rect.topLeft())});
+    }
+    return offered;
+}
+
+void CaptureService::noteWindowLeftScreen()
+{
+    m_lastDeparture = std::chrono::steady_clock::now();
+}
+
+QImage CaptureService::cutArea(const QImage& frozen, const QRectF& rect, qreal scale)
+{
+    return cut(frozen, CaptureGeometry::pixelRect(rect, scale, frozen.size()));
+}
+
+QImage CaptureService::cutWindow(const QImage& frozen, const QRect& window)
+{
+    return cut(frozen, window);
+}
+
+QScreen* CaptureService::underMouse()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::vector<QRectF> frames;
+    for (const QScreen* screen : screens)
+        frames.emplace_back(screen->geometry());
+    const std::optional<std::size_t> index = CaptureGeometry::indexContaining(frames, QCursor::pos());
+    return index ? screens[qsizetype(*index)] : QGuiApplication::primaryScreen();
+}
+
+bool CaptureService::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        noteWindowLeftScreen();
+    else if (event->type() == QEvent::Close)
+        std::erase_if(m_hiddenPanels, [&](const QPointer<QWidget>& panel) { return panel == watched; });
+    return false;
+}
+
+QFuture<QImage> CaptureService::schedule(QScreen* screen, std::optional<QRectF> area)
+{
+    PendingGrab& pending =
+        m_pending.emplace_back(PendingGrab{screen ? screen->name() : QString(), area, QPromise<QImage>()});
+    pending.promise.start();
+    QFuture<QImage> future = pending.promise.future();
+    // A grab asked for while others wait joins them.
+    if (!m_settleTimer.isActive())
+        grabWhenSettled();
+    return future;
+}
+
+void CaptureService::grabWhenSettled()
+{
+    if (!m_grabber.isAvailable()) {
+        grabPending();
+        return;
+    }
+    hideVisiblePanels();
+    const auto remaining = m_lastDeparture
+                               ? settleTime - (std::chrono::steady_clock::now() - *m_lastDeparture)
+                               : std::chrono::steady_clock::duration::zero();
+    if (remaining <= std::chrono::steady_clock::duration::zero()) {
+        grabPending();
+        return;
+    }
+    // The server has unmapped what was hidden; the wait lets what lay beneath repaint.
+    m_grabber.sync();
+    m_settleTimer.start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
+}
+
+void CaptureService::grabPending()
+{
+    // Every grab is made and the panels are back before any caller hears of a result, so a caller
+    // that starts another capture at once finds a settled state.
+    std::deque<PendingGrab> grabs = std::exchange(m_pending, {});
+    for (PendingGrab& pending : grabs) {
+        try {
+            pending.promise.addResult(grab(pending));
+        } catch (...) {
+            pending.promise.setException(std::current_exception());
+        }
+    }
+    showHiddenPanels();
+    for (PendingGrab& pending : grabs)
+        pending.promise.finish();
+}
+
+QImage CaptureService::grab(const PendingGrab& pending)
+{
+    QScreen* screen = screenNamed(pending.screenName);
+    if (!screen || !m_grabber.isAvailable())
+        throw CaptureError::noDisplay();
+    const CaptureGeometry::ScreenPixels pixels = CaptureGeometry::screenPixels(*screen);
+    const QSize size = pixels.rect.size();
+    const QRect rect =
+        pending.area ? CaptureGeometry::pixelRect(*pending.area, pixels.scale, size) : QRect(QPoint(), size);
+    if (rect.isEmpty())
+        throw CaptureError::noDisplay();
+    return m_grabber.grab(*screen, rect);
+}
+
+void CaptureService::hideVisiblePanels()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && isExcludedPanel(widget)) {
+            m_hiddenPanels.emplace_back(widget);
+            widget->hide(); // its Hide event counts as a departure
+        }
+    }
+}
+
+void CaptureService::showHiddenPanels()
+{
+    for (const QPointer<QWidget>& panel : std::exchange(m_hiddenPanels, {})) {
+        if (panel && panel->isHidden())
+            showWithoutActivating(*panel);
+    }
+}

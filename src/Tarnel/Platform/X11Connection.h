@@ -1,0 +1,31 @@
+#pragma once
+
+// What the X11 backends share: Qt's own connection to the X server (one connection for the whole
+// application, so our requests are ordered with Qt's drawing), the screen it works on, and the
+// handling of what xcb allocates.
+
+#include <cstdlib>
+#include <memory>
+
+#include <QString>
+#include <xcb/xcb.h>
+
+namespace X11Connection {
+
+// Null on every platform but xcb (offscreen, Wayland) and before the application object exists.
+xcb_connection_t* qtConnection();
+// The X screen that DISPLAY names, the one Qt works on.
+xcb_screen_t* defaultScreen(xcb_connection_t* connection);
+
+struct FreeDeleter
+{
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+// A reply or error that xcb allocated.
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// "BadMatch (X error 8)"; extension errors by their code alone.
+QString describe(const xcb_generic_error_t& error);
+
+} // namespace X11Connection

@@ -1,0 +1,166 @@
+#pragma once
+
+// Another program on the test display: a connection of its own that makes plain X windows with
+// exactly the properties a test needs (class, title, size, colour) and asks what the window manager
+// made of them. Its windows go when it does.
+
+#include <bit>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QMargins>
+#include <QRect>
+#include <QRgb>
+#include <QTest>
+#include <xcb/xcb.h>
+
+class X11TestClient
+{
+public:
+    X11TestClient() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    }
+    ~X11TestClient() { xcb_disconnect(m_connection); }
+    X11TestClient(const X11TestClient&) = delete;
+    X11TestClient& operator=(const X11TestClient&) = delete;
+
+    // The test script starts the window manager beside the first test, and a window mapped while it
+    // starts may never be managed: wait until a probe window is.
+    bool waitForWindowManager()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const quint32 probe = createWindow({.rect = QRect(0, 0, 10, 10)});
+            const bool managed = QTest::qWaitFor([&] { return frameExtents(probe).has_value(); }, 500);
+            xcb_destroy_window(m_connection, probe);
+            xcb_flush(m_connection);
+            if (managed)
+                return true;
+        }
+        return false;
+    }
+
+    struct Window
+    {
+        QRect rect = {};
+        QRgb colour = 0;
+        // Empty leaves WM_CLASS or _NET_WM_NAME unset.
+        QByteArray wmClass = {};
+        QByteArray title = {};
+        // Left alone by the window manager: exactly where and as large as asked.
+        bool overrideRedirect = false;
+    };
+
+    // Maps a window that the X server fills with the colour.
+    quint32 createWindow(const Window& spec)
+    {
+        const quint32 window = xcb_generate_id(m_connection);
+        const quint32 values[] = {pixel(spec.colour), spec.overrideRedirect};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, spec.rect.x(),
+                          spec.rect.y(), spec.rect.width(), spec.rect.height(), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        // A user-specified position and size, which the window manager keeps.
+        const quint32 sizeHints[18] = {1 | 2, quint32(spec.rect.x()), quint32(spec.rect.y()),
+                                       quint32(spec.rect.width()), quint32(spec.rect.height())};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+        if (!spec.wmClass.isEmpty())
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                                XCB_ATOM_STRING, 8, spec.wmClass.size(), spec.wmClass.constData());
+        if (!spec.title.isEmpty())
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"),
+                                atom("UTF8_STRING"), 8, spec.title.size(), spec.title.constData());
+        xcb_map_window(m_connection, window);
+        xcb_flush(m_connection);
+        return window;
+    }
+
+    void setColour(quint32 window, QRgb colour)
+    {
+        const quint32 values[] = {pixel(colour)};
+        xcb_change_window_attributes(m_connection, window, XCB_CW_BACK_PIXEL, values);
+        xcb_clear_area(m_connection, 0, window, 0, 0, 0, 0);
+        xcb_flush(m_connection);
+    }
+
+    // Waits until the window manager has framed the window, then sizes the client so that the
+    // frame the user sees has exactly this size.
+    bool resizeFrame(quint32 window, const QSize& frame)
+    {
+        std::optional<QMargins> extents;
+        if (!QTest::qWaitFor([&] { return (extents = frameExtents(window)).has_value(); }, 3000))
+            return false;
+        const quint32 size[] = {quint32(frame.width() - extents->left() - extents->right()),
+                                quint32(frame.height() - extents->top() - extents->bottom())};
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(m_connection);
+        return true;
+    }
+
+    std::optional<QMargins> frameExtents(quint32 window)
+    {
+        const std::vector<quint32> e = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        if (e.size() != 4)
+            return std::nullopt;
+        return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+    }
+
+private:
+    // The root visual's pixel value for a colour (TrueColor of any depth).
+    quint32 pixel(QRgb colour) const
+    {
+        for (auto depths = xcb_screen_allowed_depths_iterator(m_screen); depths.rem > 0;
+             xcb_depth_next(&depths)) {
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+                 xcb_visualtype_next(&visuals)) {
+                const xcb_visualtype_t& visual = *visuals.data;
+                if (visual.visual_id == m_screen->root_visual)
+                    return channel(qRed(colour), visual.red_mask) |
+                           channel(qGreen(colour), visual.green_mask) |
+                           channel(qBlue(colour), visual.blue_mask);
+            }
+        }
+        return 0;
+    }
+
+    static quint32 channel(quint32 value, quint32 mask)
+    {
+        const int shift = std::countr_zero(mask);
+        const quint32 largest = mask >> shift;
+        return (value * largest + 127) / 255 << shift;
+    }
+
+    quint32 rootProperty(const char* name, quint32 type)
+    {
+        const std::vector<quint32> values = cardinals(m_screen->root, name, type);
+        return values.empty() ? 0 : values.front();
+    }
+
+    std::vector<quint32> cardinals(quint32 window, const char* name, quint32 type)
+    {
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(m_connection, 0, window, atom(name), type, 0, 16);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+        std::vector<quint32> values;
+        if (reply && reply->format == 32) {
+            const auto* first = static_cast<const quint32*>(xcb_get_property_value(reply));
+            values.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    quint32 atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, qstrlen(name), name), nullptr);
+        const quint32 atom = reply ? reply->atom : 0;
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_screen_t* m_screen;
+};

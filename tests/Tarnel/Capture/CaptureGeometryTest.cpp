@@ -1,0 +1,85 @@
+#include "Tarnel/Capture/CaptureGeometry.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "QuilloryCore/Geometry.h"
+
+namespace {
+
+void expectRect(const QRectF& actual, const QRectF& expected)
+{
+    EXPECT_TRUE(Geometry::equal(actual, expected))
+        << "got " << actual.x() << ", " << actual.y() << ", " << actual.width() << ", " << actual.height();
+}
+
+} // namespace
+
+TEST(CaptureGeometry, PointsToPixelsFloorsTheOriginTruncatesTheSizeAndClips)
+{
+    struct Case
+    {
+        QRectF points;
+        qreal scale;
+        QRect pixels;
+    };
+    const QSize bounds(1920, 1080);
+    const Case cases[] = {
+        {QRectF(0, 0, 100.6, 50.4), 2, QRect(0, 0, 201, 100)},
+        {QRectF(0, 0, 100.6, 50.4), 1, QRect(0, 0, 100, 50)},
+        {QRectF(10.3, 20.7, 100, 40), 1.25, QRect(12, 25, 125, 50)},
+        {QRectF(0.5, 0.5, 10, 10), 1, QRect(0, 0, 10, 10)},
+        {QRectF(10.9, 10.9, 5.99, 5.99), 1, QRect(10, 10, 5, 5)},
+        {QRectF(110, 60, -100.6, -50.4), 2, QRect(18, 19, 201, 100)},
+        {QRectF(900, 500, 100, 100), 2, QRect(1800, 1000, 120, 80)},
+        {QRectF(-10, -20, 50, 50), 1, QRect(0, 0, 40, 30)},
+        {QRectF(0, 0, 5000, 5000), 1.25, QRect(0, 0, 1920, 1080)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CaptureGeometry::pixelRect(c.points, c.scale, bounds), c.pixels)
+            << c.points.x() << ", " << c.points.y() << ", " << c.points.width() << ", " << c.points.height()
+            << " at " << c.scale;
+    }
+}
+
+TEST(CaptureGeometry, PointsWithNothingOnTheScreenGiveNoPixels)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+    const QSize bounds(800, 600);
+    for (const QRectF& points :
+         {QRectF(800, 0, 10, 10), QRectF(-20, 10, 20, 10), QRectF(10, 10, 0.4, 10), QRectF(10, 10, 0, 0),
+          Geometry::null(), QRectF(notANumber, 0, 10, 10), QRectF(0, 0, notANumber, 10),
+          QRectF(-infinity, 0, infinity, 10), QRectF(1e300, 1e300, 10, 10)}) {
+        EXPECT_TRUE(CaptureGeometry::pixelRect(points, 1, bounds).isEmpty())
+            << points.x() << ", " << points.y() << ", " << points.width() << ", " << points.height();
+    }
+}
+
+TEST(CaptureGeometry, LocalFrameIsRelativeToTheScreensPixelOriginInPoints)
+{
+    // A second screen at root pixel 1920 with scale 1.25: its size is scaled, its origin is not.
+    const CaptureGeometry::ScreenPixels screen{QRect(1920, 0, 2560, 1440), 1.25};
+    expectRect(CaptureGeometry::localFrame(QRect(2045, 250, 500, 250), screen), QRectF(100, 200, 400, 200));
+    expectRect(CaptureGeometry::localFrame(QRect(1870, -25, 100, 100), screen), QRectF(-40, -20, 80, 80));
+}
+
+TEST(CaptureGeometry, ScreenUnderAPointIsTheFirstThatContainsIt)
+{
+    const std::vector<QRectF> screens = {QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1280, 1024),
+                                         QRectF(1920, 0, 100, 100)};
+    struct Case
+    {
+        QPointF point;
+        std::optional<std::size_t> screen;
+    };
+    for (const Case& c :
+         {Case{{0, 0}, 0}, Case{{1919.5, 500}, 0}, Case{{1920, 50}, 1}, Case{{3199, 1023}, 1},
+          Case{{3200, 10}, std::nullopt}, Case{{100, 1080}, std::nullopt}, Case{{-1, 10}, std::nullopt}}) {
+        EXPECT_EQ(CaptureGeometry::indexContaining(screens, c.point), c.screen)
+            << c.point.x() << ", " << c.point.y();
+    }
+    EXPECT_EQ(CaptureGeometry::indexContaining({}, QPointF(0, 0)), std::nullopt);
+}
