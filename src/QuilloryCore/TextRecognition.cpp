@@ -140,18 +140,15 @@ std::optional<RecognizedWord> word(const QPointF& point, const std::vector<Recog
         if (Geometry::contains(Geometry::grown(candidate.rect, 2), point))
             return candidate;
     }
-    std::optional<RecognizedWord> nearest;
-    double nearestDistance = 0;
-    for (const RecognizedWord& candidate : words) {
-        if (!Geometry::contains(Geometry::inset(candidate.lineRect, -4, -2), point))
-            continue;
-        const double distance = Geometry::distance(candidate.rect, point);
-        if (!nearest || distance < nearestDistance) {
-            nearest = candidate;
-            nearestDistance = distance;
-        }
-    }
-    return nearest;
+    std::vector<RecognizedWord> onLine;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(onLine),
+                 [&](const RecognizedWord& candidate) {
+                     return Geometry::contains(Geometry::inset(candidate.lineRect, -4, -2), point);
+                 });
+    const std::optional<std::size_t> nearest = nearestWordIndex(point, onLine);
+    if (!nearest)
+        return std::nullopt;
+    return onLine[*nearest];
 }
 
 QRectF imageRect(const QRectF& normalizedBox, const QSizeF& size)

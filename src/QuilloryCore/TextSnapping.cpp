@@ -43,21 +43,6 @@ std::vector<RecognizedWord> joined(const std::vector<Line>& lines)
     return words;
 }
 
-// The first of the words nearest to `point`.
-std::optional<std::size_t> nearestIndex(const QPointF& point, const std::vector<RecognizedWord>& words)
-{
-    std::optional<std::size_t> nearest;
-    double nearestDistance = 0;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const double distance = Geometry::distance(words[i].rect, point);
-        if (!nearest || distance < nearestDistance) {
-            nearest = i;
-            nearestDistance = distance;
-        }
-    }
-    return nearest;
-}
-
 } // namespace
 
 std::vector<Line> lines(const std::vector<RecognizedWord>& words)
@@ -87,8 +72,8 @@ std::vector<QRectF> rects(const QPointF& from, const QPointF& to, const std::vec
 {
     const std::vector<Line> ordered = lines(words);
     const std::vector<RecognizedWord> flat = joined(ordered);
-    const std::optional<std::size_t> a = nearestIndex(from, flat);
-    const std::optional<std::size_t> b = nearestIndex(to, flat);
+    const std::optional<std::size_t> a = nearestWordIndex(from, flat);
+    const std::optional<std::size_t> b = nearestWordIndex(to, flat);
     if (!a || !b)
         return {};
     const std::size_t first = std::min(*a, *b);
