@@ -18,7 +18,10 @@ constexpr int minRowGap = 3;
 // Wider than the space between two words of text up to about 60 pixels high, so that a line stays
 // in one piece and keeps one line box; about as narrow as the gaps between the columns of a table.
 constexpr int minColumnGap = 24;
+// Blank border kept around a region's ink, where its cell has room for it.
 constexpr int margin = 4;
+// About eight lines of small text: enough to spread the recogniser's cost per call, little enough
+// that one region does not hold up the others.
 constexpr int maxJoinedHeight = 160;
 
 // [begin, end) along one axis of a cell, relative to the cell.
