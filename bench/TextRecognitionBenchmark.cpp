@@ -4,7 +4,9 @@
 // of the drawn words found, and no slower on 2 threads than one engine reading the whole image.
 //
 // Each run reports the share of drawn words that a recognised word matches (boxes overlapping by at
-// least half their union) as "recall", and the number of words found. "OneEngineWholeImage" is the
+// least half their union) as "recall", the number of words found, and "cpu": the seconds of
+// processor time all threads spent per recognition, which a busy machine inflates far less than the
+// wall time. "OneEngineWholeImage" is the
 // plain way: one engine, the whole image, Tesseract's own layout.
 
 #include "QuilloryCore/TesseractEngine.h"
@@ -17,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 
@@ -179,8 +182,10 @@ void BM_Recognize(benchmark::State& state)
     const int threads = int(state.range(0));
     TextRecognition::recognize(shot.image, shot.image.size(), threads); // starts the engines
     std::vector<RecognizedWord> words;
+    const std::clock_t start = std::clock();
     for (auto _ : state)
         words = TextRecognition::recognize(shot.image, shot.image.size(), threads);
+    state.counters["cpu"] = double(std::clock() - start) / CLOCKS_PER_SEC / double(state.iterations());
     std::vector<QRectF> boxes;
     for (const RecognizedWord& word : words)
         boxes.push_back(word.rect);
@@ -197,8 +202,10 @@ void BM_OneEngineWholeImage(benchmark::State& state)
         return;
     }
     std::vector<TesseractEngine::Line> lines;
+    const std::clock_t start = std::clock();
     for (auto _ : state)
         lines = engine->recognize(gray, gray.rect());
+    state.counters["cpu"] = double(std::clock() - start) / CLOCKS_PER_SEC / double(state.iterations());
     std::vector<QRectF> boxes;
     for (const TesseractEngine::Line& line : lines)
         boxes.insert(boxes.end(), line.words.begin(), line.words.end());
