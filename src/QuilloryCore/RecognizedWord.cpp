@@ -12,7 +12,7 @@ std::optional<std::size_t> nearestWordIndex(const QPointF& point, const std::vec
     std::optional<std::size_t> nearest;
     double nearestDistance = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const double distance = Geometry::distance(words[i].rect, point);
+        const double distance = Geometry::distanceToRect(point, words[i].rect);
         if (!nearest || distance < nearestDistance) {
             nearest = i;
             nearestDistance = distance;

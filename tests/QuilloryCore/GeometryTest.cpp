@@ -109,13 +109,13 @@ TEST(Geometry, InsetGrowsWhenNegativeAndVanishesWhenOverdone)
 TEST(Geometry, DistanceIsToTheNearestPointOfTheRectangle)
 {
     const QRectF r(10, 10, 20, 10);
-    EXPECT_EQ(Geometry::distance(r, QPointF(15, 15)), 0);
-    EXPECT_EQ(Geometry::distance(r, QPointF(30, 20)), 0);
-    EXPECT_EQ(Geometry::distance(r, QPointF(35, 15)), 5);
-    EXPECT_EQ(Geometry::distance(r, QPointF(15, 6)), 4);
-    EXPECT_EQ(Geometry::distance(r, QPointF(33, 24)), 5);
-    EXPECT_EQ(Geometry::distance(QRectF(30, 20, -20, -10), QPointF(33, 24)), 5);
-    EXPECT_EQ(Geometry::distance(none, QPointF(0, 0)), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(15, 15), r), 0);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(30, 20), r), 0);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(35, 15), r), 5);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(15, 6), r), 4);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(33, 24), r), 5);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(33, 24), QRectF(30, 20, -20, -10)), 5);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(0, 0), none), std::numeric_limits<double>::infinity());
 }
 
 TEST(Geometry, IntegralRoundsOutwards)
@@ -135,4 +135,30 @@ TEST(Geometry, EqualityIsExact)
     EXPECT_FALSE(Geometry::equal(QSizeF(0.1, 1), QSizeF(0.1 + 1e-16 * 2, 1)));
     EXPECT_TRUE(Geometry::equal(std::optional<QRectF>(), std::optional<QRectF>()));
     EXPECT_FALSE(Geometry::equal(std::optional<QRectF>(QRectF()), std::optional<QRectF>()));
+}
+
+TEST(Geometry, DistancesMeasureToTheNearestPointOfASegment)
+{
+    const QPointF a(0, 0), b(10, 0);
+    EXPECT_DOUBLE_EQ(Geometry::distanceToSegment(QPointF(5, 3), a, b), 3);
+    // Beyond either end the end itself is nearest.
+    EXPECT_DOUBLE_EQ(Geometry::distanceToSegment(QPointF(13, 4), a, b), 5);
+    EXPECT_DOUBLE_EQ(Geometry::distanceToSegment(QPointF(-3, -4), a, b), 5);
+    EXPECT_DOUBLE_EQ(Geometry::distanceToSegment(QPointF(3, 4), a, a), 5);
+
+    EXPECT_EQ(Geometry::distanceToPolyline(QPointF(1, 1), {}), std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(Geometry::distanceToPolyline(QPointF(3, 4), {a}), 5);
+    EXPECT_DOUBLE_EQ(Geometry::distanceToPolyline(QPointF(12, 5), {a, b, QPointF(10, 10)}), 2);
+    EXPECT_FALSE(Geometry::distanceToPolyline(QPointF(notANumber, 0), {a, b}) <= 100);
+}
+
+TEST(Geometry, PathOfRectanglesCoversOverlapsOnce)
+{
+    const QPainterPath path = Geometry::path({QRectF(0, 0, 10, 10), QRectF(15, 15, -10, -10), none});
+
+    EXPECT_EQ(path.fillRule(), Qt::WindingFill);
+    EXPECT_TRUE(path.contains(QPointF(7, 7)));
+    EXPECT_TRUE(path.contains(QPointF(12, 12)));
+    EXPECT_FALSE(path.contains(QPointF(12, 2)));
+    EXPECT_TRUE(Geometry::path({none}).isEmpty());
 }
