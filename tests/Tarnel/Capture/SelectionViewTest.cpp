@@ -1,11 +1,11 @@
 #include "Tarnel/Capture/SelectionView.h"
 
-#include "OverlayTesting.h"
-#include "Tarnel/Capture/CaptureCrosshair.h"
-
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include "OverlayTesting.h"
+#include "Tarnel/Capture/CaptureCrosshair.h"
 
 using namespace OverlayTesting;
 
@@ -152,10 +152,10 @@ TEST_F(SelectionViewTest, ReadoutShowsTheDraggedSizeCutToWholePoints)
     EXPECT_GT(differingPixels(shown, withCrosshairOnly({121, 80}, pointer), readoutArea(pointer)), 0);
 }
 
-TEST_F(SelectionViewTest, CrosshairStaysWhenThePointerLeaves)
+TEST_F(SelectionViewTest, CrosshairFollowsThePointerInAndStaysWhenItLeaves)
 {
     const QPointF pointer(200, 150);
-    moveTo(view, pointer);
+    enter(view, pointer);
     const QImage before = view.grab().toImage();
 
     leave(view);
@@ -163,6 +163,20 @@ TEST_F(SelectionViewTest, CrosshairStaysWhenThePointerLeaves)
     const QImage after = view.grab().toImage();
     EXPECT_TRUE(sameInside(after, before, after.rect()));
     EXPECT_TRUE(sameInside(after, withCrosshairOnly({200, 150}, pointer), after.rect()));
+}
+
+TEST_F(SelectionViewTest, FrozenScreenIsPaintedPixelForPixelAtScaleTwo)
+{
+    const QImage twice = backdrop(frozen.size() * 2);
+    SelectionView view(twice, std::nullopt);
+    view.resize(frozen.size());
+    QImage shown(twice.size(), QImage::Format_RGB32);
+    shown.setDevicePixelRatio(2);
+
+    view.render(&shown);
+
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(301, 177), QPoint(958, 639)})
+        EXPECT_TRUE(pixelIs(shown, p, dimmed(twice.pixelColor(p), 0.25)));
 }
 
 TEST_F(SelectionViewTest, RepaintsOnlyWhatChangedYetLeaveNothingStale)
@@ -178,6 +192,10 @@ TEST_F(SelectionViewTest, RepaintsOnlyWhatChangedYetLeaveNothingStale)
         [&] { moveTo(view, QPointF(240, 190), Qt::LeftButton); },
         [&] { moveTo(view, QPointF(400, 300), Qt::LeftButton); },
         [&] { moveTo(view, QPointF(245, 205), Qt::LeftButton); },
+        [&] { moveTo(view, QPointF(244, 205), Qt::LeftButton); },
+        [&] { moveTo(view, QPointF(244, 205.5), Qt::LeftButton); },
+        [&] { moveTo(view, QPointF(100, 205.5), Qt::LeftButton); },
+        [&] { moveTo(view, QPointF(249, 201), Qt::LeftButton); },
         [&] { release(view, QPointF(245, 205)); },
         [&] { moveTo(view, QPointF(10, 10)); },
     };
