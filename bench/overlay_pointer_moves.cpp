@@ -1,0 +1,125 @@
+// How long the capture overlays take to follow one pointer move on a 5K screen (2560 × 1440 points
+// at scale 2): the event and the repaint of what it changed, on the offscreen platform. A full
+// repaint of the view is the reference the partial repaints are measured against.
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "Tarnel/Capture/SelectionView.h"
+#include "Tarnel/Capture/WindowPickerView.h"
+
+namespace {
+
+const QSize points(2560, 1440);
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "overlay_pointer_moves";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", "2");
+    static QApplication application(argc, argv);
+}
+
+// A screen-like picture of the screen's pixel size.
+QImage frozenScreen()
+{
+    QImage image(points * 2, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, image.width(), image.height());
+    gradient.setColorAt(0, QColor(40, 90, 160));
+    gradient.setColorAt(1, QColor(230, 180, 120));
+    painter.fillRect(image.rect(), gradient);
+    for (int y = 0; y < image.height(); y += 97)
+        painter.fillRect(QRect(200, y, 3000, 40), QColor(245, 245, 245));
+    return image;
+}
+
+void send(QWidget& view, QEvent::Type type, const QPointF& position, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, position, position, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+// Moves to and fro along a line, one repaint per move.
+void followMoves(benchmark::State& state, QWidget& view, QPointF from, QPointF step, Qt::MouseButtons buttons)
+{
+    int index = 0;
+    for (auto _ : state) {
+        const int phase = index++ % 200;
+        send(view, QEvent::MouseMove, from + step * (phase < 100 ? phase : 200 - phase), buttons);
+        QApplication::processEvents();
+    }
+}
+
+// Shown and fully painted once, so that the moves measured repaint only what they change.
+void shown(QWidget& view)
+{
+    view.resize(points);
+    view.show();
+    QApplication::processEvents();
+    view.repaint();
+}
+
+void selectionHover(benchmark::State& state)
+{
+    ensureApplication();
+    SelectionView view(frozenScreen(), QPointF(100, 100));
+    shown(view);
+    followMoves(state, view, QPointF(600, 400), QPointF(3, 2), Qt::NoButton);
+}
+
+void selectionDrag(benchmark::State& state)
+{
+    ensureApplication();
+    SelectionView view(frozenScreen(), QPointF(100, 100));
+    shown(view);
+    send(view, QEvent::MouseButtonPress, QPointF(300, 200), Qt::LeftButton);
+    followMoves(state, view, QPointF(1800, 1000), QPointF(3, 2), Qt::LeftButton);
+}
+
+void pickerAcrossWindows(benchmark::State& state)
+{
+    ensureApplication();
+    const std::vector<PickableWindow> windows = {
+        PickableWindow{1, QRectF(100, 100, 1200, 800), QStringLiteral("Editor — notes.txt"), QRect()},
+        PickableWindow{2, QRectF(1000, 500, 1200, 800), QStringLiteral("Terminal"), QRect()},
+    };
+    WindowPickerView view(frozenScreen(), windows);
+    shown(view);
+    int index = 0;
+    for (auto _ : state) {
+        send(view, QEvent::MouseMove, index++ % 2 ? QPointF(400, 300) : QPointF(1800, 1100), Qt::NoButton);
+        QApplication::processEvents();
+    }
+}
+
+void pickerWithinOneWindow(benchmark::State& state)
+{
+    ensureApplication();
+    WindowPickerView view(
+        frozenScreen(), {PickableWindow{1, QRectF(100, 100, 1200, 800), QStringLiteral("Editor"), QRect()}});
+    shown(view);
+    followMoves(state, view, QPointF(400, 300), QPointF(3, 2), Qt::NoButton);
+}
+
+void fullRepaint(benchmark::State& state)
+{
+    ensureApplication();
+    SelectionView view(frozenScreen(), QPointF(100, 100));
+    shown(view);
+    for (auto _ : state)
+        view.repaint();
+}
+
+} // namespace
+
+BENCHMARK(selectionHover)->Unit(benchmark::kMicrosecond);
+BENCHMARK(selectionDrag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pickerAcrossWindows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pickerWithinOneWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
