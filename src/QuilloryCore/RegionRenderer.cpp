@@ -54,6 +54,8 @@ void fillWithSurroundings(const QImage& image, const QSizeF& size, const QRectF&
 // stroke takes the colour around the square under its first point.
 void blend(const RegionLayer& layer, const QImage& image, const QSizeF& size, QPainter& painter)
 {
+    if (layer.rects.empty() && layer.points.empty())
+        return;
     painter.save();
     for (const QRectF& rect : layer.rects) {
         const QRectF inner = Geometry::grown(rect, 2);
