@@ -110,11 +110,12 @@ TEST(RegionRenderer, RedactFillsEveryAreaOpaqueBlack)
 
 TEST(RegionRenderer, BlendFillsEachRectangleAndTheStrokeWithTheColourAroundThem)
 {
-    // A blue field with a red word at (10, 10, 20, 20) and a green one at (50, 10, 20, 20); a
-    // yellow patch under the stroke's first point.
+    // A red word on blue at (10, 10, 20, 20), a green one on magenta at (50, 10, 20, 20), and a
+    // black dot on yellow under the stroke's first point.
     QImage shot = filled(QSize(80, 80), Qt::blue);
     {
         QPainter painter(&shot);
+        painter.fillRect(QRect(40, 0, 40, 40), Qt::magenta);
         painter.fillRect(QRect(10, 10, 20, 20), Qt::red);
         painter.fillRect(QRect(50, 10, 20, 20), Qt::green);
         painter.fillRect(QRect(0, 40, 40, 40), Qt::yellow);
@@ -127,7 +128,7 @@ TEST(RegionRenderer, BlendFillsEachRectangleAndTheStrokeWithTheColourAroundThem)
     // The rectangles are covered 2 beyond their edges, the stroke along its whole length.
     RenderedImages::expectProbes(image, {{QPoint(20, 20), Qt::blue},
                                          {QPoint(10, 10), Qt::blue},
-                                         {QPoint(60, 20), Qt::blue},
+                                         {QPoint(60, 20), Qt::magenta},
                                          {QPoint(20, 60), Qt::yellow},
                                          {QPoint(60, 60), Qt::yellow},
                                          {QPoint(8, 20), Qt::transparent},
