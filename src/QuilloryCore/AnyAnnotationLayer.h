@@ -3,10 +3,6 @@
 // One element of a screenshot's ordered layer array: exactly one of the ten kinds, in this order.
 // Equal when of the same kind with equal payloads, ids included; different kinds never are.
 
-#include <variant>
-
-#include <QUuid>
-
 #include "ArrowLayer.h"
 #include "BlurLayer.h"
 #include "DrawingLayer.h"
@@ -17,6 +13,9 @@
 #include "RegionLayer.h"
 #include "TextLayer.h"
 #include "TextMarkLayer.h"
+
+#include <QUuid>
+#include <variant>
 
 class AnyAnnotationLayer
 {
@@ -31,6 +30,9 @@ public:
 
     // The wrapped layer's id.
     const QUuid& id() const;
+
+    // Blur and region layers: they change what the shot itself shows.
+    bool isPixelEffect() const;
 
     const Variant& variant() const { return m_layer; }
     Variant& variant() { return m_layer; }
