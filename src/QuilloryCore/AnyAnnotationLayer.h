@@ -3,6 +3,10 @@
 // One element of a screenshot's ordered layer array: exactly one of the ten kinds, in this order.
 // Equal when of the same kind with equal payloads, ids included; different kinds never are.
 
+#include <variant>
+
+#include <QUuid>
+
 #include "ArrowLayer.h"
 #include "BlurLayer.h"
 #include "DrawingLayer.h"
@@ -13,9 +17,6 @@
 #include "RegionLayer.h"
 #include "TextLayer.h"
 #include "TextMarkLayer.h"
-
-#include <QUuid>
-#include <variant>
 
 class AnyAnnotationLayer
 {

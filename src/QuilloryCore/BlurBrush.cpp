@@ -1,11 +1,12 @@
 #include "BlurBrush.h"
 
-#include "ImageFilters.h"
-#include "ImageIdentityCache.h"
+#include <algorithm>
 
 #include <QPainter>
 #include <QPainterPathStroker>
-#include <algorithm>
+
+#include "ImageFilters.h"
+#include "ImageIdentityCache.h"
 
 namespace BlurBrush {
 
