@@ -2,6 +2,11 @@
 // at scale 2): the event and the repaint of what it changed, on the offscreen platform. A full
 // repaint of the view is the reference the partial repaints are measured against.
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,75 +50,76 @@ void send(QWidget& view, QEvent::Type type, const QPointF& position, Qt::MouseBu
     QApplication::sendEvent(&view, &event);
 }
 
-// Moves to and fro along a line, one repaint per move.
-void followMoves(benchmark::State& state, QWidget& view, QPointF from, QPointF step, Qt::MouseButtons buttons)
+// A point moving to and fro along a line in steps of (3, 2) points.
+QPointF toAndFro(int index, const QPointF& from)
+{
+    const int phase = index % 200;
+    return from + QPointF(3, 2) * (phase < 100 ? phase : 200 - phase);
+}
+
+// One move per iteration, to position(iteration), each followed by its repaint.
+void measureMoves(benchmark::State& state, QWidget& view, const std::function<QPointF(int)>& position,
+                  Qt::MouseButtons buttons)
 {
     int index = 0;
     for (auto _ : state) {
-        const int phase = index++ % 200;
-        send(view, QEvent::MouseMove, from + step * (phase < 100 ? phase : 200 - phase), buttons);
+        send(view, QEvent::MouseMove, position(index++), buttons);
         QApplication::processEvents();
     }
 }
 
 // Shown and fully painted once, so that the moves measured repaint only what they change.
-void shown(QWidget& view)
+template <typename View, typename... Arguments> std::unique_ptr<View> shown(Arguments&&... arguments)
 {
-    view.resize(points);
-    view.show();
+    ensureApplication();
+    auto view = std::make_unique<View>(frozenScreen(), std::forward<Arguments>(arguments)...);
+    view->resize(points);
+    view->show();
     QApplication::processEvents();
-    view.repaint();
+    view->repaint();
+    return view;
 }
+
+const std::vector<PickableWindow> twoWindows = {
+    PickableWindow{1, QRectF(100, 100, 1200, 800), QStringLiteral("Editor — notes.txt"), QRect()},
+    PickableWindow{2, QRectF(1000, 500, 1200, 800), QStringLiteral("Terminal"), QRect()},
+};
 
 void selectionHover(benchmark::State& state)
 {
-    ensureApplication();
-    SelectionView view(frozenScreen(), QPointF(100, 100));
-    shown(view);
-    followMoves(state, view, QPointF(600, 400), QPointF(3, 2), Qt::NoButton);
+    const auto view = shown<SelectionView>(QPointF(100, 100));
+    measureMoves(
+        state, *view, [](int i) { return toAndFro(i, QPointF(600, 400)); }, Qt::NoButton);
 }
 
 void selectionDrag(benchmark::State& state)
 {
-    ensureApplication();
-    SelectionView view(frozenScreen(), QPointF(100, 100));
-    shown(view);
-    send(view, QEvent::MouseButtonPress, QPointF(300, 200), Qt::LeftButton);
-    followMoves(state, view, QPointF(1800, 1000), QPointF(3, 2), Qt::LeftButton);
+    const auto view = shown<SelectionView>(QPointF(100, 100));
+    send(*view, QEvent::MouseButtonPress, QPointF(300, 200), Qt::LeftButton);
+    measureMoves(
+        state, *view, [](int i) { return toAndFro(i, QPointF(1800, 1000)); }, Qt::LeftButton);
 }
 
+// Every move highlights the other window: both frames are repainted whole.
 void pickerAcrossWindows(benchmark::State& state)
 {
-    ensureApplication();
-    const std::vector<PickableWindow> windows = {
-        PickableWindow{1, QRectF(100, 100, 1200, 800), QStringLiteral("Editor — notes.txt"), QRect()},
-        PickableWindow{2, QRectF(1000, 500, 1200, 800), QStringLiteral("Terminal"), QRect()},
-    };
-    WindowPickerView view(frozenScreen(), windows);
-    shown(view);
-    int index = 0;
-    for (auto _ : state) {
-        send(view, QEvent::MouseMove, index++ % 2 ? QPointF(400, 300) : QPointF(1800, 1100), Qt::NoButton);
-        QApplication::processEvents();
-    }
+    const auto view = shown<WindowPickerView>(twoWindows);
+    measureMoves(
+        state, *view, [](int i) { return i % 2 ? QPointF(400, 300) : QPointF(1800, 1100); }, Qt::NoButton);
 }
 
 void pickerWithinOneWindow(benchmark::State& state)
 {
-    ensureApplication();
-    WindowPickerView view(
-        frozenScreen(), {PickableWindow{1, QRectF(100, 100, 1200, 800), QStringLiteral("Editor"), QRect()}});
-    shown(view);
-    followMoves(state, view, QPointF(400, 300), QPointF(3, 2), Qt::NoButton);
+    const auto view = shown<WindowPickerView>(twoWindows);
+    measureMoves(
+        state, *view, [](int i) { return toAndFro(i, QPointF(400, 300)); }, Qt::NoButton);
 }
 
 void fullRepaint(benchmark::State& state)
 {
-    ensureApplication();
-    SelectionView view(frozenScreen(), QPointF(100, 100));
-    shown(view);
+    const auto view = shown<SelectionView>(QPointF(100, 100));
     for (auto _ : state)
-        view.repaint();
+        view->repaint();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "WindowPickerView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

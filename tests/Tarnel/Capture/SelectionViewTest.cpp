@@ -71,27 +71,25 @@ TEST(SelectionViewGestures, EndAccordingToTheirSize)
         std::vector<std::pair<QEvent::Type, QPointF>> events;
         std::string outcome;
     };
-    const auto press = QEvent::MouseButtonPress;
-    const auto move = QEvent::MouseMove;
-    const auto release = QEvent::MouseButtonRelease;
+    const auto down = QEvent::MouseButtonPress;
+    const auto moved = QEvent::MouseMove;
+    const auto up = QEvent::MouseButtonRelease;
     const std::vector<Case> cases = {
-        {"1.5-point wobble", {{press, {50, 50}}, {move, {51.5, 50}}, {release, {51.5, 50}}}, "none"},
-        {"11 × 11", {{press, {20, 20}}, {move, {31, 31}}, {release, {31, 31}}}, "complete 20,20 11×11"},
-        {"up and left", {{press, {31, 31}}, {move, {20, 20}}, {release, {20, 20}}}, "complete 20,20 11×11"},
-        {"10 × 40", {{press, {20, 20}}, {move, {30, 60}}, {release, {30, 60}}}, "cancel"},
-        {"11 × 10", {{press, {20, 20}}, {move, {31, 30}}, {release, {31, 30}}}, "cancel"},
-        {"11 × 10.5",
-         {{press, {20, 20}}, {move, {31, 30.5}}, {release, {31, 30.5}}},
-         "complete 20,20 11×10.5"},
+        {"1.5-point wobble", {{down, {50, 50}}, {moved, {51.5, 50}}, {up, {51.5, 50}}}, "none"},
+        {"11 × 11", {{down, {20, 20}}, {moved, {31, 31}}, {up, {31, 31}}}, "complete 20,20 11×11"},
+        {"up and left", {{down, {31, 31}}, {moved, {20, 20}}, {up, {20, 20}}}, "complete 20,20 11×11"},
+        {"10 × 40", {{down, {20, 20}}, {moved, {30, 60}}, {up, {30, 60}}}, "cancel"},
+        {"11 × 10", {{down, {20, 20}}, {moved, {31, 30}}, {up, {31, 30}}}, "cancel"},
+        {"11 × 10.5", {{down, {20, 20}}, {moved, {31, 30.5}}, {up, {31, 30.5}}}, "complete 20,20 11×10.5"},
         {"fractional",
-         {{press, {10.25, 20.5}}, {move, {130.95, 100.7}}, {release, {130.95, 100.7}}},
+         {{down, {10.25, 20.5}}, {moved, {130.95, 100.7}}, {up, {130.95, 100.7}}},
          "complete 10.25,20.5 120.7×80.2"},
-        {"released far without a move", {{press, {20, 20}}, {release, {40, 40}}}, "complete 20,20 20×20"},
+        {"released far without a move", {{down, {20, 20}}, {up, {40, 40}}}, "complete 20,20 20×20"},
         {"dragged away and back",
-         {{press, {50, 50}}, {move, {90, 90}}, {move, {50.5, 50}}, {release, {50.5, 50}}},
+         {{down, {50, 50}}, {moved, {90, 90}}, {moved, {50.5, 50}}, {up, {50.5, 50}}},
          "cancel"},
         {"beyond the screen",
-         {{press, {150, 100}}, {move, {600, -30}}, {release, {600, -30}}},
+         {{down, {150, 100}}, {moved, {600, -30}}, {up, {600, -30}}},
          "complete 150,0 330×100"},
     };
     for (const Case& c : cases) {
@@ -100,8 +98,8 @@ TEST(SelectionViewGestures, EndAccordingToTheirSize)
         view.resize(480, 320);
         Recorder recorder(view);
         for (const auto& [type, position] : c.events)
-            sendMouse(view, type, position, type == move ? Qt::NoButton : Qt::LeftButton,
-                      type == release ? Qt::NoButton : Qt::LeftButton);
+            sendMouse(view, type, position, type == moved ? Qt::NoButton : Qt::LeftButton,
+                      type == up ? Qt::NoButton : Qt::LeftButton);
         EXPECT_EQ(recorder.outcome(), c.outcome);
     }
 }
