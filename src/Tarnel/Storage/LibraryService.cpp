@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <memory>
+#include <mutex>
 
 namespace {
 

@@ -61,7 +61,7 @@ void saveEdits(Screenshot& screenshot, const QImage& image, const std::vector<An
                const BeautifyOptions& beautify);
 
 // Runs on the GUI thread once a background save has ended: with the error when it failed. May be
-// empty.
+// empty; copies of it are released on the save thread too.
 using SaveCompletion = std::function<void(const std::optional<QuilloryError>& error)>;
 
 // Saves an edit as saveEdits does, rendering the full-size result from the base image (of that
