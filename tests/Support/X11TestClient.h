@@ -99,6 +99,35 @@ public:
         return true;
     }
 
+    // Takes the keyboard for this program, as another program may hold it; false when another
+    // client holds it already.
+    bool grabKeyboard()
+    {
+        xcb_grab_keyboard_reply_t* reply =
+            xcb_grab_keyboard_reply(m_connection,
+                                    xcb_grab_keyboard(m_connection, 0, m_screen->root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        return grabbed;
+    }
+
+    void ungrabKeyboard()
+    {
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+
+    // Whether another client holds the keyboard now.
+    bool keyboardIsHeld()
+    {
+        if (!grabKeyboard())
+            return true;
+        ungrabKeyboard();
+        return false;
+    }
+
     std::optional<QMargins> frameExtents(quint32 window)
     {
         const std::vector<quint32> e = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
