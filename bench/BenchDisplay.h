@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSize>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +80,33 @@ inline void stop(const Session& session)
 {
     stop(session.windowManager);
     stop(session.server);
+}
+
+// For each of 1920 × 1080 and 5120 × 2880: starts a display of that size, runs `benchmarks` with its
+// name in a child process, and stops the display whatever happens to the child. Returns 0 when every
+// child returned 0.
+inline int runOnEachSize(const std::function<int(const QByteArray& display, const QSize& size)>& benchmarks)
+{
+    for (const QSize& size : {QSize(1920, 1080), QSize(5120, 2880)}) {
+        const std::optional<Session> display = start(size);
+        if (!display) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return 1;
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int result = benchmarks(display->name, size);
+            std::fflush(nullptr);
+            _exit(result);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        stop(*display);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 1;
+    }
+    return 0;
 }
 
 } // namespace BenchDisplay

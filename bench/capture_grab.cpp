@@ -2,7 +2,6 @@
 // grab after prepare() and the steady state, at 1920 × 1080 and 5120 × 2880; and listing 30 windows
 // under openbox. Each size runs in a child process on an Xvfb of its own, which is stopped by its pid.
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -102,22 +101,8 @@ int runOn(const QByteArray& display, const QSize& size, char* program)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (const QSize& size : {QSize(1920, 1080), QSize(5120, 2880)}) {
-        const std::optional<BenchDisplay::Session> display = BenchDisplay::start(size);
-        if (!display) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            return 1;
-        }
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(runOn(display->name, size, argv[0]));
-        int status = 0;
-        waitpid(child, &status, 0);
-        BenchDisplay::stop(*display);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return 1;
-    }
+    const int result = BenchDisplay::runOnEachSize(
+        [&](const QByteArray& display, const QSize& size) { return runOn(display, size, argv[0]); });
     benchmark::Shutdown();
-    return 0;
+    return result;
 }

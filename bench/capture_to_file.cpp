@@ -208,41 +208,41 @@ bool recordIteration(benchmark::State& state, const std::optional<Outcome>& outc
     return true;
 }
 
+// Each repetition times one capture; the report gives their mean, median and spread.
+void timedCaptures(benchmark::internal::Benchmark* benchmark, int runs)
+{
+    benchmark->Iterations(1)->Repetitions(runs)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
 void registerBenchmarks(const QSize& size, const QByteArray& display, char* program)
 {
     const QByteArray suffix = '/' + BenchDisplay::sizeName(size);
-    benchmark::RegisterBenchmark(("FirstCaptureAfterStartUp" + suffix).constData(),
-                                 [display, program](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         Worker worker(display, program);
-                                         if (!recordIteration(state, worker.capture()))
-                                             break;
-                                     }
-                                 })
-        ->Iterations(1)
-        ->Repetitions(firstCaptureRuns)
-        ->ReportAggregatesOnly(true)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    const auto firstCapture = [display, program](benchmark::State& state) {
+        for (auto _ : state) {
+            Worker worker(display, program);
+            if (!recordIteration(state, worker.capture()))
+                break;
+        }
+    };
+    timedCaptures(
+        benchmark::RegisterBenchmark(("FirstCaptureAfterStartUp" + suffix).constData(), firstCapture),
+        firstCaptureRuns);
     // One worker for every repetition, so that only the first of them pays for the start.
     auto steadyWorker = std::make_shared<std::unique_ptr<Worker>>();
-    benchmark::RegisterBenchmark(("SteadyState" + suffix).constData(),
-                                 [display, program, steadyWorker](benchmark::State& state) {
-                                     if (!*steadyWorker) {
-                                         *steadyWorker = std::make_unique<Worker>(display, program);
-                                         for (int i = 0; i < steadyWarmUps; ++i)
-                                             (*steadyWorker)->capture();
-                                     }
-                                     for (auto _ : state) {
-                                         if (!recordIteration(state, (*steadyWorker)->capture()))
-                                             break;
-                                     }
-                                 })
-        ->Iterations(1)
-        ->Repetitions(steadyRuns)
-        ->ReportAggregatesOnly(true)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    const auto steadyState = [display, program, steadyWorker](benchmark::State& state) {
+        if (!*steadyWorker) {
+            *steadyWorker = std::make_unique<Worker>(display, program);
+            for (int i = 0; i < steadyWarmUps; ++i)
+                (*steadyWorker)->capture();
+        }
+        for (auto _ : state) {
+            if (!recordIteration(state, (*steadyWorker)->capture()))
+                break;
+        }
+    };
+    timedCaptures(benchmark::RegisterBenchmark(("SteadyState" + suffix).constData(), steadyState),
+                  steadyRuns);
 }
 
 } // namespace
@@ -250,28 +250,11 @@ void registerBenchmarks(const QSize& size, const QByteArray& display, char* prog
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (const QSize& size : {QSize(1920, 1080), QSize(5120, 2880)}) {
-        const std::optional<BenchDisplay::Session> display = BenchDisplay::start(size);
-        if (!display) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            return 1;
-        }
-        // The benchmarks of one size run in a child, so that the display is stopped whatever happens
-        // to them.
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            registerBenchmarks(size, display->name, argv[0]);
-            benchmark::RunSpecifiedBenchmarks();
-            std::fflush(nullptr);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        BenchDisplay::stop(*display);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return 1;
-    }
+    const int result = BenchDisplay::runOnEachSize([&](const QByteArray& display, const QSize& size) {
+        registerBenchmarks(size, display, argv[0]);
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    });
     benchmark::Shutdown();
-    return 0;
+    return result;
 }

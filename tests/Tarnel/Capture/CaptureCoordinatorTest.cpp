@@ -5,6 +5,7 @@
 #include "Support/FakeScreenGrabber.h"
 #include "Support/FakeWindowLister.h"
 #include "Support/RecordingPreview.h"
+#include "Support/ShownWindows.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
@@ -28,16 +29,6 @@ QScreen* screen()
 QSize screenPixels()
 {
     return screen()->geometry().size() * screen()->devicePixelRatio();
-}
-
-std::vector<QMessageBox*> visibleAlerts()
-{
-    std::vector<QMessageBox*> alerts;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* alert = qobject_cast<QMessageBox*>(widget); alert && alert->isVisible())
-            alerts.push_back(alert);
-    }
-    return alerts;
 }
 
 QStringList buttonTexts(const QMessageBox& alert)
@@ -168,7 +159,7 @@ TEST_F(CaptureCoordinatorTest, RefusedAccessAsksEachTimeAndShowsOneAlert)
     EXPECT_FALSE(coordinator.isCapturing());
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(grabber.grabbed.empty());
-    const std::vector<QMessageBox*> alerts = visibleAlerts();
+    const std::vector<QMessageBox*> alerts = shownWindows<QMessageBox>();
     ASSERT_EQ(alerts.size(), 1u);
     QPointer<QMessageBox> alert = alerts.front();
     EXPECT_EQ(alert->text(), QStringLiteral("Quillory needs Screen Recording access"));
@@ -181,5 +172,5 @@ TEST_F(CaptureCoordinatorTest, RefusedAccessAsksEachTimeAndShowsOneAlert)
 
     alert->defaultButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return alert.isNull(); }, 2000));
-    EXPECT_TRUE(visibleAlerts().empty());
+    EXPECT_TRUE(shownWindows<QMessageBox>().empty());
 }

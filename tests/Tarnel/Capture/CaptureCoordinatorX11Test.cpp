@@ -4,6 +4,7 @@
 #include "Support/ApplicationSettings.h"
 #include "Support/ReadClipboard.h"
 #include "Support/RecordingPreview.h"
+#include "Support/ShownWindows.h"
 #include "Support/X11TestClient.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureOverlayPanel.h"
@@ -39,12 +40,7 @@ CaptureCoordinator& coordinator()
 
 std::vector<CaptureOverlayPanel*> overlays()
 {
-    std::vector<CaptureOverlayPanel*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* panel = qobject_cast<CaptureOverlayPanel*>(widget); panel && panel->isVisible())
-            shown.push_back(panel);
-    }
-    return shown;
+    return shownWindows<CaptureOverlayPanel>();
 }
 
 // Runs xdotool with the arguments while this program keeps answering the display.
