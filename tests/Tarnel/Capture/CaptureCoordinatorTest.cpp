@@ -6,6 +6,7 @@
 #include "Support/FakeWindowLister.h"
 #include "Support/RecordingPreview.h"
 #include "Support/ShownWindows.h"
+#include "Tarnel/Capture/CaptureOverlayPanel.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
@@ -116,28 +117,35 @@ TEST_F(CaptureCoordinatorTest, FailedGrabShowsTheReasonAndTheNextCaptureWorks)
 {
     struct Case
     {
+        CaptureMode mode;
         std::optional<QString> failure;
         bool available;
         QString message;
     };
     const Case cases[] = {
-        {QStringLiteral("The display refused."), true,
+        {CaptureMode::FullScreen, QStringLiteral("The display refused."), true,
          QStringLiteral("Capture failed: The display refused.")},
-        {std::nullopt, false, QStringLiteral("Capture failed: No display was available to capture.")},
+        {CaptureMode::FullScreen, std::nullopt, false,
+         QStringLiteral("Capture failed: No display was available to capture.")},
+        {CaptureMode::Area, QStringLiteral("The display refused."), true,
+         QStringLiteral("Capture failed: The display refused.")},
+        {CaptureMode::Window, std::nullopt, false,
+         QStringLiteral("Capture failed: No display was available to capture.")},
     };
     for (const Case& row : cases) {
-        SCOPED_TRACE(row.message.toStdString());
+        SCOPED_TRACE(rawValue(row.mode).toStdString());
         log.clear();
         grabber.failure = row.failure;
         grabber.available = row.available;
         const std::size_t before = libraryCount();
 
-        coordinator.start(CaptureMode::FullScreen);
+        coordinator.start(row.mode);
 
         EXPECT_FALSE(coordinator.isCapturing());
         EXPECT_EQ(log, (CallLog{"dismiss", "message " + row.message}));
         EXPECT_EQ(preview.screen, screen());
         EXPECT_EQ(libraryCount(), before);
+        EXPECT_TRUE(shownWindows<CaptureOverlayPanel>().empty());
 
         grabber.failure.reset();
         grabber.available = true;

@@ -149,6 +149,7 @@ TEST_F(CaptureCoordinatorX11Test, DraggedAreaIsStoredWithTheScreensPixelsAndCopi
 
     coordinator().start(CaptureMode::Area);
     ASSERT_TRUE(overlayIsUp());
+    EXPECT_EQ(overlays().front()->geometry(), screen()->geometry());
     xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "400", "300", "mouseup", "1"});
 
     ASSERT_TRUE(waitForHandOff());
