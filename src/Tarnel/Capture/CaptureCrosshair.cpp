@@ -1,7 +1,7 @@
 #include "CaptureCrosshair.h"
 
-#include "QuilloryCore/Geometry.h"
-#include "QuilloryCore/ImageFilters.h"
+#include <algorithm>
+#include <cmath>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -9,8 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <algorithm>
-#include <cmath>
+
+#include "QuilloryCore/Geometry.h"
+#include "QuilloryCore/ImageFilters.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 // The readout's shadows (a hard copy one point down and right, then a soft halo around text and
 // copy) are made on a small image of the readout alone, so nothing of screen size is blurred.
 
+#include <utility>
+
 #include <QPointF>
 #include <QRectF>
-#include <utility>
 
 class QImage;
 class QPainter;

@@ -12,10 +12,11 @@
 // The view takes the keyboard focus when shown and turns Esc into onCancel. Every outcome is
 // reported at most once: the coordinator's own Esc handling may already have cancelled.
 
+#include <functional>
+
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
-#include <functional>
 
 class FrozenScreenView : public QWidget
 {
@@ -29,8 +30,13 @@ protected:
     // The image's pixel size is the view's size in points times the screen's scale.
     FrozenScreenView(const QImage& frozenScreen, QWidget* parent);
 
-    // The frozen screen inside `area`, pixel for pixel.
-    void paintBackdrop(QPainter& painter, const QRect& area) const;
+    // Paints each exposed rectangle on its own: the frozen screen, then paintOver() clipped to it.
+    // Then paintOnTop() once, clipped to the whole exposed region.
+    void paintEvent(QPaintEvent* event) override;
+    // What covers large parts of the screen (dimming, outlines): cheap to clip to one rectangle.
+    virtual void paintOver(QPainter& painter, const QRect& area) const = 0;
+    // Small marks drawn above everything, such as labels.
+    virtual void paintOnTop(QPainter& painter) const = 0;
 
     // Runs `report` unless an outcome was reported already.
     void end(const std::function<void()>& report);
@@ -40,11 +46,15 @@ protected:
     static bool isDrag(const QPointF& pressedAt, const QPointF& position);
     // The whole pixels a rectangle touches; none for the null rectangle.
     static QRegion pixelsTouched(const QRectF& rect);
+    // A line of the given width centred on the rectangle's edge, with square corners.
+    static void paintOutline(QPainter& painter, const QRectF& rect, qreal width, const QColor& color);
 
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void paintBackdrop(QPainter& painter, const QRect& area) const;
+
     QPixmap m_backdrop;
     bool m_ended = false;
 };

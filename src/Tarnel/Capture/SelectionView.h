@@ -8,13 +8,14 @@
 // Pointer positions are held to the view's bounds: a drag may go on beyond the screen, but nothing
 // beyond it was frozen, so the rectangle stops at the screen's edge.
 
-#include "CaptureCrosshair.h"
-#include "FrozenScreenView.h"
+#include <functional>
+#include <optional>
 
 #include <QPointF>
 #include <QRectF>
-#include <functional>
-#include <optional>
+
+#include "CaptureCrosshair.h"
+#include "FrozenScreenView.h"
 
 class SelectionView : public FrozenScreenView
 {
@@ -28,10 +29,12 @@ public:
     std::function<void(const QRectF&)> onComplete;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintOver(QPainter& painter, const QRect& area) const override;
+    void paintOnTop(QPainter& painter) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
 private:
     struct State
@@ -46,8 +49,6 @@ private:
     static QRegion crosshairArea(const State& state);
     QPointF heldInside(const QPointF& position) const;
     static CaptureCrosshair crosshair(const State& state);
-    void paintDimming(QPainter& painter) const;
-    void paintBorder(QPainter& painter) const;
 
     State m_state;
     std::optional<QPointF> m_pressedAt;

@@ -1,14 +1,16 @@
 #include "WindowPickerView.h"
 
-#include "CaptureGeometry.h"
-#include "QuilloryCore/Geometry.h"
+#include <algorithm>
+#include <utility>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <algorithm>
+
+#include "CaptureGeometry.h"
+#include "QuilloryCore/Geometry.h"
 
 namespace {
 
@@ -51,18 +53,23 @@ WindowPickerView::WindowPickerView(const QImage& frozenScreen, std::vector<Picka
         m_frames.push_back(window.localFrame);
 }
 
-void WindowPickerView::paintEvent(QPaintEvent* event)
+// The screen dimmed, and the hovered window tinted and outlined in the accent colour, the outline
+// centred on the frame's edge.
+void WindowPickerView::paintOver(QPainter& painter, const QRect& area) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const QRect& area : event->region()) {
-        painter.setClipRect(area);
-        paintBackdrop(painter, area);
-        painter.fillRect(area, QColor::fromRgbF(0, 0, 0, 0.2));
-        if (m_hovered)
-            paintHighlight(painter, m_windows[*m_hovered]);
-    }
-    painter.setClipRegion(event->region());
+    painter.fillRect(area, QColor::fromRgbF(0, 0, 0, 0.2));
+    if (!m_hovered)
+        return;
+    const QRectF& frame = m_windows[*m_hovered].localFrame;
+    const QColor accent = palette().color(QPalette::Highlight);
+    QColor fill = accent;
+    fill.setAlphaF(0.18f);
+    painter.fillRect(frame, fill);
+    paintOutline(painter, frame, highlightLineWidth, accent);
+}
+
+void WindowPickerView::paintOnTop(QPainter& painter) const
+{
     if (m_hovered) {
         if (const std::optional<Capsule> title = titleCapsule(m_windows[*m_hovered]))
             paintCapsule(painter, *title);
@@ -95,6 +102,13 @@ void WindowPickerView::mouseReleaseEvent(QMouseEvent* event)
         if (onPick)
             onPick(m_windows[*index]);
     });
+}
+
+// The view may appear under the pointer, or the pointer come back to it, without a move.
+void WindowPickerView::enterEvent(QEnterEvent* event)
+{
+    FrozenScreenView::enterEvent(event);
+    setHovered(windowAt(event->position()));
 }
 
 void WindowPickerView::leaveEvent(QEvent* event)
@@ -159,17 +173,6 @@ WindowPickerView::Capsule WindowPickerView::capsule(const QString& text, const Q
     const QSizeF size(metrics.horizontalAdvance(fitted) + 2 * padding.x(),
                       metrics.height() + 2 * padding.y());
     return Capsule{QRectF(QPointF(), size), fitted, font, padding};
-}
-
-void WindowPickerView::paintHighlight(QPainter& painter, const PickableWindow& window) const
-{
-    QColor accent = palette().color(QPalette::Highlight);
-    QColor fill = accent;
-    fill.setAlphaF(0.18f);
-    painter.fillRect(window.localFrame, fill);
-    painter.setPen(QPen(accent, highlightLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(window.localFrame);
 }
 
 void WindowPickerView::paintCapsule(QPainter& painter, const Capsule& capsule)

@@ -7,16 +7,17 @@
 //
 // Window labels come from other programs: they are drawn as plain text on one line.
 
-#include "FrozenScreenView.h"
-#include "PickableWindow.h"
-
-#include <QFont>
-#include <QPointF>
-#include <QRectF>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+
+#include "FrozenScreenView.h"
+#include "PickableWindow.h"
 
 class WindowPickerView : public FrozenScreenView
 {
@@ -31,10 +32,12 @@ public:
     std::function<void(const PickableWindow&)> onPick;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintOver(QPainter& painter, const QRect& area) const override;
+    void paintOnTop(QPainter& painter) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -53,7 +56,6 @@ private:
     std::optional<Capsule> titleCapsule(const PickableWindow& window) const;
     Capsule hintCapsule() const;
     Capsule capsule(const QString& text, const QFont& font, const QPointF& padding) const;
-    void paintHighlight(QPainter& painter, const PickableWindow& window) const;
     static void paintCapsule(QPainter& painter, const Capsule& capsule);
 
     std::vector<PickableWindow> m_windows;

@@ -1,9 +1,9 @@
 #include "Tarnel/Capture/CaptureCrosshair.h"
 
-#include "OverlayTesting.h"
-
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include "OverlayTesting.h"
 
 using namespace OverlayTesting;
 

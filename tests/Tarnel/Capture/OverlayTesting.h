@@ -3,13 +3,14 @@
 // For the overlay views: a generated frozen screen, pointer events at fractional positions, and
 // pixel probes that write the image beside the test log when they fail, so a person can look.
 
+#include <cmath>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace OverlayTesting {
@@ -64,6 +65,12 @@ inline void drag(QWidget& view, const QPointF& from, const QPointF& to)
     press(view, from);
     moveTo(view, to, Qt::LeftButton);
     release(view, to);
+}
+
+inline void enter(QWidget& view, const QPointF& position)
+{
+    QEnterEvent event(position, position, view.mapToGlobal(position));
+    QApplication::sendEvent(&view, &event);
 }
 
 inline void leave(QWidget& view)

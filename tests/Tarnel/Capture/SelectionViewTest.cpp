@@ -1,11 +1,11 @@
 #include "Tarnel/Capture/SelectionView.h"
 
-#include "OverlayTesting.h"
-#include "Tarnel/Capture/CaptureCrosshair.h"
-
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include "OverlayTesting.h"
+#include "Tarnel/Capture/CaptureCrosshair.h"
 
 using namespace OverlayTesting;
 
@@ -71,27 +71,25 @@ TEST(SelectionViewGestures, EndAccordingToTheirSize)
         std::vector<std::pair<QEvent::Type, QPointF>> events;
         std::string outcome;
     };
-    const auto press = QEvent::MouseButtonPress;
-    const auto move = QEvent::MouseMove;
-    const auto release = QEvent::MouseButtonRelease;
+    const auto down = QEvent::MouseButtonPress;
+    const auto moved = QEvent::MouseMove;
+    const auto up = QEvent::MouseButtonRelease;
     const std::vector<Case> cases = {
-        {"1.5-point wobble", {{press, {50, 50}}, {move, {51.5, 50}}, {release, {51.5, 50}}}, "none"},
-        {"11 × 11", {{press, {20, 20}}, {move, {31, 31}}, {release, {31, 31}}}, "complete 20,20 11×11"},
-        {"up and left", {{press, {31, 31}}, {move, {20, 20}}, {release, {20, 20}}}, "complete 20,20 11×11"},
-        {"10 × 40", {{press, {20, 20}}, {move, {30, 60}}, {release, {30, 60}}}, "cancel"},
-        {"11 × 10", {{press, {20, 20}}, {move, {31, 30}}, {release, {31, 30}}}, "cancel"},
-        {"11 × 10.5",
-         {{press, {20, 20}}, {move, {31, 30.5}}, {release, {31, 30.5}}},
-         "complete 20,20 11×10.5"},
+        {"1.5-point wobble", {{down, {50, 50}}, {moved, {51.5, 50}}, {up, {51.5, 50}}}, "none"},
+        {"11 × 11", {{down, {20, 20}}, {moved, {31, 31}}, {up, {31, 31}}}, "complete 20,20 11×11"},
+        {"up and left", {{down, {31, 31}}, {moved, {20, 20}}, {up, {20, 20}}}, "complete 20,20 11×11"},
+        {"10 × 40", {{down, {20, 20}}, {moved, {30, 60}}, {up, {30, 60}}}, "cancel"},
+        {"11 × 10", {{down, {20, 20}}, {moved, {31, 30}}, {up, {31, 30}}}, "cancel"},
+        {"11 × 10.5", {{down, {20, 20}}, {moved, {31, 30.5}}, {up, {31, 30.5}}}, "complete 20,20 11×10.5"},
         {"fractional",
-         {{press, {10.25, 20.5}}, {move, {130.95, 100.7}}, {release, {130.95, 100.7}}},
+         {{down, {10.25, 20.5}}, {moved, {130.95, 100.7}}, {up, {130.95, 100.7}}},
          "complete 10.25,20.5 120.7×80.2"},
-        {"released far without a move", {{press, {20, 20}}, {release, {40, 40}}}, "complete 20,20 20×20"},
+        {"released far without a move", {{down, {20, 20}}, {up, {40, 40}}}, "complete 20,20 20×20"},
         {"dragged away and back",
-         {{press, {50, 50}}, {move, {90, 90}}, {move, {50.5, 50}}, {release, {50.5, 50}}},
+         {{down, {50, 50}}, {moved, {90, 90}}, {moved, {50.5, 50}}, {up, {50.5, 50}}},
          "cancel"},
         {"beyond the screen",
-         {{press, {150, 100}}, {move, {600, -30}}, {release, {600, -30}}},
+         {{down, {150, 100}}, {moved, {600, -30}}, {up, {600, -30}}},
          "complete 150,0 330×100"},
     };
     for (const Case& c : cases) {
@@ -100,8 +98,8 @@ TEST(SelectionViewGestures, EndAccordingToTheirSize)
         view.resize(480, 320);
         Recorder recorder(view);
         for (const auto& [type, position] : c.events)
-            sendMouse(view, type, position, type == move ? Qt::NoButton : Qt::LeftButton,
-                      type == release ? Qt::NoButton : Qt::LeftButton);
+            sendMouse(view, type, position, type == moved ? Qt::NoButton : Qt::LeftButton,
+                      type == up ? Qt::NoButton : Qt::LeftButton);
         EXPECT_EQ(recorder.outcome(), c.outcome);
     }
 }
@@ -152,10 +150,10 @@ TEST_F(SelectionViewTest, ReadoutShowsTheDraggedSizeCutToWholePoints)
     EXPECT_GT(differingPixels(shown, withCrosshairOnly({121, 80}, pointer), readoutArea(pointer)), 0);
 }
 
-TEST_F(SelectionViewTest, CrosshairStaysWhenThePointerLeaves)
+TEST_F(SelectionViewTest, CrosshairFollowsThePointerInAndStaysWhenItLeaves)
 {
     const QPointF pointer(200, 150);
-    moveTo(view, pointer);
+    enter(view, pointer);
     const QImage before = view.grab().toImage();
 
     leave(view);
@@ -163,6 +161,20 @@ TEST_F(SelectionViewTest, CrosshairStaysWhenThePointerLeaves)
     const QImage after = view.grab().toImage();
     EXPECT_TRUE(sameInside(after, before, after.rect()));
     EXPECT_TRUE(sameInside(after, withCrosshairOnly({200, 150}, pointer), after.rect()));
+}
+
+TEST_F(SelectionViewTest, FrozenScreenIsPaintedPixelForPixelAtScaleTwo)
+{
+    const QImage twice = backdrop(frozen.size() * 2);
+    SelectionView view(twice, std::nullopt);
+    view.resize(frozen.size());
+    QImage shown(twice.size(), QImage::Format_RGB32);
+    shown.setDevicePixelRatio(2);
+
+    view.render(&shown);
+
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(301, 177), QPoint(958, 639)})
+        EXPECT_TRUE(pixelIs(shown, p, dimmed(twice.pixelColor(p), 0.25)));
 }
 
 TEST_F(SelectionViewTest, RepaintsOnlyWhatChangedYetLeaveNothingStale)
@@ -178,6 +190,10 @@ TEST_F(SelectionViewTest, RepaintsOnlyWhatChangedYetLeaveNothingStale)
         [&] { moveTo(view, QPointF(240, 190), Qt::LeftButton); },
         [&] { moveTo(view, QPointF(400, 300), Qt::LeftButton); },
         [&] { moveTo(view, QPointF(245, 205), Qt::LeftButton); },
+        [&] { moveTo(view, QPointF(244, 205), Qt::LeftButton); },
+        [&] { moveTo(view, QPointF(244, 205.5), Qt::LeftButton); },
+        [&] { moveTo(view, QPointF(100, 205.5), Qt::LeftButton); },
+        [&] { moveTo(view, QPointF(249, 201), Qt::LeftButton); },
         [&] { release(view, QPointF(245, 205)); },
         [&] { moveTo(view, QPointF(10, 10)); },
     };

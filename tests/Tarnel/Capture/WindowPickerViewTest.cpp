@@ -1,9 +1,9 @@
 #include "Tarnel/Capture/WindowPickerView.h"
 
-#include "OverlayTesting.h"
-
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include "OverlayTesting.h"
 
 using namespace OverlayTesting;
 
@@ -94,13 +94,13 @@ TEST_F(WindowPickerViewTest, EscCancelsOnce)
     EXPECT_EQ(cancels, 1);
 }
 
-TEST_F(WindowPickerViewTest, HoveredFrontWindowIsHighlightedUntilThePointerLeaves)
+TEST_F(WindowPickerViewTest, FrontWindowIsHighlightedFromThePointersArrivalUntilItLeaves)
 {
     const QPoint inFront(100, 160);
     const QPoint behindOnly(150, 210);
     const QPoint onFrontEdge(19, 150);
 
-    moveTo(view, QPointF(100, 150));
+    enter(view, QPointF(100, 150));
     const QImage hovered = view.grab().toImage();
     leave(view);
     const QImage left = view.grab().toImage();
