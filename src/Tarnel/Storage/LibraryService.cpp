@@ -13,8 +13,10 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <mutex>
 
@@ -163,8 +165,11 @@ struct BackgroundSave
 
 Screenshot* LibraryService::add(const QImage& image)
 {
+    // The thumbnail is made on a worker while the picture is encoded, which takes far longer; the
+    // picture is still written first and the record made once both are done.
+    QFuture<PictureUpdate> update = QtConcurrent::run([image] { return PictureUpdate::of(image); });
     const QString path = FileService::shared().save(image);
-    const PictureUpdate picture = PictureUpdate::of(image);
+    const PictureUpdate picture = update.result();
     auto* screenshot =
         new Screenshot(path, picture.thumbnail.value_or(QByteArray()), picture.width, picture.height);
     mainContext().insert(screenshot);
