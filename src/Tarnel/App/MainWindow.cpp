@@ -1,0 +1,30 @@
+#include "MainWindow.h"
+
+#include "Tarnel/App/MainWindowView.h"
+#include "Tarnel/App/MenuActions.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+MainWindow::MainWindow()
+{
+    setWindowTitle(QStringLiteral("Quillory"));
+    setCentralWidget(new MainWindowView);
+    resize(defaultSize);
+    addMenus();
+}
+
+void MainWindow::addMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->addAction(MenuActions::addImage(file));
+    file->addSeparator();
+    file->addAction(MenuActions::settings(file));
+    file->addAction(MenuActions::quit(file, true));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->addAction(MenuActions::welcome(help));
+    help->addAction(MenuActions::contactSupport(help));
+    help->addSeparator();
+    help->addAction(MenuActions::about(help));
+}

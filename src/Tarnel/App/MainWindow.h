@@ -1,0 +1,21 @@
+#pragma once
+
+// The application's one main window, titled "Quillory": the library with its menu bar. It is made
+// once and never deleted; closing it only hides it, so bringing it forward shows the same window
+// again. The first show gives it its default size.
+
+#include <QMainWindow>
+
+class MainWindow final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize{1240, 820};
+
+    MainWindow();
+
+private:
+    // File, Capture and Help.
+    void addMenus();
+};

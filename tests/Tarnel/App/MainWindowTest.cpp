@@ -1,0 +1,45 @@
+#include "Tarnel/App/MainWindow.h"
+
+#include "MenuEntries.h"
+
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QMenu* topMenu(const MainWindow& window, const QString& title)
+{
+    for (QAction* action : window.menuBar()->actions()) {
+        if (action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MainWindow, MenuBarHoldsFileCaptureAndHelpInOrder)
+{
+    const MainWindow window;
+
+    QStringList titles;
+    for (const QAction* action : window.menuBar()->actions())
+        titles << action->text();
+
+    EXPECT_EQ(titles, (QStringList{"File", "Help"}));
+    EXPECT_EQ(menuEntries(*topMenu(window, "File")),
+              (QStringList{menuEntry("Add Image…", {QKeySequence("Ctrl+N")}), "-", settingsEntry(),
+                           menuEntry("Quit Quillory", {QKeySequence("Ctrl+Q")})}));
+    EXPECT_EQ(menuEntries(*topMenu(window, "Help")),
+              (QStringList{"Welcome to Quillory", "Contact Support", "-", "About Quillory"}));
+}
+
+TEST(MainWindow, TitledQuilloryWithItsDefaultSize)
+{
+    MainWindow window;
+
+    window.show();
+
+    EXPECT_EQ(window.windowTitle(), "Quillory");
+    EXPECT_EQ(window.size(), QSize(1240, 820));
+}
