@@ -121,6 +121,37 @@ QRectF offset(const QRectF& r, double dx, double dy)
     return QRectF(r.x() + dx, r.y() + dy, r.width(), r.height());
 }
 
+QPainterPath path(const std::vector<QRectF>& rects)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF& rect : rects) {
+        if (!isNull(rect))
+            path.addRect(standardized(rect));
+    }
+    return path;
+}
+
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const QPointF d = b - a;
+    const double length = QPointF::dotProduct(d, d);
+    const double u = length != 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x() - (a.x() + u * d.x()), p.y() - (a.y() + u * d.y()));
+}
+
+double distanceToPolyline(const QPointF& p, const std::vector<QPointF>& points)
+{
+    if (points.empty())
+        return std::numeric_limits<double>::infinity();
+    if (points.size() == 1)
+        return std::hypot(p.x() - points.front().x(), p.y() - points.front().y());
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < points.size(); ++i)
+        nearest = std::min(nearest, distanceToSegment(p, points[i - 1], points[i]));
+    return nearest;
+}
+
 bool equal(const QRectF& a, const QRectF& b)
 {
     if (isNull(a) || isNull(b))

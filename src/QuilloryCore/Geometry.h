@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -47,6 +48,16 @@ QRectF inset(const QRectF& r, double dx, double dy);
 QRectF grown(const QRectF& r, double amount);
 QRectF integral(const QRectF& r);
 QRectF offset(const QRectF& r, double dx, double dy);
+
+// The rectangles as one path to fill or clip with non-zero winding: standardised, so that every
+// rectangle winds the same way and overlaps are covered once; null rectangles are left out.
+QPainterPath path(const std::vector<QRectF>& rects);
+
+// From p to the nearest point of the segment from a to b; a segment of no length measures to a.
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b);
+// From p to the nearest segment of the polyline; +infinity without points, the distance to the
+// point itself with one.
+double distanceToPolyline(const QPointF& p, const std::vector<QPointF>& points);
 
 // Exact comparisons: standardised rectangles equal to the bit (null equals null); NaN equals nothing.
 bool equal(const QRectF& a, const QRectF& b);

@@ -2,11 +2,26 @@
 
 #include <utility>
 
+#include <QPainter>
+
+#include "BlurBrush.h"
 #include "Geometry.h"
 
 HighlightLayer::HighlightLayer(RGBA color, std::vector<QPointF> points, double width, double opacity)
     : color(color), points(std::move(points)), width(width), opacity(opacity)
 {}
+
+void HighlightLayer::draw(const std::vector<QPointF>& points, double width, RGBA color, double opacity,
+                          QPainter& painter)
+{
+    const QPainterPath outline = BlurBrush::strokePath(points, width);
+    if (outline.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.fillPath(outline, color.withAlpha(1).toColor());
+    painter.restore();
+}
 
 bool operator==(const HighlightLayer& a, const HighlightLayer& b)
 {

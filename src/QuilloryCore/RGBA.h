@@ -19,6 +19,8 @@ struct RGBA
     // Components of the colour in sRGB; an invalid colour gives the red fallback.
     static RGBA fromColor(const QColor& color);
     QColor toColor() const;
+    // The same colour with its alpha replaced, not multiplied.
+    constexpr RGBA withAlpha(double alpha) const { return {r, g, b, alpha}; }
 
     friend bool operator==(const RGBA&, const RGBA&) = default;
 };

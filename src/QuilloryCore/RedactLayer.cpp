@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <QPainter>
+#include <QtMath>
+
 #include "Geometry.h"
 
 RedactLayer::RedactLayer(QRectF rect, double rotation) : rect(rect), rotation(rotation) {}
@@ -18,13 +21,7 @@ QPointF RedactLayer::center() const
 
 QPointF RedactLayer::corner(int index) const
 {
-    const TurnedBox turned = box();
-    const double halfWidth = turned.size.width() / 2, halfHeight = turned.size.height() / 2;
-    const QPointF offsets[4] = {{-halfWidth, -halfHeight},
-                                {halfWidth, -halfHeight},
-                                {halfWidth, halfHeight},
-                                {-halfWidth, halfHeight}};
-    return turned.imagePoint(offsets[index & 3]);
+    return box().corner(index);
 }
 
 QPointF RedactLayer::localPoint(QPointF point) const
@@ -56,6 +53,19 @@ RedactLayer RedactLayer::resized(int index, QPointF point, double minSide) const
     RedactLayer result = *this;
     result.rect = QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height);
     return result;
+}
+
+void RedactLayer::draw(const RedactLayer& layer, QPainter& painter)
+{
+    if (Geometry::isEmpty(layer.rect))
+        return;
+    const TurnedBox turned = layer.box();
+    const QSizeF size = turned.size;
+    painter.save();
+    painter.translate(turned.centre);
+    painter.rotate(qRadiansToDegrees(turned.rotation));
+    painter.fillRect(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), Qt::black);
+    painter.restore();
 }
 
 bool operator==(const RedactLayer& a, const RedactLayer& b)

@@ -10,6 +10,8 @@
 #include "AnnotationLayer.h"
 #include "TurnedBox.h"
 
+class QPainter;
+
 struct RedactLayer : AnnotationLayer
 {
     explicit RedactLayer(QRectF rect, double rotation = 0);
@@ -28,9 +30,12 @@ struct RedactLayer : AnnotationLayer
     // is at least minSide (a clamped side keeps the centre between the opposite corner and the
     // point, so the opposite corner then moves). Id and rotation are kept.
     RedactLayer resized(int index, QPointF point, double minSide) const;
+    // `rect` about its centre, turned with the layer.
+    TurnedBox box() const;
+
+    // Fills the turned box opaque black. An empty box draws nothing and leaves the painter
+    // untouched; otherwise its state is restored.
+    static void draw(const RedactLayer& layer, QPainter& painter);
 
     friend bool operator==(const RedactLayer& a, const RedactLayer& b);
-
-private:
-    TurnedBox box() const;
 };

@@ -13,16 +13,8 @@ RegionLayer::RegionLayer(RegionEffect effect, std::vector<QRectF> rects, std::ve
 std::vector<QPainterPath> RegionLayer::areas() const
 {
     std::vector<QPainterPath> areas;
-    if (!rects.empty()) {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        // Standardised so that every rectangle winds the same way and overlaps stay inside.
-        for (const QRectF& rect : rects) {
-            if (!Geometry::isNull(rect))
-                path.addRect(Geometry::standardized(rect));
-        }
-        areas.push_back(path);
-    }
+    if (!rects.empty())
+        areas.push_back(Geometry::path(rects));
     if (!points.empty())
         areas.push_back(BlurBrush::strokePath(points, width));
     return areas;

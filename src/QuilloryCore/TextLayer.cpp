@@ -7,7 +7,10 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QTextLayout>
+#include <QtMath>
 
 #include "Geometry.h"
 
@@ -36,6 +39,22 @@ double usableFontSize(double size)
 double laidOutFontSize(double size)
 {
     return std::ceil(usableFontSize(size));
+}
+
+QStringList lines(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u2028\u2029]"));
+    return text.split(lineBreak);
+}
+
+// One line laid out unwrapped; its top left is the layout's origin.
+void drawLine(const QString& text, const QFont& font, QPointF topLeft, QPainter& painter)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    layout.draw(&painter, topLeft);
 }
 
 } // namespace
@@ -71,21 +90,18 @@ double TextLayer::fontScale(double size)
 
 TextLayer::Attributes TextLayer::attributes(double alpha) const
 {
-    RGBA colour = color;
-    colour.a = alpha;
-    return {font(fontSize), fontScale(fontSize), colour.toColor()};
+    return {font(fontSize), fontScale(fontSize), color.withAlpha(alpha).toColor()};
 }
 
 QSizeF TextLayer::size() const
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u2028\u2029]"));
     const QFontMetricsF metrics(font(fontSize));
-    const QStringList lines = (text.isEmpty() ? placeholder() : text).split(lineBreak);
+    const QStringList measured = lines(text.isEmpty() ? placeholder() : text);
     double width = 0;
-    for (const QString& line : lines)
+    for (const QString& line : measured)
         width = std::max(width, metrics.horizontalAdvance(line));
     const double scale = fontScale(fontSize);
-    return QSizeF(width * scale, (metrics.height() + (lines.size() - 1) * metrics.lineSpacing()) * scale);
+    return QSizeF(width * scale, (metrics.height() + (measured.size() - 1) * metrics.lineSpacing()) * scale);
 }
 
 TurnedBox TextLayer::box() const
@@ -108,6 +124,25 @@ TextLayer::Handles TextLayer::handles(double padding) const
     const TurnedBox turned = box();
     const double reach = turned.size.width() / 2 + padding;
     return {turned.imagePoint(QPointF(-reach, 0)), turned.imagePoint(QPointF(reach, 0))};
+}
+
+void TextLayer::draw(const TextLayer& layer, QPainter& painter)
+{
+    if (layer.text.isEmpty())
+        return;
+    const QSizeF size = layer.size();
+    const Attributes attributes = layer.attributes();
+    const double lineSpacing = QFontMetricsF(attributes.font).lineSpacing();
+    painter.save();
+    painter.translate(layer.position);
+    painter.rotate(qRadiansToDegrees(layer.rotation));
+    painter.translate(-size.width() / 2, -size.height() / 2);
+    painter.scale(attributes.fontScale, attributes.fontScale);
+    painter.setPen(attributes.color);
+    const QStringList drawn = lines(layer.text);
+    for (qsizetype i = 0; i < drawn.size(); ++i)
+        drawLine(drawn[i], attributes.font, QPointF(0, i * lineSpacing), painter);
+    painter.restore();
 }
 
 bool operator==(const TextLayer& a, const TextLayer& b)

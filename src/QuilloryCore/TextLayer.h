@@ -6,7 +6,7 @@
 // whole pixel size resolved against a 72-dpi reference device (where a point is a pixel), and
 // drawn scaled by fontScale(size); hinting is off, so the scaled text has exactly the size asked
 // for. Draw through QTextLayout with that font: QPainter::setFont would resolve the size again for
-// the target's resolution. Text is measured line by line.
+// the target's resolution. Text is measured and drawn line by line.
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +17,8 @@
 #include "AnnotationLayer.h"
 #include "RGBA.h"
 #include "TurnedBox.h"
+
+class QPainter;
 
 struct TextLayer : AnnotationLayer
 {
@@ -60,9 +62,13 @@ struct TextLayer : AnnotationLayer
     };
     // On the box's horizontal centre line, padding outside its left and right edges, turning with it.
     Handles handles(double padding) const;
+    // The measured box centred on the position, turned with the layer.
+    TurnedBox box() const;
+
+    // Draws the text in its colour made opaque, its measured box centred on the position and turned
+    // with it, each line from the box's left edge. Empty text draws nothing (the placeholder is only
+    // measured) and leaves the painter untouched; otherwise its state is restored.
+    static void draw(const TextLayer& layer, QPainter& painter);
 
     friend bool operator==(const TextLayer& a, const TextLayer& b);
-
-private:
-    TurnedBox box() const;
 };

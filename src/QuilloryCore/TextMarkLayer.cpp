@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <QPainter>
+
 #include "Geometry.h"
 
 TextMarkLayer::TextMarkLayer(TextMarkStyle style, RGBA color, std::vector<QRectF> rects)
@@ -33,6 +35,22 @@ QRectF TextMarkLayer::lineRect(const QRectF& r, TextMarkStyle style)
     }
     }
     return r;
+}
+
+void TextMarkLayer::draw(const TextMarkLayer& layer, QPainter& painter)
+{
+    std::vector<QRectF> marks;
+    marks.reserve(layer.rects.size());
+    for (const QRectF& rect : layer.rects)
+        marks.push_back(lineRect(rect, layer.style));
+    const QPainterPath path = Geometry::path(marks);
+    if (path.isEmpty())
+        return;
+    painter.save();
+    if (layer.style == TextMarkStyle::Highlight)
+        painter.setOpacity(highlightOpacity);
+    painter.fillPath(path, layer.color.withAlpha(1).toColor());
+    painter.restore();
 }
 
 bool operator==(const TextMarkLayer& a, const TextMarkLayer& b)

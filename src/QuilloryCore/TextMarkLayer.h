@@ -10,6 +10,8 @@
 #include "RGBA.h"
 #include "TextMarkStyle.h"
 
+class QPainter;
+
 struct TextMarkLayer : AnnotationLayer
 {
     TextMarkLayer(TextMarkStyle style, RGBA color, std::vector<QRectF> rects);
@@ -26,6 +28,11 @@ struct TextMarkLayer : AnnotationLayer
     // What is filled for one word: the word itself (highlight), a bar whose top lies a tenth of the
     // height above its bottom edge (underline), or a bar centred on its middle (strike).
     static QRectF lineRect(const QRectF& r, TextMarkStyle style);
+
+    // Fills the mark of every rectangle in the colour made opaque, all in one non-zero fill, so
+    // overlapping marks are covered once; highlights at highlightOpacity. Without rectangles
+    // nothing is drawn and the painter is untouched; otherwise its state is restored.
+    static void draw(const TextMarkLayer& layer, QPainter& painter);
 
     friend bool operator==(const TextMarkLayer& a, const TextMarkLayer& b);
 };

@@ -5,6 +5,7 @@
 // hit-tested and given handles in.
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
 struct TurnedBox
@@ -18,6 +19,11 @@ struct TurnedBox
     QPointF localPoint(QPointF point) const;
     // The inverse: a point of the box's frame in image space.
     QPointF imagePoint(QPointF local) const;
+    // Corners clockwise from the top left before turning (0 top left, 1 top right, 2 bottom right,
+    // 3 bottom left); any index is taken modulo 4, so -1 is corner 3.
+    QPointF corner(int index) const;
+    // The upright rectangle enclosing the four turned corners.
+    QRectF bounds() const;
     // Inside the box grown by padding on every side, edges included; never for NaN.
     bool contains(QPointF point, double padding) const;
 };

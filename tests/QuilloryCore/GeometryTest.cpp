@@ -124,3 +124,29 @@ TEST(Geometry, EqualityIsExact)
     EXPECT_TRUE(Geometry::equal(std::optional<QRectF>(), std::optional<QRectF>()));
     EXPECT_FALSE(Geometry::equal(std::optional<QRectF>(QRectF()), std::optional<QRectF>()));
 }
+
+TEST(Geometry, DistancesMeasureToTheNearestPointOfASegment)
+{
+    const QPointF a(0, 0), b(10, 0);
+    EXPECT_DOUBLE_EQ(Geometry::distanceToSegment(QPointF(5, 3), a, b), 3);
+    // Beyond either end the end itself is nearest.
+    EXPECT_DOUBLE_EQ(Geometry::distanceToSegment(QPointF(13, 4), a, b), 5);
+    EXPECT_DOUBLE_EQ(Geometry::distanceToSegment(QPointF(-3, -4), a, b), 5);
+    EXPECT_DOUBLE_EQ(Geometry::distanceToSegment(QPointF(3, 4), a, a), 5);
+
+    EXPECT_EQ(Geometry::distanceToPolyline(QPointF(1, 1), {}), std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(Geometry::distanceToPolyline(QPointF(3, 4), {a}), 5);
+    EXPECT_DOUBLE_EQ(Geometry::distanceToPolyline(QPointF(12, 5), {a, b, QPointF(10, 10)}), 2);
+    EXPECT_FALSE(Geometry::distanceToPolyline(QPointF(notANumber, 0), {a, b}) <= 100);
+}
+
+TEST(Geometry, PathOfRectanglesCoversOverlapsOnce)
+{
+    const QPainterPath path = Geometry::path({QRectF(0, 0, 10, 10), QRectF(15, 15, -10, -10), none});
+
+    EXPECT_EQ(path.fillRule(), Qt::WindingFill);
+    EXPECT_TRUE(path.contains(QPointF(7, 7)));
+    EXPECT_TRUE(path.contains(QPointF(12, 12)));
+    EXPECT_FALSE(path.contains(QPointF(12, 2)));
+    EXPECT_TRUE(Geometry::path({none}).isEmpty());
+}

@@ -5,6 +5,8 @@
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/RedactLayer.h"
 
+#include "PainterProbe.h"
+
 namespace {
 
 void expectPoint(QPointF actual, QPointF expected)
@@ -53,4 +55,26 @@ TEST(RedactLayer, ResizedKeepsTheOppositeCornerAndTheMinimumSide)
     EXPECT_EQ(Geometry::width(collapsed.rect), 12);
     EXPECT_EQ(Geometry::height(collapsed.rect), 12);
     expectPoint(collapsed.center(), box.corner(3));
+}
+
+TEST(RedactLayer, DrawsAnOpaqueBlackBoxTurnedAboutItsCentre)
+{
+    const RedactLayer diamond(QRectF(40, 40, 20, 20), std::numbers::pi / 4);
+    const QImage image = drawn([&](QPainter& painter) { RedactLayer::draw(diamond, painter); });
+
+    // Half a diagonal, 14.1, from the centre along the axes; the square's own corners are left out.
+    for (const QPoint inside :
+         {QPoint(50, 50), QPoint(50, 37), QPoint(37, 50), QPoint(62, 50), QPoint(50, 62)})
+        EXPECT_EQ(image.pixelColor(inside), QColor(Qt::black)) << inside.x() << ", " << inside.y();
+    for (const QPoint outside : {QPoint(41, 41), QPoint(58, 41), QPoint(58, 58), QPoint(50, 34)})
+        EXPECT_EQ(alphaAt(image, outside.x(), outside.y()), 0) << outside.x() << ", " << outside.y();
+}
+
+TEST(RedactLayer, EmptyBoxDrawsNothingAndDrawingKeepsThePainterState)
+{
+    EXPECT_FALSE(touchesPainter(
+        [](QPainter& painter) { RedactLayer::draw(RedactLayer(QRectF(5, 5, 0, 9)), painter); }));
+    const RedactLayer box(QRectF(5, 5, 30, 9), 0.5);
+    EXPECT_TRUE(touchesPainter([&](QPainter& painter) { RedactLayer::draw(box, painter); }));
+    EXPECT_TRUE(keepsPainterState([&](QPainter& painter) { RedactLayer::draw(box, painter); }));
 }

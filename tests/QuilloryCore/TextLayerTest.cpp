@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "QuilloryCore/TextLayer.h"
+
+#include "PainterProbe.h"
 
 namespace {
 
@@ -85,4 +88,77 @@ TEST(TextLayer, AttributesReplaceTheAlpha)
     EXPECT_EQ(text.attributes().color.alphaF(), 1);
     EXPECT_EQ(attributes.font.pointSizeF(), 12);
     EXPECT_EQ(attributes.fontScale, 1);
+}
+
+namespace {
+
+// The pixels with any ink on them.
+QRect inkedArea(const QImage& image)
+{
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (alphaAt(image, x, y) > 0)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+int maximumAlpha(const QImage& image)
+{
+    int maximum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            maximum = std::max(maximum, alphaAt(image, x, y));
+    }
+    return maximum;
+}
+
+} // namespace
+
+TEST(TextLayer, DrawsOpaqueTextInsideItsMeasuredBox)
+{
+    struct Case
+    {
+        QString text;
+        double fontSize;
+        double rotation;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Hgjy"), 20, 0},
+        {QStringLiteral("Hgjy"), 12.5, 0},
+        {QStringLiteral("Top\nbottom"), 16, 0},
+        {QStringLiteral("Hgjy"), 20, std::numbers::pi / 2},
+        {QStringLiteral("\u05e9\u05dc\u05d5\u05dd abc"), 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " at " + std::to_string(c.fontSize));
+        const TextLayer text(c.text, RGBA{0, 0, 1, 0.5}, c.fontSize, QPointF(60, 60), c.rotation);
+        const QImage image = drawn([&](QPainter& painter) { TextLayer::draw(text, painter); }, 120, 120);
+
+        const QRectF box = text.box().bounds();
+        const QRect inked = inkedArea(image);
+        ASSERT_FALSE(inked.isEmpty());
+        // Glyphs keep inside their advance and the line's ascent and descent: one pixel of
+        // antialiasing aside, all ink lies in the box, and it reaches into every quarter of it.
+        EXPECT_GE(inked.left(), std::floor(box.left()) - 1);
+        EXPECT_LE(inked.right() + 1, std::ceil(box.right()) + 1);
+        EXPECT_GE(inked.top(), std::floor(box.top()) - 1);
+        EXPECT_LE(inked.bottom() + 1, std::ceil(box.bottom()) + 1);
+        EXPECT_LT(inked.left(), box.center().x() - box.width() / 4);
+        EXPECT_GT(inked.right(), box.center().x() + box.width() / 4);
+        EXPECT_LT(inked.top(), box.center().y() - box.height() / 4);
+        EXPECT_GT(inked.bottom(), box.center().y() + box.height() / 4);
+        EXPECT_EQ(maximumAlpha(image), 255);
+    }
+}
+
+TEST(TextLayer, EmptyTextDrawsNothingAndDrawingKeepsThePainterState)
+{
+    const TextLayer empty(QString(), black, 20, QPointF(50, 50));
+    EXPECT_FALSE(touchesPainter([&](QPainter& painter) { TextLayer::draw(empty, painter); }));
+
+    const TextLayer text(QStringLiteral("Kept"), black, 20, QPointF(50, 50), 0.3);
+    EXPECT_TRUE(keepsPainterState([&](QPainter& painter) { TextLayer::draw(text, painter); }));
 }

@@ -3,6 +3,20 @@
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/TextMarkLayer.h"
 
+#include "PainterProbe.h"
+
+namespace {
+
+const RGBA halfTransparentBlue{0, 0, 1, 0.5};
+
+QImage marked(TextMarkStyle style, const std::vector<QRectF>& rects)
+{
+    const TextMarkLayer layer(style, halfTransparentBlue, rects);
+    return drawn([&](QPainter& painter) { TextMarkLayer::draw(layer, painter); });
+}
+
+} // namespace
+
 TEST(TextMarkLayer, LineRectsSitUnderAndThroughTheWord)
 {
     struct Case
@@ -28,4 +42,43 @@ TEST(TextMarkLayer, LineRectsSitUnderAndThroughTheWord)
     EXPECT_EQ(TextMarkLayer::lineThickness(QRectF(0, 0, 5, 10)), 2);
     EXPECT_EQ(TextMarkLayer::strikeThickness(QRectF(0, 0, 5, 10)), 1.5);
     EXPECT_EQ(TextMarkLayer::highlightOpacity, 0.4);
+}
+
+TEST(TextMarkLayer, HighlightCoversOverlappingWordsOnce)
+{
+    // The second word is given right to left: it still counts once where the two overlap.
+    const QImage image = marked(TextMarkStyle::Highlight, {QRectF(10, 10, 40, 20), QRectF(70, 20, -40, 20)});
+
+    EXPECT_EQ(alphaAt(image, 20, 15), 102);
+    EXPECT_EQ(alphaAt(image, 40, 25), 102);
+    EXPECT_EQ(alphaAt(image, 60, 35), 102);
+    EXPECT_EQ(image.pixelColor(40, 25).blue(), 255);
+    EXPECT_EQ(alphaAt(image, 60, 15), 0);
+}
+
+TEST(TextMarkLayer, LinesAreFilledOpaqueUnderAndThroughTheWords)
+{
+    const std::vector<QRectF> words{QRectF(10, 10, 50, 20), QRectF(10, 50, 50, 20)};
+    const QImage underlined = marked(TextMarkStyle::Underline, words);
+    const QImage struck = marked(TextMarkStyle::Strike, words);
+
+    // Underlines from 28 to 30, strikes from 19.3 to 20.7 (and the same 40 lower).
+    for (const int top : {10, 50}) {
+        EXPECT_EQ(alphaAt(underlined, 30, top + 18), 255);
+        EXPECT_EQ(alphaAt(underlined, 30, top + 19), 255);
+        EXPECT_EQ(alphaAt(underlined, 30, top + 15), 0);
+        EXPECT_GT(alphaAt(struck, 30, top + 9), 0);
+        EXPECT_EQ(alphaAt(struck, 30, top + 12), 0);
+        EXPECT_EQ(alphaAt(struck, 30, top + 18), 0);
+    }
+}
+
+TEST(TextMarkLayer, NoRectanglesDrawNothingAndDrawingKeepsThePainterState)
+{
+    const TextMarkLayer empty(TextMarkStyle::Highlight, halfTransparentBlue, {});
+    EXPECT_FALSE(touchesPainter([&](QPainter& painter) { TextMarkLayer::draw(empty, painter); }));
+    for (const TextMarkStyle style : {TextMarkStyle::Highlight, TextMarkStyle::Strike}) {
+        const TextMarkLayer layer(style, halfTransparentBlue, {QRectF(5, 5, 30, 10)});
+        EXPECT_TRUE(keepsPainterState([&](QPainter& painter) { TextMarkLayer::draw(layer, painter); }));
+    }
 }
