@@ -8,6 +8,8 @@
 // store and the launch sequence. The first turn of the event loop then prepares the screen grabs
 // and builds the main window and the tray icon.
 
+#include "Tarnel/App/AppDelegate.h"
+
 #include <QApplication>
 #include <memory>
 
@@ -32,6 +34,7 @@ private:
 
     QApplication m_application;
     std::unique_ptr<SingleInstance> m_instance;
+    AppDelegate m_appDelegate;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<TrayIcon> m_trayIcon;
 };

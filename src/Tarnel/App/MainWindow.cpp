@@ -1,20 +1,21 @@
 #include "MainWindow.h"
 
+#include "Tarnel/App/CheckForUpdatesCommand.h"
 #include "Tarnel/App/MainWindowView.h"
 #include "Tarnel/App/MenuActions.h"
 
 #include <QMenu>
 #include <QMenuBar>
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(AppUpdater& updater)
 {
     setWindowTitle(QStringLiteral("Quillory"));
     setCentralWidget(new MainWindowView);
     resize(defaultSize);
-    addMenus();
+    addMenus(updater);
 }
 
-void MainWindow::addMenus()
+void MainWindow::addMenus(AppUpdater& updater)
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->addAction(MenuActions::addImage(file));
@@ -27,4 +28,5 @@ void MainWindow::addMenus()
     help->addAction(MenuActions::contactSupport(help));
     help->addSeparator();
     help->addAction(MenuActions::about(help));
+    help->addAction(new CheckForUpdatesCommand(updater, help));
 }

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+class AppUpdater;
+
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -13,9 +15,10 @@ class MainWindow final : public QMainWindow
 public:
     static constexpr QSize defaultSize{1240, 820};
 
-    MainWindow();
+    // The Help menu offers the updater's check.
+    explicit MainWindow(AppUpdater& updater);
 
 private:
     // File, Capture and Help.
-    void addMenus();
+    void addMenus(AppUpdater& updater);
 };

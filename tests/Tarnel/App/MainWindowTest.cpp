@@ -1,6 +1,7 @@
 #include "Tarnel/App/MainWindow.h"
 
 #include "MenuEntries.h"
+#include "Tarnel/App/AppUpdater.h"
 
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ QMenu* topMenu(const MainWindow& window, const QString& title)
 
 TEST(MainWindow, MenuBarHoldsFileCaptureAndHelpInOrder)
 {
-    const MainWindow window;
+    const MainWindow window(AppUpdater::shared());
 
     QStringList titles;
     for (const QAction* action : window.menuBar()->actions())
@@ -30,13 +31,16 @@ TEST(MainWindow, MenuBarHoldsFileCaptureAndHelpInOrder)
     EXPECT_EQ(menuEntries(*topMenu(window, "File")),
               (QStringList{menuEntry("Add Image…", {QKeySequence("Ctrl+N")}), "-", settingsEntry(),
                            menuEntry("Quit Quillory", {QKeySequence("Ctrl+Q")})}));
-    EXPECT_EQ(menuEntries(*topMenu(window, "Help")),
-              (QStringList{"Welcome to Quillory", "Contact Support", "-", "About Quillory"}));
+    EXPECT_EQ(
+        menuEntries(*topMenu(window, "Help")),
+        (QStringList{"Welcome to Quillory", "Contact Support", "-", "About Quillory", "Check for Updates…"}));
+    EXPECT_FALSE(menuAction(*topMenu(window, "Help"), "Check for Updates…")->isEnabled())
+        << "the updater cannot check yet";
 }
 
 TEST(MainWindow, TitledQuilloryWithItsDefaultSize)
 {
-    MainWindow window;
+    MainWindow window(AppUpdater::shared());
 
     window.show();
 

@@ -2,6 +2,7 @@
 
 #include "Support/ApplicationSettings.h"
 #include "Tarnel/App/AppState.h"
+#include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "VisibleWindows.h"
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(MainWindowViewTest, ShowingInstallsTheWayBackToTheWindow)
 {
-    MainWindow window;
+    MainWindow window(AppUpdater::shared());
     window.show();
     window.close();
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Accessory);
@@ -43,7 +44,7 @@ TEST_F(MainWindowViewTest, ShowingInstallsTheWayBackToTheWindow)
 
 TEST_F(MainWindowViewTest, AWindowGoneIsNotBroughtBack)
 {
-    auto window = std::make_unique<MainWindow>();
+    auto window = std::make_unique<MainWindow>(AppUpdater::shared());
     window->show();
     window.reset();
 
@@ -73,7 +74,7 @@ TEST_F(MainWindowViewTest, AsksForOnboardingUntilItWasCompleted)
             QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), *row.value);
         if (row.afterRestart)
             rereadSettingsAsAfterRestart();
-        MainWindow window;
+        MainWindow window(AppUpdater::shared());
 
         window.show();
 
