@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "LargeBuffer.h"
+
 #include <QColorSpace>
 #include <algorithm>
 #include <cmath>
@@ -43,7 +45,7 @@ std::optional<QImage> imageForDrawing(const QSizeF& pointSize)
     const std::optional<int> height = pixelCount(pointSize.height());
     if (!width || !height || qint64(*width) * *height > maxBitmapPixels)
         return std::nullopt;
-    QImage bitmap(*width, *height, drawingFormat);
+    QImage bitmap = LargeBuffer::image(*width, *height, drawingFormat);
     if (bitmap.isNull())
         return std::nullopt;
     bitmap.fill(Qt::transparent);

@@ -1,0 +1,71 @@
+// Renders of a 5K screenshot (5120 × 2880) with padding 0.1 and shadow 0.5 on the first gradient, for
+// three frames, and of one template look: at full size and as a 1600-pixel preview, with 8 threads.
+
+#include <QImage>
+#include <QPainter>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+
+#include "QuilloryCore/BeautifyPresets.h"
+#include "QuilloryCore/ImageCompositor.h"
+
+namespace {
+
+// Opaque and not flat, like a screenshot: bands of colour with a few lines of detail.
+const QImage& shot()
+{
+    static const QImage image = [] {
+        QImage made(5120, 2880, QImage::Format_RGBA8888_Premultiplied);
+        made.fill(QColor(0xF4, 0xF4, 0xF6));
+        QPainter painter(&made);
+        for (int y = 0; y < made.height(); y += 120)
+            painter.fillRect(0, y, made.width(), 40, QColor::fromHsv(y % 360, 80, 230));
+        painter.setPen(Qt::black);
+        for (int x = 0; x < made.width(); x += 64)
+            painter.drawLine(x, 0, made.width() - x, made.height());
+        return made;
+    }();
+    return image;
+}
+
+BeautifyOptions look(FrameStyle frame)
+{
+    BeautifyOptions options;
+    options.background = BeautifyBackground::gradient(BeautifyPresets::gradients().front());
+    options.frame = frame;
+    options.padding = 0.1;
+    options.shadow = 0.5;
+    return options;
+}
+
+BeautifyOptions templateLook()
+{
+    return BeautifyPresets::templates().at(3).options();
+}
+
+void render(benchmark::State& state, const BeautifyOptions& options, std::optional<double> maxPixelSide)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    const QImage& image = shot();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageCompositor::composite(image, {}, options, maxPixelSide));
+}
+
+void registerRenders(const char* name, const BeautifyOptions& options)
+{
+    const std::string base(name);
+    benchmark::RegisterBenchmark((base + "/fullSize").c_str(), render, options, std::nullopt)
+        ->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark((base + "/preview1600").c_str(), render, options, 1600.0)
+        ->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
+const bool registered = [] {
+    registerRenders("none", look(FrameStyle::None));
+    registerRenders("macLight", look(FrameStyle::MacLight));
+    registerRenders("iphoneBlack", look(FrameStyle::IphoneBlack));
+    registerRenders("templatePeach", templateLook());
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,215 @@
+#include "ImageCompositor.h"
+
+#include "FrameRenderer.h"
+#include "Geometry.h"
+#include "ImageCompositorBackground.h"
+#include "ImageCompositorGeometry.h"
+#include "ImageCompositorShadow.h"
+#include "OffscreenRender.h"
+#include "OverlayEffects.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace ImageCompositor {
+
+namespace {
+
+using Layers = std::vector<AnyAnnotationLayer>;
+
+// The longer side of the blurred background's source: enough for a picture blurred by 5 % of it.
+constexpr double blurSourceSide = 480;
+
+bool hasArea(const QSizeF& size)
+{
+    return size.width() > 0 && size.height() > 0;
+}
+
+QRectF rectOf(const QSizeF& size)
+{
+    return QRectF(QPointF(0, 0), size);
+}
+
+double longerSide(const QSizeF& size)
+{
+    return std::max(size.width(), size.height());
+}
+
+// The shot and its pixel-effect layers stretched onto rect.
+void drawShot(QPainter& painter, const QImage& image, const QSizeF& size, const QRectF& rect)
+{
+    painter.save();
+    painter.translate(::Geometry::minX(rect), ::Geometry::minY(rect));
+    painter.scale(::Geometry::width(rect) / size.width(), ::Geometry::height(rect) / size.height());
+    drawImage(image, rectOf(size), painter);
+    painter.restore();
+}
+
+// The shot with every layer baked in, in its own logical units.
+std::optional<QImage> flatten(const QImage& image, const QSizeF& size, [[maybe_unused]] const Layers& layers,
+                              double scale)
+{
+    return renderOffscreen(size, scale, [&](QPainter& painter) { drawShot(painter, image, size, rectOf(size)); });
+}
+
+// Crop and turn ---------------------------------------------------------------------------------------
+
+// The flattened copy's scale: the shot's own pixel density, capped so that the longer side stays
+// within maxPixelSide.
+double flattenScale(const QImage& image, const QSizeF& size, std::optional<double> maxPixelSide)
+{
+    const double scale = image.width() / size.width();
+    return maxPixelSide ? std::min(scale, *maxPixelSide / longerSide(size)) : scale;
+}
+
+// The crop's whole pixels within the image; the logical size follows the crop itself, not its
+// pixels. Nothing when less than a pixel is left.
+std::optional<TransformedShot> cropped(const TransformedShot& shot, const QRectF& crop)
+{
+    const double width = shot.image.width(), height = shot.image.height();
+    const QRectF pixels(::Geometry::minX(crop) * width, ::Geometry::minY(crop) * height,
+                        ::Geometry::width(crop) * width, ::Geometry::height(crop) * height);
+    // QImage::copy would pad what lies outside the image instead of leaving it out.
+    const QRectF cut = ::Geometry::intersection(::Geometry::integral(pixels), QRectF(0, 0, width, height));
+    if (::Geometry::isNull(cut) || ::Geometry::width(cut) < 1 || ::Geometry::height(cut) < 1)
+        return std::nullopt;
+    QImage image = shot.image.copy(cut.toRect());
+    if (image.isNull())
+        return std::nullopt;
+    return TransformedShot{std::move(image), QSizeF(shot.size.width() * ::Geometry::width(crop),
+                                                    shot.size.height() * ::Geometry::height(crop))};
+}
+
+// Turned clockwise by quarterTurns (1 to 3) quarter turns about its centre.
+std::optional<TransformedShot> turned(const TransformedShot& shot, int quarterTurns)
+{
+    const bool swaps = quarterTurns % 2 == 1;
+    const QSizeF size = swaps ? shot.size.transposed() : shot.size;
+    const QSize exactPixels = swaps ? shot.image.size().transposed() : shot.image.size();
+    const QRectF centred(-shot.size.width() / 2, -shot.size.height() / 2, shot.size.width(),
+                         shot.size.height());
+    std::optional<QImage> image =
+        renderOffscreen(size, shot.image.width() / shot.size.width(), [&](QPainter& painter) {
+            painter.translate(size.width() / 2, size.height() / 2);
+            painter.rotate(90 * quarterTurns);
+            if (painter.device()->width() == exactPixels.width() &&
+                painter.device()->height() == exactPixels.height()) {
+                // Whole pixels land on whole pixels: sampling the nearest keeps every one exact.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                painter.drawImage(centred, shot.image);
+            } else {
+                drawImage(shot.image, centred, painter);
+            }
+        });
+    if (!image)
+        return std::nullopt;
+    return TransformedShot{std::move(*image), size};
+}
+
+// Ordinary path ---------------------------------------------------------------------------------------
+
+struct Render
+{
+    const QImage& image;
+    QSizeF size;
+    const Layers& layers;
+    const BeautifyOptions& options;
+    bool frontEffects;
+    Geometry geometry;
+    // Canvas units to pixels, at most 1.
+    double scale;
+
+    QRectF content() const { return QRectF(geometry.contentOrigin, geometry.layout.size); }
+};
+
+// The frame with the shot inside it, in the device's own units.
+void drawDevice(const Render& render, QPainter& painter)
+{
+    FrameRenderer::draw(render.options.frame, render.geometry.layout, render.size, painter,
+                        [&](const QRectF& rect) { drawShot(painter, render.image, render.size, rect); });
+}
+
+void drawShadow(const Render& render, const QImage& device, QPainter& painter)
+{
+    const double unit = FrameRenderer::unit(render.geometry.layout.size);
+    const std::optional<Shadow> shadow = shadowImage(device, render.options.shadow, unit, render.scale);
+    if (shadow)
+        drawImage(shadow->image, shadowRectOnCanvas(shadow->frame, render.content(), device.size()), painter);
+}
+
+void drawCanvas(const Render& render, QPainter& painter)
+{
+    const QRectF content = render.content();
+    drawBackground(render.options.background, rectOf(render.geometry.canvas), painter, [&] {
+        return flatten(render.image, render.size, render.layers,
+                       std::min(1.0, blurSourceSide / longerSide(render.size)));
+    });
+    OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Behind,
+                         painter);
+    const std::optional<QImage> device =
+        renderOffscreen(render.geometry.layout.size, render.scale,
+                        [&](QPainter& devicePainter) { drawDevice(render, devicePainter); });
+    if (device) {
+        if (render.options.shadow > 0)
+            drawShadow(render, *device, painter);
+        drawImage(*device, content, painter);
+    }
+    if (render.frontEffects)
+        OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Front,
+                             painter);
+}
+
+// Nothing when the canvas cannot be made.
+std::optional<QImage> renderCanvas(const QImage& image, const QSizeF& size, const Layers& layers,
+                                   const BeautifyOptions& options, std::optional<double> maxPixelSide,
+                                   bool frontEffects)
+{
+    const Geometry geometry = ImageCompositor::geometry(size, options);
+    const double scale = maxPixelSide ? std::min(1.0, *maxPixelSide / longerSide(geometry.canvas)) : 1.0;
+    const Render render{image, size, layers, options, frontEffects, geometry, scale};
+    return renderOffscreen(geometry.canvas, scale, [&](QPainter& painter) { drawCanvas(render, painter); });
+}
+
+} // namespace
+
+QImage composite(const QImage& image, const QSizeF& size, const Layers& layers, const BeautifyOptions& options,
+                 std::optional<double> maxPixelSide, bool frontEffects)
+{
+    if (!hasArea(size))
+        return image;
+    if (!options.transformsShot())
+        return renderCanvas(image, size, layers, options, maxPixelSide, frontEffects).value_or(image);
+    const std::optional<TransformedShot> shot = transformedShot(image, size, layers, options, maxPixelSide);
+    if (!shot)
+        return image;
+    BeautifyOptions untransformed = options;
+    untransformed.crop.reset();
+    untransformed.rotationQuarterTurns = 0;
+    return renderCanvas(shot->image, shot->size, {}, untransformed, maxPixelSide, frontEffects).value_or(image);
+}
+
+QImage composite(const QImage& image, const Layers& layers, const BeautifyOptions& options,
+                 std::optional<double> maxPixelSide, bool frontEffects)
+{
+    return composite(image, image.deviceIndependentSize(), layers, options, maxPixelSide, frontEffects);
+}
+
+std::optional<TransformedShot> transformedShot(const QImage& image, const QSizeF& size, const Layers& layers,
+                                               const BeautifyOptions& options,
+                                               std::optional<double> maxPixelSide)
+{
+    if (!hasArea(size))
+        return std::nullopt;
+    std::optional<QImage> flattened = flatten(image, size, layers, flattenScale(image, size, maxPixelSide));
+    if (!flattened)
+        return std::nullopt;
+    std::optional<TransformedShot> shot = TransformedShot{std::move(*flattened), size};
+    if (const std::optional<QRectF> crop = options.effectiveCrop())
+        shot = cropped(*shot, *crop);
+    if (shot && options.normalizedQuarterTurns() != 0)
+        shot = turned(*shot, options.normalizedQuarterTurns());
+    return shot;
+}
+
+} // namespace ImageCompositor
