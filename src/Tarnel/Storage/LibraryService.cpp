@@ -12,6 +12,8 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace {
@@ -72,8 +74,11 @@ std::shared_ptr<const QImage> readBackground(const QUuid& id)
 
 Screenshot* LibraryService::add(const QImage& image)
 {
+    // The thumbnail is made on a worker while the picture is encoded, which takes far longer; the
+    // picture is still written first and the record made once both are done.
+    QFuture<PictureUpdate> update = QtConcurrent::run([image] { return PictureUpdate::of(image); });
     const QString path = FileService::shared().save(image);
-    const PictureUpdate picture = PictureUpdate::of(image);
+    const PictureUpdate picture = update.result();
     auto* screenshot =
         new Screenshot(path, picture.thumbnail.value_or(QByteArray()), picture.width, picture.height);
     mainContext().insert(screenshot);
