@@ -5,6 +5,7 @@
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/SingleInstance.h"
 #include "Tarnel/App/TrayIcon.h"
+#include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Shared/HotkeyManager.h"
@@ -18,7 +19,7 @@ Q_LOGGING_CATEGORY(lcStartup, "quillory.startup", QtWarningMsg)
 
 CorvaneApp::CorvaneApp(int& argc, char** argv)
     : m_application(argc, argv), m_instance(std::make_unique<SingleInstance>()),
-      m_appDelegate([](CaptureMode) {})
+      m_appDelegate([](CaptureMode mode) { CaptureCoordinator::shared().start(mode); })
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Quillory"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));

@@ -23,6 +23,10 @@ void MainWindow::addMenus(AppUpdater& updater)
     file->addAction(MenuActions::settings(file));
     file->addAction(MenuActions::quit(file, true));
 
+    QMenu* capture = menuBar()->addMenu(QStringLiteral("Capture"));
+    for (const CaptureMode mode : allCases<CaptureMode>())
+        capture->addAction(MenuActions::capture(mode, capture, true));
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->addAction(MenuActions::welcome(help));
     help->addAction(MenuActions::contactSupport(help));

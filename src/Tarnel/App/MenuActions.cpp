@@ -3,6 +3,8 @@
 #include "QuilloryCore/AppInfo.h"
 #include "QuilloryCore/BuildInfo.h"
 #include "Tarnel/App/AppState.h"
+#include "Tarnel/Capture/CaptureCoordinator.h"
+#include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsWindow.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -70,6 +73,17 @@ QAction* contactSupport(QObject* parent)
 QAction* about(QObject* parent)
 {
     return action(QStringLiteral("About Quillory"), parent, QKeySequence(), &showAboutBox);
+}
+
+QAction* capture(CaptureMode mode, QObject* parent, bool withShortcut)
+{
+    return action(title(mode), parent, withShortcut ? shortcut(mode) : QKeySequence(), [mode] {
+        // The menu may still be on screen, or what it covered not yet repainted: the grab waits for
+        // that, so the frozen screen never shows our own menu.
+        CaptureService::shared().noteWindowLeftScreen();
+        QTimer::singleShot(0, &CaptureCoordinator::shared(),
+                           [mode] { CaptureCoordinator::shared().start(mode); });
+    });
 }
 
 QAction* openQuillory(QObject* parent)

@@ -4,6 +4,8 @@
 // title, shortcut and behaviour. A command that appears in both menus behaves the same in both;
 // only what is shown with it may differ (a tray menu runs no shortcuts). GUI thread only.
 
+#include "Tarnel/App/CaptureMode.h"
+
 class QAction;
 class QObject;
 
@@ -17,6 +19,10 @@ QAction* welcome(QObject* parent);
 QAction* contactSupport(QObject* parent);
 // "About Quillory": the product's name and version in a standard about box.
 QAction* about(QObject* parent);
+// "Capture Area", "Capture Window", "Capture Full Screen": starts that capture on a later turn of
+// the event loop. With `withShortcut`, the mode's keys, which the global hot keys take first while
+// they are grabbed.
+QAction* capture(CaptureMode mode, QObject* parent, bool withShortcut);
 // "Open Quillory", shown with Ctrl+O: brings the main window forward.
 QAction* openQuillory(QObject* parent);
 // "Settings…" with the platform's settings shortcut, if it has one: opens the settings window.

@@ -7,6 +7,8 @@
 
 TrayIcon::TrayIcon()
 {
+    for (const CaptureMode mode : allCases<CaptureMode>())
+        m_menu.addAction(MenuActions::capture(mode, &m_menu, false));
     m_menu.addSeparator();
     m_menu.addAction(MenuActions::openQuillory(&m_menu));
     m_menu.addAction(MenuActions::settings(&m_menu));

@@ -1,9 +1,12 @@
 // The real program under the test's window manager: one instance per user, a main window that
-// closing hides, and the quit command.
+// closing hides, the quit command, and captures from the global hot keys.
 #include "Support/QuilloryProcess.h"
 #include "Support/X11TestClient.h"
+#include "Support/Xdotool.h"
+#include "Tarnel/Storage/FileService.h"
 
-#include <QProcess>
+#include <QDir>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,9 +30,20 @@ protected:
     X11TestClient m_display;
 };
 
-bool xdotool(const QStringList& arguments)
+// The pictures in the picture folder, oldest first.
+QStringList pictures()
 {
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+    QDir folder(FileService::shared().saveDirectory());
+    QStringList paths;
+    for (const QString& name :
+         folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Time | QDir::Reversed))
+        paths << folder.filePath(name);
+    return paths;
+}
+
+bool waitForPictures(qsizetype count)
+{
+    return QTest::qWaitFor([&] { return pictures().size() == count; }, windowTimeoutMs);
 }
 
 } // namespace
@@ -97,4 +111,31 @@ TEST_F(CorvaneAppTest, LaunchesStartedTogetherLeaveOneInstance)
     }
     QTest::qWait(500);
     EXPECT_EQ(mainWindows().size(), 1u);
+}
+
+TEST_F(CorvaneAppTest, HotKeysCaptureTheScreenAndAnArea)
+{
+    QuilloryProcess quillory;
+    ASSERT_TRUE(waitForMainWindows(1));
+
+    ASSERT_TRUE(xdotool({"key", "ctrl+shift+1"}));
+    ASSERT_TRUE(waitForPictures(1));
+    EXPECT_EQ(QImage(pictures().back()).size(), QSize(1920, 1080));
+
+    // The frozen screen holds the keyboard while it is up.
+    ASSERT_TRUE(xdotool({"key", "ctrl+shift+2"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.keyboardIsHeld(); }, windowTimeoutMs));
+    ASSERT_TRUE(
+        xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "400", "300", "mouseup", "1"}));
+    ASSERT_TRUE(waitForPictures(2));
+    EXPECT_EQ(QImage(pictures().back()).size(), QSize(300, 200));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.keyboardIsHeld(); }, windowTimeoutMs));
+    ASSERT_TRUE(xdotool({"key", "ctrl+shift+2"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.keyboardIsHeld(); }, windowTimeoutMs));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.keyboardIsHeld(); }, windowTimeoutMs));
+    QTest::qWait(500);
+    EXPECT_EQ(pictures().size(), 2);
+    EXPECT_TRUE(quillory.isRunning());
 }

@@ -27,10 +27,14 @@ TEST(MainWindow, MenuBarHoldsFileCaptureAndHelpInOrder)
     for (const QAction* action : window.menuBar()->actions())
         titles << action->text();
 
-    EXPECT_EQ(titles, (QStringList{"File", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"File", "Capture", "Help"}));
     EXPECT_EQ(menuEntries(*topMenu(window, "File")),
               (QStringList{menuEntry("Add Image…", {QKeySequence("Ctrl+N")}), "-", settingsEntry(),
                            menuEntry("Quit Quillory", {QKeySequence("Ctrl+Q")})}));
+    EXPECT_EQ(menuEntries(*topMenu(window, "Capture")),
+              (QStringList{menuEntry("Capture Area", {QKeySequence("Ctrl+Shift+2")}),
+                           menuEntry("Capture Window", {QKeySequence("Ctrl+Alt+Shift+2")}),
+                           menuEntry("Capture Full Screen", {QKeySequence("Ctrl+Shift+1")})}));
     EXPECT_EQ(
         menuEntries(*topMenu(window, "Help")),
         (QStringList{"Welcome to Quillory", "Contact Support", "-", "About Quillory", "Check for Updates…"}));

@@ -1,11 +1,11 @@
 #include "Tarnel/App/MainWindowView.h"
 
 #include "Support/ApplicationSettings.h"
+#include "Support/ShownWindows.h"
 #include "Tarnel/App/AppState.h"
 #include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
-#include "VisibleWindows.h"
 
 #include <QSettings>
 #include <QVariant>
@@ -50,7 +50,7 @@ TEST_F(MainWindowViewTest, AWindowGoneIsNotBroughtBack)
 
     AppState::shared().bringMainWindowForward();
 
-    EXPECT_TRUE(visibleWindows().isEmpty());
+    EXPECT_TRUE(shownWindows<QWidget>().empty());
 }
 
 TEST_F(MainWindowViewTest, AsksForOnboardingUntilItWasCompleted)

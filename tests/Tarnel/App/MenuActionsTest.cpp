@@ -3,9 +3,9 @@
 #include "QuilloryCore/BuildInfo.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/FakeDesktopServices.h"
+#include "Support/ShownWindows.h"
 #include "Tarnel/App/AppState.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
-#include "VisibleWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,7 +80,7 @@ TEST_F(MenuActionsTest, MainWindowCommandsBeforeTheWindowWasShownOnlyMakeTheAppl
         EXPECT_EQ(action->text(), command.title);
         EXPECT_EQ(ActivationPolicy::shared().policy(), ActivationPolicy::Regular);
         EXPECT_EQ(outcome(), command.expected);
-        EXPECT_TRUE(visibleWindows().isEmpty());
+        EXPECT_TRUE(shownWindows<QWidget>().empty());
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(MenuActionsTest, ContactSupportOpensTheMailLinkAndLeavesThePolicyAlone)
 
     EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl("mailto:support@quillory.example")});
     EXPECT_EQ(ActivationPolicy::shared().policy(), ActivationPolicy::Accessory);
-    EXPECT_TRUE(visibleWindows().isEmpty());
+    EXPECT_TRUE(shownWindows<QWidget>().empty());
 }
 
 TEST_F(MenuActionsTest, AboutShowsOneBoxWithTheNameAndVersion)
@@ -119,10 +119,10 @@ TEST_F(MenuActionsTest, AboutShowsOneBoxWithTheNameAndVersion)
     action->trigger();
     action->trigger();
 
-    const QWidgetList windows = visibleWindows();
-    ASSERT_EQ(windows.size(), 1);
-    auto* box = qobject_cast<QMessageBox*>(windows.front());
-    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(shownWindows<QWidget>().size(), 1u);
+    const std::vector<QMessageBox*> boxes = shownWindows<QMessageBox>();
+    ASSERT_EQ(boxes.size(), 1u);
+    QMessageBox* box = boxes.front();
     EXPECT_EQ(box->windowTitle(), "About Quillory");
     EXPECT_EQ(box->text(), QStringLiteral("Quillory ") + BuildInfo::version);
     box->close();

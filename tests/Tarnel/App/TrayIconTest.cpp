@@ -9,7 +9,8 @@ TEST(TrayIcon, MenuHoldsTheItemsInOrderWithoutRunningShortcuts)
     TrayIcon tray;
 
     EXPECT_EQ(menuEntries(tray.menu()),
-              (QStringList{"-", menuEntry("Open Quillory", {QKeySequence("Ctrl+O")}), settingsEntry(), "-",
+              (QStringList{"Capture Area", "Capture Window", "Capture Full Screen", "-",
+                           menuEntry("Open Quillory", {QKeySequence("Ctrl+O")}), settingsEntry(), "-",
                            "Quit Quillory"}));
     EXPECT_EQ(tray.icon().contextMenu(), &tray.menu());
 }
