@@ -122,9 +122,11 @@ TEST_F(CorvaneAppTest, HotKeysCaptureTheScreenAndAnArea)
     ASSERT_TRUE(waitForPictures(1));
     EXPECT_EQ(QImage(pictures().back()).size(), QSize(1920, 1080));
 
-    // The frozen screen holds the keyboard while it is up.
-    ASSERT_TRUE(xdotool({"key", "ctrl+shift+2"}));
+    // The frozen screen holds the keyboard while it is up. The keys are let go only then, as a
+    // person does: the next press must still start a capture.
+    ASSERT_TRUE(xdotool({"keydown", "ctrl+shift+2"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.keyboardIsHeld(); }, windowTimeoutMs));
+    ASSERT_TRUE(xdotool({"keyup", "ctrl+shift+2"}));
     ASSERT_TRUE(
         xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "400", "300", "mouseup", "1"}));
     ASSERT_TRUE(waitForPictures(2));
