@@ -16,15 +16,27 @@
 
 namespace BenchDisplay {
 
-inline pid_t spawn(const QList<QByteArray>& arguments)
+// Starts the program with these arguments and extra "NAME=value" environment variables; its
+// standard error goes to `standardError` when that is a descriptor.
+inline pid_t spawn(const QList<QByteArray>& arguments, const QList<QByteArray>& environment = {},
+                   int standardError = -1)
 {
+    // Made before forking: the child of a threaded program may only call async-signal-safe functions.
+    std::vector<char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const QByteArray& variable : environment)
+        envp.push_back(const_cast<char*>(variable.constData()));
+    for (char** inherited = environ; *inherited; ++inherited)
+        envp.push_back(*inherited);
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::vector<char*> argv;
-        for (const QByteArray& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.constData()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
+        if (standardError >= 0)
+            dup2(standardError, STDERR_FILENO);
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return pid;
@@ -72,7 +84,7 @@ inline std::optional<Session> start(const QSize& size)
     session.server = startServer(size, session.name);
     if (session.server <= 0 || session.name.size() < 2)
         return std::nullopt;
-    session.windowManager = spawn({"env", "DISPLAY=" + session.name, "openbox"});
+    session.windowManager = spawn({"openbox"}, {"DISPLAY=" + session.name});
     return session;
 }
 

@@ -10,7 +10,8 @@
 // timed, so the disk never fills up.
 
 #include "BenchDisplay.h"
-#include "ScreenshotLikeImage.h"
+#include "BenchHome.h"
+#include "PictureWindow.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Storage/FileService.h"
@@ -18,16 +19,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPainter>
-#include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QWidget>
-#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -45,48 +40,6 @@ struct Outcome
     qint64 nanoseconds = -1;
     qint64 pngBytes = 0;
 };
-
-// The picture the screen shows, over everything, as a desktop full of windows would.
-class PictureWindow : public QWidget
-{
-public:
-    explicit PictureWindow(const QImage& picture)
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), m_picture(picture)
-    {}
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(rect(), m_picture); }
-
-private:
-    QImage m_picture;
-};
-
-void useFreshHome(const QString& root)
-{
-    const auto set = [&](const char* name, const QString& sub) {
-        QDir().mkpath(root + sub);
-        qputenv(name, QFile::encodeName(root + sub));
-    };
-    set("HOME", QString());
-    set("XDG_CONFIG_HOME", "/.config");
-    set("XDG_DATA_HOME", "/.local/share");
-    set("XDG_CACHE_HOME", "/.cache");
-    set("XDG_RUNTIME_DIR", "/.runtime");
-    QFile::setPermissions(root + "/.runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qunsetenv("XDG_PICTURES_DIR");
-}
-
-void showFullScreen(PictureWindow& window)
-{
-    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    window.show();
-    for (QDeadlineTimer exposed(5000); !exposed.hasExpired() && !window.windowHandle()->isExposed();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    // Long enough for the picture to reach the X server.
-    for (QDeadlineTimer painted(500); !painted.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 std::size_t recordCount()
 {
@@ -118,10 +71,8 @@ Outcome captureOnce(CaptureCoordinator& coordinator)
 // command pipe closes.
 int runWorker(int commands, int replies, const QByteArray& display, char* program)
 {
-    const QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    useFreshHome(home.path());
+    const BenchHome home;
+    home.use();
     qputenv("DISPLAY", display);
     qputenv("QT_QPA_PLATFORM", "xcb");
     int argc = 1;
@@ -131,10 +82,8 @@ int runWorker(int commands, int replies, const QByteArray& display, char* progra
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     QSettings().setValue(QStringLiteral("autoCopy"), false);
 
-    const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
-    PictureWindow picture(
-        ScreenshotLikeImage::make().scaled(screenSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    showFullScreen(picture);
+    PictureWindow picture;
+    picture.showOnTop();
     ScreenshotStore::shared();
     CaptureService::shared().prepare();
     CaptureCoordinator& coordinator = CaptureCoordinator::shared();

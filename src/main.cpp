@@ -1,18 +1,19 @@
-#include <cstdio>
-
-#include <QCoreApplication>
-
 #include "QuilloryCore/BuildInfo.h"
 #include "Tarnel/App/CommandLine.h"
+#include "Tarnel/App/CorvaneApp.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    if (CommandLine::parse(app.arguments()) == CommandLine::Request::PrintVersion) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Printing the version needs no display.
+    if (CommandLine::parse(arguments) == CommandLine::Request::PrintVersion) {
         std::printf("Quillory %s\n", BuildInfo::version);
         return 0;
     }
-    std::fprintf(stderr, "Quillory %s: the application is not assembled yet; only its core library is.\n",
-                 BuildInfo::version);
-    return 1;
+    CorvaneApp app(argc, argv);
+    return app.exec();
 }

@@ -4,15 +4,14 @@
 // exactly the properties a test needs (class, title, size, colour) and asks what the window manager
 // made of them. Its windows go when it does.
 
-#include <bit>
-#include <optional>
-#include <vector>
-
 #include <QByteArray>
 #include <QMargins>
 #include <QRect>
 #include <QRgb>
 #include <QTest>
+#include <bit>
+#include <optional>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -150,13 +149,44 @@ public:
 
     std::optional<QMargins> frameExtents(quint32 window)
     {
-        const std::vector<quint32> e = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        const std::vector<quint32> e = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, 4);
         if (e.size() != 4)
             return std::nullopt;
         return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
     }
 
+    // The windows the window manager manages (mapped, not withdrawn) with this _NET_WM_NAME.
+    std::vector<quint32> managedWindows(const QByteArray& title)
+    {
+        std::vector<quint32> found;
+        for (const quint32 window :
+             cardinals(m_screen->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, managedLimit)) {
+            const std::vector<char> name = values<char>(window, "_NET_WM_NAME", atom("UTF8_STRING"), 8, 64);
+            if (QByteArray(name.data(), qsizetype(name.size())) == title)
+                found.push_back(window);
+        }
+        return found;
+    }
+
+    // Asks the window manager to close the window, as its close button does.
+    void closeWindow(quint32 window)
+    {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("_NET_CLOSE_WINDOW");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2; // from a pager, like the user
+        xcb_send_event(m_connection, 0, m_screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+    }
+
 private:
+    static constexpr quint32 managedLimit = 1024;
+
     // The root visual's pixel value for a colour (TrueColor of any depth).
     quint32 pixel(QRgb colour) const
     {
@@ -181,21 +211,22 @@ private:
         return (value * largest + 127) / 255 << shift;
     }
 
-    quint32 rootProperty(const char* name, quint32 type)
+    std::vector<quint32> cardinals(quint32 window, const char* name, quint32 type, quint32 longs)
     {
-        const std::vector<quint32> values = cardinals(m_screen->root, name, type);
-        return values.empty() ? 0 : values.front();
+        return values<quint32>(window, name, type, 32, longs);
     }
 
-    std::vector<quint32> cardinals(quint32 window, const char* name, quint32 type)
+    // The property's values if it has this type and format, up to `longs` 32-bit units of them.
+    template <typename T>
+    std::vector<T> values(quint32 window, const char* name, quint32 type, int format, quint32 longs)
     {
         const xcb_get_property_cookie_t cookie =
-            xcb_get_property(m_connection, 0, window, atom(name), type, 0, 16);
+            xcb_get_property(m_connection, 0, window, atom(name), type, 0, longs);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
-        std::vector<quint32> values;
-        if (reply && reply->format == 32) {
-            const auto* first = static_cast<const quint32*>(xcb_get_property_value(reply));
-            values.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        std::vector<T> values;
+        if (reply && reply->format == format) {
+            const auto* first = static_cast<const T*>(xcb_get_property_value(reply));
+            values.assign(first, first + xcb_get_property_value_length(reply) / sizeof(T));
         }
         std::free(reply);
         return values;

@@ -159,8 +159,8 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* mess
         return false;
     // Press and release events share one layout.
     const auto& event = *static_cast<const xcb_key_press_event_t*>(message);
-    if (event.event != m_root)
-        return false;
+    // A window of ours that grabs the keyboard while the key is still down (the capture overlay)
+    // receives its release; the key is up all the same.
     if ((event.response_type & ~0x80) == XCB_KEY_RELEASE) {
         if (event.detail == m_heldKeycode) {
             m_heldKeycode = 0;
@@ -169,6 +169,8 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* mess
         }
         return false;
     }
+    if (event.event != m_root)
+        return false;
     const Hotkey* hotkey = hotkeyPressed(event);
     if (!hotkey)
         return false;

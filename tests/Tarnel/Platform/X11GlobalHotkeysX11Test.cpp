@@ -89,3 +89,13 @@ TEST_F(X11GlobalHotkeysFilter, PressesOnOtherWindowsGoOnToQt)
     EXPECT_FALSE(send(XCB_KEY_PRESS, 1000, false));
     EXPECT_TRUE(reported().empty());
 }
+
+// The capture overlay grabs the keyboard while the hot key is still down: the release goes to it.
+TEST_F(X11GlobalHotkeysFilter, AReleaseOnAnotherWindowEndsThePress)
+{
+    send(XCB_KEY_PRESS, 1000);
+    EXPECT_FALSE(send(XCB_KEY_RELEASE, 1100, false));
+
+    EXPECT_TRUE(send(XCB_KEY_PRESS, 2000));
+    EXPECT_EQ(reported(), (std::vector<quint32>{3, 3}));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The real `quillory` program started by a benchmark with its start-up logging on, and stopped by its
+// pid with this object.
+
+#include "BenchDisplay.h"
+
+#include <QByteArray>
+#include <QList>
+#include <unistd.h>
+
+class QuilloryLaunch
+{
+public:
+    // Spawns it now, with these "NAME=value" environment variables besides the benchmark's own.
+    explicit QuilloryLaunch(const QList<QByteArray>& environment)
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        m_log = pipeEnds[0];
+        m_pid = BenchDisplay::spawn(
+            {QUILLORY_EXECUTABLE},
+            environment +
+                QList<QByteArray>{"QT_QPA_PLATFORM=xcb", "QT_LOGGING_RULES=quillory.startup.debug=true"},
+            pipeEnds[1]);
+        close(pipeEnds[1]);
+    }
+    ~QuilloryLaunch()
+    {
+        if (m_pid > 0)
+            BenchDisplay::stop(m_pid);
+        if (m_log >= 0)
+            close(m_log);
+    }
+    QuilloryLaunch(const QuilloryLaunch&) = delete;
+    QuilloryLaunch& operator=(const QuilloryLaunch&) = delete;
+
+    // Waits until it logs that its global hot keys are armed; false when it ended without that.
+    bool waitUntilArmed()
+    {
+        QByteArray output;
+        char buffer[4096];
+        for (ssize_t length; m_log >= 0 && (length = read(m_log, buffer, sizeof buffer)) > 0;) {
+            output.append(buffer, length);
+            if (output.contains("hot keys armed"))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    pid_t m_pid = -1;
+    // Its standard error, left open while it runs so that its writes never fail.
+    int m_log = -1;
+};

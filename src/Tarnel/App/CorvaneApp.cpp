@@ -1,0 +1,59 @@
+#include "CorvaneApp.h"
+
+#include "Tarnel/App/AppState.h"
+#include "Tarnel/App/AppUpdater.h"
+#include "Tarnel/App/MainWindow.h"
+#include "Tarnel/App/SingleInstance.h"
+#include "Tarnel/App/TrayIcon.h"
+#include "Tarnel/Capture/CaptureCoordinator.h"
+#include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/Shared/HotkeyManager.h"
+#include "Tarnel/Storage/ScreenshotStore.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcStartup, "quillory.startup", QtWarningMsg)
+
+CorvaneApp::CorvaneApp(int& argc, char** argv)
+    : m_application(argc, argv), m_instance(std::make_unique<SingleInstance>()),
+      m_appDelegate([](CaptureMode mode) { CaptureCoordinator::shared().start(mode); })
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillory"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+}
+
+CorvaneApp::~CorvaneApp() = default;
+
+int CorvaneApp::exec()
+{
+    switch (m_instance->claim()) {
+    case SingleInstance::Claim::Handed:
+        return EXIT_SUCCESS;
+    case SingleInstance::Claim::Unanswered:
+        std::fputs("Quillory is already running but does not answer.\n", stderr);
+        return EXIT_FAILURE;
+    case SingleInstance::Claim::Claimed:
+        break;
+    }
+    QObject::connect(m_instance.get(), &SingleInstance::showMainWindowRequested, m_instance.get(),
+                     [] { AppState::shared().bringMainWindowForward(); });
+    ScreenshotStore::shared();
+    m_appDelegate.applicationDidFinishLaunching();
+    qCDebug(lcStartup, "hot keys armed");
+    // A window brought forward after a hot key activates as the answer to that press.
+    WindowActivation::shared().setOutsideInputTime([] { return HotkeyManager::shared().lastPressTime(); });
+    QTimer::singleShot(0, &m_application, [this] { showInterface(); });
+    return m_application.exec();
+}
+
+void CorvaneApp::showInterface()
+{
+    CaptureService::shared().prepare();
+    // The store edition creates the software updater here, for the Help menu's command.
+    m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
+    m_mainWindow->show();
+    m_trayIcon = std::make_unique<TrayIcon>();
+}

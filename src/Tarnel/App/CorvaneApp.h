@@ -1,0 +1,40 @@
+#pragma once
+
+// The application: one instance per user, living in the tray with its main window, menus and
+// global hot keys until the user quits.
+//
+// Launching does as little as it can before the hot keys are armed, since a user may press one as
+// soon as the program starts: the application object, the single-instance check, the library's
+// store and the launch sequence. The first turn of the event loop then prepares the screen grabs
+// and builds the main window and the tray icon.
+
+#include "Tarnel/App/AppDelegate.h"
+
+#include <QApplication>
+#include <memory>
+
+class MainWindow;
+class SingleInstance;
+class TrayIcon;
+
+class CorvaneApp
+{
+public:
+    CorvaneApp(int& argc, char** argv);
+    ~CorvaneApp();
+    CorvaneApp(const CorvaneApp&) = delete;
+    CorvaneApp& operator=(const CorvaneApp&) = delete;
+
+    // Runs until the user quits, or hands over to the instance already running; the process's exit
+    // status.
+    int exec();
+
+private:
+    void showInterface();
+
+    QApplication m_application;
+    std::unique_ptr<SingleInstance> m_instance;
+    AppDelegate m_appDelegate;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<TrayIcon> m_trayIcon;
+};

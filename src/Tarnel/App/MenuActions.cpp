@@ -1,0 +1,108 @@
+#include "MenuActions.h"
+
+#include "QuilloryCore/AppInfo.h"
+#include "QuilloryCore/BuildInfo.h"
+#include "Tarnel/App/AppState.h"
+#include "Tarnel/Capture/CaptureCoordinator.h"
+#include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Platform/DesktopServices.h"
+#include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/Settings/SettingsWindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QAction* action(const QString& title, QObject* parent, const QKeySequence& shortcut, auto&& run)
+{
+    auto* made = new QAction(title, parent);
+    made->setShortcut(shortcut);
+    QObject::connect(made, &QAction::triggered, std::forward<decltype(run)>(run));
+    return made;
+}
+
+// The one way out of the application, whichever menu asks.
+void quitApplication()
+{
+    QCoreApplication::quit();
+}
+
+// Shown, never run: a box's own event loop would let a hot key start a capture underneath it.
+void showAboutBox()
+{
+    static QPointer<QMessageBox> box;
+    if (!box) {
+        box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quillory"),
+                              QStringLiteral("Quillory %1").arg(QLatin1String(BuildInfo::version)),
+                              QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    WindowActivation::shared().bringForward(*box);
+}
+
+} // namespace
+
+namespace MenuActions {
+
+QAction* addImage(QObject* parent)
+{
+    return action(QStringLiteral("Add Image…"), parent, QKeySequence(Qt::CTRL | Qt::Key_N), [] {
+        AppState::shared().bringMainWindowForward();
+        AppState::shared().setShowImport(true);
+    });
+}
+
+QAction* welcome(QObject* parent)
+{
+    return action(QStringLiteral("Welcome to Quillory"), parent, QKeySequence(), [] {
+        AppState::shared().bringMainWindowForward();
+        AppState::shared().setShowOnboarding(true);
+    });
+}
+
+QAction* contactSupport(QObject* parent)
+{
+    return action(QStringLiteral("Contact Support"), parent, QKeySequence(),
+                  [] { DesktopServices::shared().openUrl(AppInfo::contactURL(QString())); });
+}
+
+QAction* about(QObject* parent)
+{
+    return action(QStringLiteral("About Quillory"), parent, QKeySequence(), &showAboutBox);
+}
+
+QAction* capture(CaptureMode mode, QObject* parent, bool withShortcut)
+{
+    return action(title(mode), parent, withShortcut ? shortcut(mode) : QKeySequence(), [mode] {
+        // The menu may still be on screen, or what it covered not yet repainted: the grab waits for
+        // that, so the frozen screen never shows our own menu.
+        CaptureService::shared().noteWindowLeftScreen();
+        QTimer::singleShot(0, &CaptureCoordinator::shared(),
+                           [mode] { CaptureCoordinator::shared().start(mode); });
+    });
+}
+
+QAction* openQuillory(QObject* parent)
+{
+    return action(QStringLiteral("Open Quillory"), parent, QKeySequence(Qt::CTRL | Qt::Key_O),
+                  [] { AppState::shared().bringMainWindowForward(); });
+}
+
+QAction* settings(QObject* parent)
+{
+    QAction* made = action(QStringLiteral("Settings…"), parent, QKeySequence(), &openSettingsWindow);
+    made->setShortcuts(QKeySequence::Preferences);
+    return made;
+}
+
+QAction* quit(QObject* parent, bool withShortcut)
+{
+    return action(QStringLiteral("Quit Quillory"), parent,
+                  withShortcut ? QKeySequence(Qt::CTRL | Qt::Key_Q) : QKeySequence(), &quitApplication);
+}
+
+} // namespace MenuActions

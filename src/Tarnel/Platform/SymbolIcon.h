@@ -1,0 +1,20 @@
+#pragma once
+
+// Icons named by symbol ("camera.viewfinder"), as the interface asks for them, drawn from the
+// desktop's icon theme with Breeze behind it: one table maps each symbol to the Breeze icon that
+// shows the same thing. A colour, where one is asked, replaces every colour of the icon and keeps
+// its shape (source-in composition), so a monochrome symbol takes on the colour of its context.
+// GUI thread only.
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+namespace SymbolIcon {
+
+// The symbol's icon; a null icon for a symbol the table lacks.
+QIcon icon(const QString& symbol);
+// The symbol's icon painted in one colour at every size.
+QIcon icon(const QString& symbol, const QColor& colour);
+
+} // namespace SymbolIcon

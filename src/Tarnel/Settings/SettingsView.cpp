@@ -1,0 +1,3 @@
+#include "SettingsView.h"
+
+SettingsView::SettingsView(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,22 @@
+#include "SettingsWindow.h"
+
+#include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/Settings/SettingsView.h"
+
+#include <QVBoxLayout>
+
+SettingsWindow::SettingsWindow()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(QMargins());
+    layout->addWidget(new SettingsView);
+}
+
+void openSettingsWindow()
+{
+    // Never deleted: closing only hides it.
+    static SettingsWindow* const window = new SettingsWindow;
+    ActivationPolicy::shared().setPolicy(ActivationPolicy::Regular);
+    WindowActivation::shared().bringForward(*window);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// Desktop services that open nothing and remember every link they were asked to open. Installed for
+// its lifetime.
+
+#include "Tarnel/Platform/DesktopServices.h"
+
+#include <QList>
+#include <QUrl>
+
+class FakeDesktopServices final : public DesktopServices
+{
+public:
+    FakeDesktopServices() { DesktopServices::setShared(this); }
+    ~FakeDesktopServices() override { DesktopServices::setShared(nullptr); }
+    FakeDesktopServices(const FakeDesktopServices&) = delete;
+    FakeDesktopServices& operator=(const FakeDesktopServices&) = delete;
+
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+
+    QList<QUrl> opened;
+};

@@ -1,0 +1,53 @@
+#include "Tarnel/App/MainWindow.h"
+
+#include "MenuEntries.h"
+#include "Tarnel/App/AppUpdater.h"
+
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QMenu* topMenu(const MainWindow& window, const QString& title)
+{
+    for (QAction* action : window.menuBar()->actions()) {
+        if (action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MainWindow, MenuBarHoldsFileCaptureAndHelpInOrder)
+{
+    const MainWindow window(AppUpdater::shared());
+
+    QStringList titles;
+    for (const QAction* action : window.menuBar()->actions())
+        titles << action->text();
+
+    EXPECT_EQ(titles, (QStringList{"File", "Capture", "Help"}));
+    EXPECT_EQ(menuEntries(*topMenu(window, "File")),
+              (QStringList{menuEntry("Add Image…", {QKeySequence("Ctrl+N")}), "-", settingsEntry(),
+                           menuEntry("Quit Quillory", {QKeySequence("Ctrl+Q")})}));
+    EXPECT_EQ(menuEntries(*topMenu(window, "Capture")),
+              (QStringList{menuEntry("Capture Area", {QKeySequence("Ctrl+Shift+2")}),
+                           menuEntry("Capture Window", {QKeySequence("Ctrl+Alt+Shift+2")}),
+                           menuEntry("Capture Full Screen", {QKeySequence("Ctrl+Shift+1")})}));
+    EXPECT_EQ(
+        menuEntries(*topMenu(window, "Help")),
+        (QStringList{"Welcome to Quillory", "Contact Support", "-", "About Quillory", "Check for Updates…"}));
+    EXPECT_FALSE(menuAction(*topMenu(window, "Help"), "Check for Updates…")->isEnabled())
+        << "the updater cannot check yet";
+}
+
+TEST(MainWindow, TitledQuilloryWithItsDefaultSize)
+{
+    MainWindow window(AppUpdater::shared());
+
+    window.show();
+
+    EXPECT_EQ(window.windowTitle(), "Quillory");
+    EXPECT_EQ(window.size(), QSize(1240, 820));
+}

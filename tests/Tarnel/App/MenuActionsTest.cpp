@@ -1,0 +1,143 @@
+#include "Tarnel/App/MenuActions.h"
+
+#include "QuilloryCore/BuildInfo.h"
+#include "Support/ApplicationSettings.h"
+#include "Support/FakeDesktopServices.h"
+#include "Support/ShownWindows.h"
+#include "Tarnel/App/AppState.h"
+#include "Tarnel/Platform/ActivationPolicy.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using MakeAction = std::function<QAction*(QObject*)>;
+
+std::unique_ptr<QAction> make(const MakeAction& factory)
+{
+    return std::unique_ptr<QAction>(factory(nullptr));
+}
+
+// What the main window's commands leave behind.
+struct Outcome
+{
+    bool showImport;
+    bool showOnboarding;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome outcome()
+{
+    return {AppState::shared().showImport(), AppState::shared().showOnboarding()};
+}
+
+struct MainWindowCommand
+{
+    const char* title;
+    MakeAction factory;
+    Outcome expected;
+};
+
+const MainWindowCommand mainWindowCommands[] = {
+    {"Add Image…", &MenuActions::addImage, {.showImport = true, .showOnboarding = false}},
+    {"Welcome to Quillory", &MenuActions::welcome, {.showImport = false, .showOnboarding = true}},
+    {"Open Quillory", &MenuActions::openQuillory, {.showImport = false, .showOnboarding = false}},
+};
+
+class MenuActionsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { useApplicationSettings(); }
+
+    // As before the main window was ever shown, with the application in the background.
+    void SetUp() override
+    {
+        AppState::shared().setOpenMainWindow({});
+        AppState::shared().setShowImport(false);
+        AppState::shared().setShowOnboarding(false);
+        ActivationPolicy::shared().setPolicy(ActivationPolicy::Accessory);
+    }
+};
+
+} // namespace
+
+TEST_F(MenuActionsTest, MainWindowCommandsBeforeTheWindowWasShownOnlyMakeTheApplicationRegular)
+{
+    for (const MainWindowCommand& command : mainWindowCommands) {
+        SCOPED_TRACE(command.title);
+        SetUp();
+        const auto action = make(command.factory);
+
+        action->trigger();
+
+        EXPECT_EQ(action->text(), command.title);
+        EXPECT_EQ(ActivationPolicy::shared().policy(), ActivationPolicy::Regular);
+        EXPECT_EQ(outcome(), command.expected);
+        EXPECT_TRUE(shownWindows<QWidget>().empty());
+    }
+}
+
+TEST_F(MenuActionsTest, MainWindowCommandsOpenTheWindowBeforeAskingForTheirSheet)
+{
+    for (const MainWindowCommand& command : mainWindowCommands) {
+        SCOPED_TRACE(command.title);
+        SetUp();
+        std::optional<Outcome> whenOpened;
+        AppState::shared().setOpenMainWindow([&] { whenOpened = outcome(); });
+        const auto action = make(command.factory);
+
+        action->trigger();
+
+        EXPECT_EQ(whenOpened, (Outcome{.showImport = false, .showOnboarding = false}));
+        EXPECT_EQ(outcome(), command.expected);
+    }
+}
+
+TEST_F(MenuActionsTest, ContactSupportOpensTheMailLinkAndLeavesThePolicyAlone)
+{
+    FakeDesktopServices desktop;
+    const auto action = make(&MenuActions::contactSupport);
+
+    action->trigger();
+
+    EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl("mailto:support@quillory.example")});
+    EXPECT_EQ(ActivationPolicy::shared().policy(), ActivationPolicy::Accessory);
+    EXPECT_TRUE(shownWindows<QWidget>().empty());
+}
+
+TEST_F(MenuActionsTest, AboutShowsOneBoxWithTheNameAndVersion)
+{
+    const auto action = make(&MenuActions::about);
+
+    action->trigger();
+    action->trigger();
+
+    ASSERT_EQ(shownWindows<QWidget>().size(), 1u);
+    const std::vector<QMessageBox*> boxes = shownWindows<QMessageBox>();
+    ASSERT_EQ(boxes.size(), 1u);
+    QMessageBox* box = boxes.front();
+    EXPECT_EQ(box->windowTitle(), "About Quillory");
+    EXPECT_EQ(box->text(), QStringLiteral("Quillory ") + BuildInfo::version);
+    box->close();
+}
+
+TEST_F(MenuActionsTest, BothQuitItemsEndTheEventLoop)
+{
+    for (const bool withShortcut : {true, false}) {
+        SCOPED_TRACE(withShortcut);
+        const std::unique_ptr<QAction> action(MenuActions::quit(nullptr, withShortcut));
+        QTimer::singleShot(0, action.get(), &QAction::trigger);
+        QTimer stuck;
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(5000);
+
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
+}
