@@ -1,12 +1,22 @@
 #include "MainWindowView.h"
 
 #include "Tarnel/App/AppState.h"
+#include "Tarnel/App/PermissionBanner.h"
+#include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Shared/BoolSetting.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
-MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent) {}
+MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PermissionBanner(ScreenPermission::shared()));
+    column->addStretch();
+}
 
 void MainWindowView::showEvent(QShowEvent* event)
 {
