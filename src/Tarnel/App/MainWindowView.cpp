@@ -15,7 +15,8 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new PermissionBanner(ScreenPermission::shared()));
-    column->addStretch();
+    // The space below is the content's: the banner stays as tall as its texts need.
+    column->addStretch(1);
 }
 
 void MainWindowView::showEvent(QShowEvent* event)

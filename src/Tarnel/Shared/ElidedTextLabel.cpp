@@ -1,6 +1,7 @@
 #include "ElidedTextLabel.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -42,16 +43,21 @@ QStringList ElidedTextLabel::lines(int width) const
 
 QSize ElidedTextLabel::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_text), linesHeight(1));
+    return QSize(textWidth(m_text), linesHeight(1));
 }
 
 QSize ElidedTextLabel::minimumSizeHint() const
 {
-    const QStringList words = m_text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int widest = 0;
-    for (const QString& word : words)
-        widest = std::max(widest, fontMetrics().horizontalAdvance(word));
+    for (const QString& word : m_text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, textWidth(word));
     return QSize(widest, linesHeight(1));
+}
+
+// Rounded up: a layout line as wide as the text rounded down would break it.
+int ElidedTextLabel::textWidth(const QString& text) const
+{
+    return qCeil(QFontMetricsF(font()).horizontalAdvance(text));
 }
 
 int ElidedTextLabel::heightForWidth(int width) const

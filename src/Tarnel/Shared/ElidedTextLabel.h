@@ -32,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int textWidth(const QString& text) const;
     int linesHeight(int count) const;
 
     QString m_text;
