@@ -22,7 +22,8 @@ ScreenPermission& ScreenPermission::shared()
 {
     static X11ScreenCaptureAccess access;
     static ProcessAppLauncher launcher;
-    static ScreenPermission* const permission = new ScreenPermission(access, launcher, HotkeyManager::shared());
+    static ScreenPermission* const permission =
+        new ScreenPermission(access, launcher, HotkeyManager::shared());
     return *permission;
 }
 
@@ -91,7 +92,8 @@ void ScreenPermission::relaunch()
     if (m_instance)
         m_instance->stopListening();
     m_hotkeys.releaseAll();
-    if (m_launcher.startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1))) {
+    if (m_launcher.startDetached(QCoreApplication::applicationFilePath(),
+                                 QCoreApplication::arguments().mid(1))) {
         QCoreApplication::quit();
         return;
     }

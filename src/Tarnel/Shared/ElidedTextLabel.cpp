@@ -1,8 +1,8 @@
 #include "ElidedTextLabel.h"
 
 #include <QPainter>
-#include <QtMath>
 #include <QTextLayout>
+#include <QtMath>
 #include <algorithm>
 
 ElidedTextLabel::ElidedTextLabel(const QFont& font, const QColor& colour, int maximumLines, QWidget* parent)
@@ -32,7 +32,8 @@ QStringList ElidedTextLabel::lines(int width) const
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (result.size() + 1 == m_maximumLines && line.textStart() + line.textLength() < m_text.size()) {
-            result << fontMetrics().elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            result << fontMetrics().elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight,
+                                               width);
             break;
         }
         result << m_text.mid(line.textStart(), line.textLength()).trimmed();

@@ -14,7 +14,8 @@ TEST(BannerButtonStyle, ClicksCountInsideTheRoundedRectangleOnly)
     const int middle = button.height() / 2;
 
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(button.width() - 2, button.height() - 2));
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(button.width() - 2, button.height() - 2));
     EXPECT_EQ(clicked.size(), 0);
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(1, middle));
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(7, 1));

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -84,13 +85,21 @@ protected:
         return std::make_unique<ScreenPermission>(access, launcher, hotkeys);
     }
 
-    // The three capture keys, each counting its presses in `pressed`.
-    void registerHotkeys()
+    // The permission of an instance that listens on its socket and has grabbed three keys, each of
+    // which notes its presses in `pressed`.
+    std::unique_ptr<ScreenPermission> makeRunningInstance()
     {
+        EXPECT_EQ(instance.claim(), SingleInstance::Claim::Claimed);
         for (quint32 id = 1; id <= 3; ++id)
             hotkeys.registerHotkey(id, Qt::Key_1, Qt::ControlModifier, [this, id] { pressed.push_back(id); });
+        auto permission = makePermission();
+        permission->setSingleInstance(&instance);
+        return permission;
     }
 
+    const QTemporaryDir folder;
+    const QString socketPath = folder.filePath(QStringLiteral("quillory.socket"));
+    SingleInstance instance{socketPath};
     FakeScreenCaptureAccess access;
     FakeAppLauncher launcher;
     FakeGlobalHotkeys* keys = new FakeGlobalHotkeys;
@@ -143,7 +152,8 @@ TEST_F(ScreenPermissionTest, RequestIsStoredAndRememberedAfterARestart)
     EXPECT_FALSE(permission->granted());
     EXPECT_NE(pollTimer(*permission), nullptr);
     rereadSettingsAsAfterRestart();
-    EXPECT_EQ(QSettings().value(QStringLiteral("screenRecordingRequested")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("screenRecordingRequested")).toString(),
+              QStringLiteral("true"));
     EXPECT_TRUE(makePermission()->requested());
 }
 
@@ -175,30 +185,34 @@ TEST_F(ScreenPermissionTest, RefusedRequestAsksAgainOnTheWayToTheSettingsAndKeep
     EXPECT_NE(pollTimer(*permission), nullptr);
 }
 
-TEST_F(ScreenPermissionTest, GrantIsNoticedOnTheNextActivation)
+TEST_F(ScreenPermissionTest, GrantIsNoticedOnTheNextActivationOrTimerFiringAndPollingStops)
 {
-    access.granted = false;
-    const auto permission = makePermission();
-    access.granted = true;
+    struct Row
+    {
+        const char* when;
+        std::function<void(ScreenPermission&)> notice;
+    };
+    const Row rows[] = {{"activation",
+                         [](ScreenPermission& permission) {
+                             becomeActive(Qt::ApplicationInactive);
+                             ASSERT_FALSE(permission.granted());
+                             becomeActive();
+                         }},
+                        {"timer", [](ScreenPermission& permission) {
+                             pollTimer(permission)->start(0);
+                             ASSERT_TRUE(QTest::qWaitFor([&] { return permission.granted(); }, 2000));
+                         }}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
+        access.granted = false;
+        const auto permission = makePermission();
+        access.granted = true;
 
-    becomeActive(Qt::ApplicationInactive);
-    ASSERT_FALSE(permission->granted());
-    becomeActive();
+        row.notice(*permission);
 
-    EXPECT_TRUE(permission->granted());
-    EXPECT_EQ(pollTimer(*permission), nullptr);
-}
-
-TEST_F(ScreenPermissionTest, GrantIsNoticedWhenTheTimerFiresAndTheTimerStops)
-{
-    access.granted = false;
-    const auto permission = makePermission();
-    access.granted = true;
-
-    pollTimer(*permission)->start(0);
-
-    EXPECT_TRUE(QTest::qWaitFor([&] { return permission->granted(); }, 2000));
-    EXPECT_EQ(pollTimer(*permission), nullptr);
+        EXPECT_TRUE(permission->granted());
+        EXPECT_EQ(pollTimer(*permission), nullptr);
+    }
 }
 
 TEST_F(ScreenPermissionTest, RevokedPermissionIsNoticedOnTheNextActivationAndPollingStartsAgain)
@@ -216,13 +230,7 @@ TEST_F(ScreenPermissionTest, RevokedPermissionIsNoticedOnTheNextActivationAndPol
 
 TEST_F(ScreenPermissionTest, RelaunchFreesTheSocketAndTheKeysStartsTheProgramAndQuits)
 {
-    const QTemporaryDir folder;
-    const QString socketPath = folder.filePath(QStringLiteral("quillory.socket"));
-    SingleInstance instance(socketPath);
-    ASSERT_EQ(instance.claim(), SingleInstance::Claim::Claimed);
-    registerHotkeys();
-    const auto permission = makePermission();
-    permission->setSingleInstance(&instance);
+    const auto permission = makeRunningInstance();
     launcher.duringStart = [&] {
         QLocalSocket launch;
         launch.connectToServer(socketPath);
@@ -239,20 +247,15 @@ TEST_F(ScreenPermissionTest, RelaunchFreesTheSocketAndTheKeysStartsTheProgramAnd
 
 TEST_F(ScreenPermissionTest, FailedRelaunchKeepsRunningWithItsSocketAndKeysAndSaysSo)
 {
-    const QTemporaryDir folder;
-    const QString socketPath = folder.filePath(QStringLiteral("quillory.socket"));
-    SingleInstance instance(socketPath);
-    ASSERT_EQ(instance.claim(), SingleInstance::Claim::Claimed);
-    registerHotkeys();
-    const auto permission = makePermission();
-    permission->setSingleInstance(&instance);
+    const auto permission = makeRunningInstance();
     launcher.succeeds = false;
     const CapturedMessages messages;
 
     EXPECT_FALSE(quitsTheApplication([&] { permission->relaunch(); }));
 
     EXPECT_EQ(launcher.launches.size(), 1u);
-    EXPECT_EQ(messages.lines(), QStringList{"Quillory: could not start a new instance, so this one keeps running"});
+    EXPECT_EQ(messages.lines(),
+              QStringList{"Quillory: could not start a new instance, so this one keeps running"});
     EXPECT_TRUE(answersALaterLaunch(instance, socketPath));
     EXPECT_EQ(hotkeys.registered(), (std::vector<quint32>{1, 2, 3}));
     EXPECT_EQ(keys->grabs.size(), 3u);

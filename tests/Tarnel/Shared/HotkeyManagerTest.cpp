@@ -115,7 +115,8 @@ TEST(HotkeyManager, ReleasedKeysAreGrabbedAgainWithTheirHandlers)
     hotkeys.keys->press(1);
 
     EXPECT_EQ(hotkeys.manager.registered(), (std::vector<quint32>{1, 2}));
-    EXPECT_EQ(hotkeys.keys->grabs[0].keys, QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_2));
+    EXPECT_EQ(hotkeys.keys->grabs[0].keys,
+              QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_2));
     EXPECT_EQ(messages.lines(), QStringList{"Quillory: hotkey 3 could not be registered (status 10)"});
     EXPECT_EQ(hotkeys.pressed, std::vector<quint32>{1});
 }
