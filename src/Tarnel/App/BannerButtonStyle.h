@@ -14,8 +14,6 @@ class BannerButtonStyle final : public QAbstractButton
 public:
     BannerButtonStyle(const QString& text, bool prominent, QWidget* parent = nullptr);
 
-    bool prominent() const { return m_prominent; }
-
     QSize sizeHint() const override;
 
 protected:

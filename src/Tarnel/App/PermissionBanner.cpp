@@ -38,8 +38,8 @@ PermissionBanner::PermissionBanner(ScreenPermission& permission, QWidget* parent
     row->setContentsMargins(16, 10, 16, 10);
     row->addWidget(warningIcon(), 0, Qt::AlignVCenter);
     row->addLayout(makeTexts());
-    // The layout puts its spacing only between the texts and the buttons, not on both sides of the
-    // gap, and the gap alone grows.
+    // A box layout puts no spacing beside a spacer, so the gap holds the spacing of both its sides.
+    // It alone takes the room left over, as the texts and buttons keep their natural widths.
     row->addSpacerItem(new QSpacerItem(minimumGap + row->spacing(), 0, QSizePolicy::Expanding));
     addButtons(*row);
 

@@ -8,8 +8,8 @@
 #include <QWidget>
 
 class BannerButtonStyle;
-class QBoxLayout;
 class ElidedTextLabel;
+class QBoxLayout;
 class ScreenPermission;
 
 class PermissionBanner final : public QWidget

@@ -9,7 +9,6 @@ ElidedTextLabel::ElidedTextLabel(const QFont& font, const QColor& colour, int ma
     : QWidget(parent), m_colour(colour), m_maximumLines(maximumLines)
 {
     setFont(font);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ElidedTextLabel::setText(const QString& text)
