@@ -1,7 +1,7 @@
 #pragma once
 
 // Global hot keys without a display: records what is grabbed, refuses the ids it is told to with
-// their status, and presses a grabbed id on request.
+// their status, presses a grabbed id on request, and counts the times everything was released.
 
 #include "Tarnel/Platform/GlobalHotkeys.h"
 
@@ -23,8 +23,10 @@ public:
     std::map<quint32, int> refusals;
     // Runs inside every grab, to look at the application at that moment.
     std::function<void()> duringGrab;
+    // What is grabbed now, in the order of the grabs.
     std::vector<Grab> grabs;
     int installations = 0;
+    int ungrabs = 0;
     quint32 pressTime = 0;
 
     void installEventHandler(Pressed pressed) override
@@ -41,6 +43,11 @@ public:
             return refusal->second;
         grabs.push_back({id, QKeyCombination(modifiers, key)});
         return grabbed;
+    }
+    void ungrabAll() override
+    {
+        ++ungrabs;
+        grabs.clear();
     }
     quint32 lastPressTime() const override { return pressTime; }
 

@@ -3,6 +3,7 @@
 #include "Tarnel/App/AppState.h"
 #include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/App/MainWindow.h"
+#include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/App/SingleInstance.h"
 #include "Tarnel/App/TrayIcon.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
@@ -40,6 +41,7 @@ int CorvaneApp::exec()
     }
     QObject::connect(m_instance.get(), &SingleInstance::showMainWindowRequested, m_instance.get(),
                      [] { AppState::shared().bringMainWindowForward(); });
+    ScreenPermission::shared().setSingleInstance(m_instance.get());
     ScreenshotStore::shared();
     m_appDelegate.applicationDidFinishLaunching();
     qCDebug(lcStartup, "hot keys armed");

@@ -1,12 +1,23 @@
 #include "MainWindowView.h"
 
 #include "Tarnel/App/AppState.h"
+#include "Tarnel/App/PermissionBanner.h"
+#include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Shared/BoolSetting.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
-MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent) {}
+MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PermissionBanner(ScreenPermission::shared()));
+    // The space below is the content's: the banner stays as tall as its texts need.
+    column->addStretch(1);
+}
 
 void MainWindowView::showEvent(QShowEvent* event)
 {

@@ -37,15 +37,32 @@ SingleInstance::SingleInstance(QString socketPath) : m_socketPath(std::move(sock
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    // Without the lock (it could not be made or is held for too long) the launch goes on unguarded.
-    if (!lock.tryLock(lockTimeoutMs))
-        qWarning("Quillory: could not lock %s", qPrintable(lock.fileName()));
+    const auto lock = lockSocket();
     const Claim running = askRunningInstance();
     if (running != Claim::Claimed)
         return running;
     listen();
     return Claim::Claimed;
+}
+
+void SingleInstance::stopListening()
+{
+    m_server.close();
+}
+
+void SingleInstance::listenAgain()
+{
+    const auto lock = lockSocket();
+    listen();
+}
+
+std::unique_ptr<QLockFile> SingleInstance::lockSocket() const
+{
+    auto lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
+    // Without the lock (it could not be made or is held for too long) the launch goes on unguarded.
+    if (!lock->tryLock(lockTimeoutMs))
+        qWarning("Quillory: could not lock %s", qPrintable(lock->fileName()));
+    return lock;
 }
 
 SingleInstance::Claim SingleInstance::askRunningInstance() const

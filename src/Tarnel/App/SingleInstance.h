@@ -11,6 +11,9 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <memory>
+
+class QLockFile;
 
 class SingleInstance final : public QObject
 {
@@ -37,11 +40,17 @@ public:
     // process runs without one rather than not at all.
     Claim claim();
 
+    // Stops answering and frees the socket, so that a new instance started now becomes the running
+    // one; listenAgain() takes the socket back when that instance could not be started.
+    void stopListening();
+    void listenAgain();
+
 Q_SIGNALS:
     // A later launch asked for the main window.
     void showMainWindowRequested();
 
 private:
+    std::unique_ptr<QLockFile> lockSocket() const;
     Claim askRunningInstance() const;
     void listen();
     void answer(class QLocalSocket* connection);

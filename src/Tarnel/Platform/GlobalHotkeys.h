@@ -31,6 +31,9 @@ public:
     // then nothing stays grabbed.
     virtual int grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers) = 0;
 
+    // Releases every combination grabbed; once this returns, another program may grab them.
+    virtual void ungrabAll() = 0;
+
     // The display's time stamp of the latest reported press, 0 before the first. A window shown in
     // answer to a hot key activates with it, since the press never reached the application's windows.
     virtual quint32 lastPressTime() const = 0;

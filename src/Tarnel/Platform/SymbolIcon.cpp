@@ -10,8 +10,9 @@
 namespace {
 
 // Symbol name, Breeze icon name.
-constexpr std::array<std::pair<const char*, const char*>, 1> symbolThemeNames = {{
+constexpr std::array<std::pair<const char*, const char*>, 2> symbolThemeNames = {{
     {"camera.viewfinder", "camera-photo"},
+    {"exclamationmark.triangle.fill", "dialog-warning"},
 }};
 
 QString themeName(const QString& symbol)

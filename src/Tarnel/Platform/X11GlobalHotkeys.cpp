@@ -39,10 +39,7 @@ X11GlobalHotkeys::X11GlobalHotkeys() : m_connection(X11Connection::qtConnection(
 
 X11GlobalHotkeys::~X11GlobalHotkeys()
 {
-    for (const Hotkey& hotkey : m_hotkeys)
-        ungrab(combinations(hotkey));
-    if (m_connection)
-        xcb_flush(m_connection);
+    ungrabAll();
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
 }
@@ -145,6 +142,18 @@ int X11GlobalHotkeys::grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifi
     }
     m_hotkeys.push_back(hotkey);
     return grabbed;
+}
+
+void X11GlobalHotkeys::ungrabAll()
+{
+    if (!m_connection)
+        return;
+    for (const Hotkey& hotkey : m_hotkeys)
+        ungrab(combinations(hotkey));
+    m_hotkeys.clear();
+    // A round trip: the server has handled the ungrabs before another program asks for the keys.
+    const Reply<xcb_get_input_focus_reply_t> synced(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void X11GlobalHotkeys::ungrab(const std::vector<Combination>& combinations)

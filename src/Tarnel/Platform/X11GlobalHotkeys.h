@@ -34,6 +34,7 @@ public:
 
     void installEventHandler(Pressed pressed) override;
     int grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers) override;
+    void ungrabAll() override;
     quint32 lastPressTime() const override { return m_lastPressTime; }
 
     // Swallows the presses of grabbed combinations; everything else goes on to Qt.

@@ -3,6 +3,7 @@
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
 
 #include <QtDebug>
+#include <utility>
 
 HotkeyManager& HotkeyManager::shared()
 {
@@ -17,7 +18,27 @@ void HotkeyManager::registerHotkey(quint32 id, Qt::Key key, Qt::KeyboardModifier
 {
     installEventHandlerIfNeeded();
     m_handlers[id] = std::move(handler);
-    const int status = m_keys->grab(id, key, modifiers);
+    m_combinations.insert_or_assign(id, QKeyCombination(modifiers, key));
+    grab(id);
+}
+
+void HotkeyManager::releaseAll()
+{
+    m_keys->ungrabAll();
+    m_released.insert(m_released.end(), m_refs.begin(), m_refs.end());
+    m_refs.clear();
+}
+
+void HotkeyManager::grabAgain()
+{
+    for (const quint32 id : std::exchange(m_released, {}))
+        grab(id);
+}
+
+void HotkeyManager::grab(quint32 id)
+{
+    const QKeyCombination combination = m_combinations.at(id);
+    const int status = m_keys->grab(id, combination.key(), combination.keyboardModifiers());
     if (status == GlobalHotkeys::grabbed)
         m_refs.push_back(id);
     else

@@ -5,8 +5,11 @@
 #include "Tarnel/App/AppState.h"
 #include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/App/MainWindow.h"
+#include "Tarnel/App/PermissionBanner.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -80,4 +83,23 @@ TEST_F(MainWindowViewTest, AsksForOnboardingUntilItWasCompleted)
 
         EXPECT_EQ(AppState::shared().showOnboarding(), row.expected);
     }
+}
+
+TEST_F(MainWindowViewTest, ShowsThePermissionBannerAtTheTopWhileThePermissionIsMissing)
+{
+    qputenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION", "1");
+    const auto unset = qScopeGuard([] { qunsetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION"); });
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    const auto* banner = window.findChild<PermissionBanner*>();
+    ASSERT_NE(banner, nullptr);
+
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->mapTo(&window, QPoint()), window.centralWidget()->pos());
+    EXPECT_EQ(banner->width(), window.centralWidget()->width());
+
+    qunsetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION");
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(banner->isVisible());
 }

@@ -1,13 +1,17 @@
 #include "Tarnel/Capture/CaptureCoordinator.h"
 
 #include "Support/ApplicationSettings.h"
+#include "Support/FakeAppLauncher.h"
+#include "Support/FakeGlobalHotkeys.h"
 #include "Support/FakeScreenCaptureAccess.h"
 #include "Support/FakeScreenGrabber.h"
 #include "Support/FakeWindowLister.h"
 #include "Support/RecordingPreview.h"
 #include "Support/ShownWindows.h"
+#include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Capture/CaptureOverlayPanel.h"
 #include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QAbstractButton>
@@ -15,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -181,4 +186,19 @@ TEST_F(CaptureCoordinatorTest, RefusedAccessAsksEachTimeAndShowsOneAlert)
     alert->defaultButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return alert.isNull(); }, 2000));
     EXPECT_TRUE(shownWindows<QMessageBox>().empty());
+}
+
+TEST_F(CaptureCoordinatorTest, CapturesWhileThePermissionIsSimulatedMissing)
+{
+    qputenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION", "1");
+    const auto unset = qScopeGuard([] { qunsetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION"); });
+    FakeAppLauncher launcher;
+    HotkeyManager hotkeys(std::make_unique<FakeGlobalHotkeys>());
+    const ScreenPermission permission(access, launcher, hotkeys);
+    ASSERT_FALSE(permission.granted());
+
+    coordinator.start(CaptureMode::FullScreen);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+    EXPECT_EQ(log, (CallLog{"dismiss", "show Saved and copied to clipboard"}));
 }

@@ -16,6 +16,7 @@ QImage rendered(const QIcon& icon, int side)
 TEST(SymbolIcon, KnownSymbolsComeFromTheThemeAndOthersAreNull)
 {
     EXPECT_FALSE(SymbolIcon::icon(QStringLiteral("camera.viewfinder")).isNull());
+    EXPECT_FALSE(SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill")).isNull());
     EXPECT_TRUE(SymbolIcon::icon(QStringLiteral("no.such.symbol")).isNull());
     EXPECT_TRUE(SymbolIcon::icon(QStringLiteral("no.such.symbol"), Qt::red).isNull());
 }

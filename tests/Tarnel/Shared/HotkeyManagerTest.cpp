@@ -99,3 +99,24 @@ TEST(HotkeyManager, WithoutADisplayEveryKeyIsLoggedAsNotRegistered)
                                              "Quillory: hotkey 3 could not be registered (status -1)"}));
     EXPECT_TRUE(manager.registered().empty());
 }
+
+TEST(HotkeyManager, ReleasedKeysAreGrabbedAgainWithTheirHandlers)
+{
+    Manager hotkeys;
+    hotkeys.registerThree();
+
+    hotkeys.manager.releaseAll();
+    EXPECT_EQ(hotkeys.keys->ungrabs, 1);
+    EXPECT_TRUE(hotkeys.keys->grabs.empty());
+    EXPECT_TRUE(hotkeys.manager.registered().empty());
+    const CapturedMessages messages;
+    hotkeys.keys->refusals[3] = 10;
+    hotkeys.manager.grabAgain();
+    hotkeys.keys->press(1);
+
+    EXPECT_EQ(hotkeys.manager.registered(), (std::vector<quint32>{1, 2}));
+    EXPECT_EQ(hotkeys.keys->grabs[0].keys,
+              QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_2));
+    EXPECT_EQ(messages.lines(), QStringList{"Quillory: hotkey 3 could not be registered (status 10)"});
+    EXPECT_EQ(hotkeys.pressed, std::vector<quint32>{1});
+}

@@ -95,3 +95,17 @@ TEST_F(HotkeyManagerX11, KeyHeldByAnotherProgramIsLoggedOnceAndTheOthersWork)
     // The combinations that were free are free again.
     EXPECT_TRUE(other.grabKey(XK_1, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
 }
+
+TEST_F(HotkeyManagerX11, ReleasedKeysAreFreeForAnotherProgramAndWorkWhenGrabbedAgain)
+{
+    registerCaptureKeys();
+    X11TestClient other;
+
+    m_manager.releaseAll();
+    ASSERT_TRUE(other.grabKey(XK_1, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    const CapturedMessages messages;
+    m_manager.grabAgain();
+
+    EXPECT_EQ(messages.lines(), QStringList{"Quillory: hotkey 3 could not be registered (status 10)"});
+    EXPECT_EQ(pressed({"key", "ctrl+shift+2"}), std::vector<quint32>{1});
+}

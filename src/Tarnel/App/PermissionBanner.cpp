@@ -1,0 +1,96 @@
+#include "PermissionBanner.h"
+
+#include "Tarnel/App/BannerButtonStyle.h"
+#include "Tarnel/App/ScreenPermission.h"
+#include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/ElidedTextLabel.h"
+#include "Tarnel/Shared/SystemFont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int iconSide = 18;
+constexpr int minimumGap = 8;
+const QColor textColour = QColor::fromRgbF(0, 0, 0, 0.85f);
+const QColor iconColour = QColor::fromRgbF(0, 0, 0, 0.8f);
+const QColor bottomLineColour = QColor::fromRgbF(0, 0, 0, 0.12f);
+
+QLabel* warningIcon()
+{
+    auto* label = new QLabel;
+    label->setPixmap(SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill"), iconColour)
+                         .pixmap(QSize(iconSide, iconSide), label->devicePixelRatioF()));
+    label->setFixedSize(iconSide, iconSide);
+    return label;
+}
+
+} // namespace
+
+PermissionBanner::PermissionBanner(ScreenPermission& permission, QWidget* parent)
+    : QWidget(parent), m_permission(permission)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(12);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->addWidget(warningIcon(), 0, Qt::AlignVCenter);
+    row->addLayout(makeTexts());
+    // A box layout puts no spacing beside a spacer, so the gap holds the spacing of both its sides.
+    // It alone takes the room left over, as the texts and buttons keep their natural widths.
+    row->addSpacerItem(new QSpacerItem(minimumGap + row->spacing(), 0, QSizePolicy::Expanding));
+    addButtons(*row);
+
+    connect(&permission, &ScreenPermission::grantedChanged, this, &PermissionBanner::showPermission);
+    connect(&permission, &ScreenPermission::requestedChanged, this, &PermissionBanner::showPermission);
+    showPermission();
+}
+
+QLayout* PermissionBanner::makeTexts()
+{
+    auto* title = new ElidedTextLabel(systemFont(13, QFont::DemiBold), textColour, 0);
+    title->setText(QStringLiteral("Screen Recording permission is needed to take screenshots"));
+    m_detail = new ElidedTextLabel(systemFont(12), textColour, 2);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch();
+    texts->addWidget(title);
+    texts->addWidget(m_detail);
+    texts->addStretch();
+    return texts;
+}
+
+void PermissionBanner::addButtons(QBoxLayout& row)
+{
+    m_continue = new BannerButtonStyle(QStringLiteral("Continue"), true);
+    m_openSettings = new BannerButtonStyle(QStringLiteral("Open System Settings"), false);
+    m_relaunch = new BannerButtonStyle(QStringLiteral("Relaunch"), true);
+    m_relaunch->setToolTip(QStringLiteral("macOS applies Screen Recording access after Quillory restarts"));
+    connect(m_continue, &QAbstractButton::clicked, &m_permission, &ScreenPermission::request);
+    connect(m_openSettings, &QAbstractButton::clicked, &m_permission, &ScreenPermission::openSettings);
+    connect(m_relaunch, &QAbstractButton::clicked, &m_permission, &ScreenPermission::relaunch);
+    for (QWidget* button : {m_continue, m_openSettings, m_relaunch})
+        row.addWidget(button, 0, Qt::AlignVCenter);
+}
+
+void PermissionBanner::showPermission()
+{
+    const bool requested = m_permission.requested();
+    m_detail->setText(requested ? QStringLiteral("Turn on Quillory in System Settings → Privacy & Security → "
+                                                 "Screen & System Audio Recording, then relaunch Quillory.")
+                                : QStringLiteral("macOS will ask whether to allow it. Quillory only captures "
+                                                 "when you ask, and nothing is uploaded."));
+    m_continue->setVisible(!requested);
+    m_openSettings->setVisible(requested);
+    m_relaunch->setVisible(requested);
+    setVisible(!m_permission.granted());
+}
+
+void PermissionBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), background);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), bottomLineColour);
+}

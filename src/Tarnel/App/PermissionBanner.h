@@ -1,0 +1,37 @@
+#pragma once
+
+// The yellow strip at the top of the main window that asks for the permission to read the screen.
+// It shows itself only while the permission is missing. Before the first request it explains what
+// will happen and offers "Continue"; afterwards it tells where to turn the permission on and offers
+// "Open System Settings" and "Relaunch". Its colours are fixed, whatever the desktop's palette.
+
+#include <QWidget>
+
+class BannerButtonStyle;
+class ElidedTextLabel;
+class QBoxLayout;
+class ScreenPermission;
+
+class PermissionBanner final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QColor background{255, 214, 61};
+
+    explicit PermissionBanner(ScreenPermission& permission, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLayout* makeTexts();
+    void addButtons(QBoxLayout& row);
+    void showPermission();
+
+    ScreenPermission& m_permission;
+    ElidedTextLabel* m_detail = nullptr;
+    BannerButtonStyle* m_continue = nullptr;
+    BannerButtonStyle* m_openSettings = nullptr;
+    BannerButtonStyle* m_relaunch = nullptr;
+};

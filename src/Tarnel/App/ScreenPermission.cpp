@@ -1,0 +1,120 @@
+#include "ScreenPermission.h"
+
+#include "Tarnel/App/SingleInstance.h"
+#include "Tarnel/Platform/ProcessAppLauncher.h"
+#include "Tarnel/Platform/X11ScreenCaptureAccess.h"
+#include "Tarnel/Shared/BoolSetting.h"
+#include "Tarnel/Shared/HotkeyManager.h"
+
+#include <QGuiApplication>
+#include <QSettings>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+const QString requestedKey = QStringLiteral("screenRecordingRequested");
+constexpr int pollIntervalMs = 3000;
+
+} // namespace
+
+ScreenPermission& ScreenPermission::shared()
+{
+    static X11ScreenCaptureAccess access;
+    static ProcessAppLauncher launcher;
+    static ScreenPermission* const permission =
+        new ScreenPermission(access, launcher, HotkeyManager::shared());
+    return *permission;
+}
+
+ScreenPermission::ScreenPermission(ScreenCaptureAccess& access, AppLauncher& launcher, HotkeyManager& hotkeys)
+    : m_access(access), m_launcher(launcher), m_hotkeys(hotkeys), m_granted(check()),
+      m_requested(boolSetting(requestedKey, false))
+{
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            recheck();
+    });
+    startPollingIfNeeded();
+}
+
+void ScreenPermission::setSingleInstance(SingleInstance* instance)
+{
+    m_instance = instance;
+}
+
+bool ScreenPermission::check() const
+{
+    if (qgetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION") == "1")
+        return false;
+    return m_access.preflight();
+}
+
+void ScreenPermission::recheck()
+{
+    setGranted(check());
+    startPollingIfNeeded();
+}
+
+void ScreenPermission::startPollingIfNeeded()
+{
+    if (m_granted) {
+        // Also from the timer's own firing: a timer may be deleted while it reports a timeout.
+        delete std::exchange(m_timer, nullptr);
+        return;
+    }
+    if (m_timer)
+        return;
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("permissionTimer"));
+    m_timer->setInterval(pollIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &ScreenPermission::recheck);
+    m_timer->start();
+}
+
+void ScreenPermission::request()
+{
+    setRequested(true);
+    QSettings().setValue(requestedKey, true);
+    m_access.request();
+    if (!m_access.preflight())
+        openSettings();
+    recheck();
+}
+
+void ScreenPermission::openSettings()
+{
+    m_access.request();
+}
+
+void ScreenPermission::relaunch()
+{
+    if (m_instance)
+        m_instance->stopListening();
+    m_hotkeys.releaseAll();
+    if (m_launcher.startDetached(QCoreApplication::applicationFilePath(),
+                                 QCoreApplication::arguments().mid(1))) {
+        QCoreApplication::quit();
+        return;
+    }
+    qWarning("Quillory: could not start a new instance, so this one keeps running");
+    if (m_instance)
+        m_instance->listenAgain();
+    m_hotkeys.grabAgain();
+}
+
+void ScreenPermission::setGranted(bool granted)
+{
+    if (m_granted == granted)
+        return;
+    m_granted = granted;
+    Q_EMIT grantedChanged();
+}
+
+void ScreenPermission::setRequested(bool requested)
+{
+    if (m_requested == requested)
+        return;
+    m_requested = requested;
+    Q_EMIT requestedChanged();
+}

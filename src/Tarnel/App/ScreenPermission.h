@@ -1,0 +1,71 @@
+#pragma once
+
+// The application's view of the permission to read the screen: whether capture is allowed now
+// (`granted`), whether the application has asked for it (`requested`, kept in the settings as
+// "screenRecordingRequested"), and the steps that ask for it and that restart the application, since
+// a new grant takes effect only in a new process. The permission banner and onboarding show it;
+// captures do not use it, since the capture coordinator asks the system itself before each one.
+//
+// `QUILLORY_SIMULATE_NO_SCREEN_PERMISSION=1` reports the permission missing whatever the system
+// says, so that the banner can be seen where the permission always exists (X11).
+//
+// While it is missing the permission is checked again every 3 seconds and whenever the application
+// becomes active. GUI thread only; both properties publish only real changes.
+
+#include <QObject>
+#include <QPointer>
+
+class AppLauncher;
+class HotkeyManager;
+class QTimer;
+class ScreenCaptureAccess;
+class SingleInstance;
+
+class ScreenPermission final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool granted READ granted NOTIFY grantedChanged)
+    Q_PROPERTY(bool requested READ requested NOTIFY requestedChanged)
+
+public:
+    // On the system's screen access, starting new instances as processes and the application's hot
+    // keys; created on first use, never released.
+    static ScreenPermission& shared();
+
+    ScreenPermission(ScreenCaptureAccess& access, AppLauncher& launcher, HotkeyManager& hotkeys);
+
+    bool granted() const { return m_granted; }
+    bool requested() const { return m_requested; }
+
+    // The running instance's socket, which a relaunch hands to the new instance; none by default.
+    void setSingleInstance(SingleInstance* instance);
+
+    // Notes the request for good, asks the system, and leads to the settings when it refuses.
+    void request();
+    // Asks the system again. Linux has no settings page of this permission to open.
+    void openSettings();
+    // Starts a new instance of the application with this one's arguments and quits. The socket and
+    // the hot keys are let go first, or the new instance would hand its launch to this one and find
+    // its keys taken; when it cannot be started, this instance takes them back and keeps running.
+    void relaunch();
+
+Q_SIGNALS:
+    void grantedChanged();
+    void requestedChanged();
+
+private:
+    bool check() const;
+    void recheck();
+    void startPollingIfNeeded();
+    void setGranted(bool granted);
+    void setRequested(bool requested);
+
+    ScreenCaptureAccess& m_access;
+    AppLauncher& m_launcher;
+    HotkeyManager& m_hotkeys;
+    QPointer<SingleInstance> m_instance;
+    bool m_granted = false;
+    bool m_requested = false;
+    // Repeating, named "permissionTimer"; exists exactly while the permission is missing.
+    QTimer* m_timer = nullptr;
+};
