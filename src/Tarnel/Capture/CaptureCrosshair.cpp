@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -12,6 +11,7 @@
 
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/ImageFilters.h"
+#include "Tarnel/Shared/SystemFont.h"
 
 namespace {
 
@@ -22,14 +22,6 @@ const QPointF shadowOffset(1, 1);
 constexpr qreal haloRadius = 1.5;
 constexpr qreal shadowOpacity = 0.9;
 
-QFont readoutFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setBold(true);
-    font.setPixelSize(12);
-    return font;
-}
-
 // Room around the readout for the halo, which spreads about three radii.
 qreal haloMargin()
 {
@@ -38,7 +30,7 @@ qreal haloMargin()
 
 QSizeF textSize(const CaptureCrosshair::Label& label)
 {
-    const QFontMetricsF metrics(readoutFont());
+    const QFontMetricsF metrics(systemFont(12, QFont::Bold));
     const qreal width = std::max(metrics.horizontalAdvance(QString::number(label.first)),
                                  metrics.horizontalAdvance(QString::number(label.second)));
     return QSizeF(width, 2 * metrics.height() + lineSpacing);
@@ -135,7 +127,7 @@ QImage CaptureCrosshair::readout(qreal devicePixelRatio) const
     {
         QPainter painter(&text);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(readoutFont());
+        painter.setFont(systemFont(12, QFont::Bold));
         const QPointF topLeft(haloMargin(), haloMargin());
         drawText(painter, topLeft + shadowOffset, m_label, QColor::fromRgbF(0, 0, 0, shadowOpacity));
         drawText(painter, topLeft, m_label, Qt::white);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +10,7 @@
 
 #include "CaptureGeometry.h"
 #include "QuilloryCore/Geometry.h"
+#include "Tarnel/Shared/SystemFont.h"
 
 namespace {
 
@@ -19,14 +19,6 @@ constexpr qreal highlightLineWidth = 3;
 // The title's distance from the frame's top-left corner and from the screen's top edge.
 constexpr qreal titleInset = 8;
 constexpr qreal hintTop = 60;
-
-QFont mediumSystemFont(int pixelSize)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setWeight(QFont::Medium);
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 // Line breaks and other control characters become spaces, so the text stays on one line.
 QString oneLine(QString text)
@@ -147,7 +139,7 @@ std::optional<WindowPickerView::Capsule> WindowPickerView::titleCapsule(const Pi
 {
     if (window.title.isEmpty())
         return std::nullopt;
-    Capsule title = capsule(window.title, mediumSystemFont(12), QPointF(10, 5));
+    Capsule title = capsule(window.title, systemFont(12, QFont::Medium), QPointF(10, 5));
     // Never above the screen's top edge, where it could not be seen.
     const QRectF& frame = window.localFrame;
     title.rect.moveTopLeft(
@@ -159,7 +151,7 @@ WindowPickerView::Capsule WindowPickerView::hintCapsule() const
 {
     const QString text = m_windows.empty() ? tr("No windows to capture. Press Esc to cancel.")
                                            : tr("Click a window to capture it. Press Esc to cancel.");
-    Capsule hint = capsule(text, mediumSystemFont(13), QPointF(14, 8));
+    Capsule hint = capsule(text, systemFont(13, QFont::Medium), QPointF(14, 8));
     hint.rect.moveTopLeft(QPointF((width() - hint.rect.width()) / 2, hintTop));
     return hint;
 }
