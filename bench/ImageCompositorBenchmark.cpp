@@ -1,13 +1,13 @@
 // Renders of a 5K screenshot (5120 × 2880) with padding 0.1 and shadow 0.5 on the first gradient, for
 // three frames, and of one template look: at full size and as a 1600-pixel preview, with 8 threads.
 
+#include "QuilloryCore/BeautifyPresets.h"
+#include "QuilloryCore/ImageCompositor.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
-
-#include "QuilloryCore/BeautifyPresets.h"
-#include "QuilloryCore/ImageCompositor.h"
 
 namespace {
 
@@ -47,6 +47,8 @@ void render(benchmark::State& state, const BeautifyOptions& options, std::option
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     const QImage& image = shot();
+    // The first render pays for fresh memory; the editor's renders reuse it.
+    ImageCompositor::composite(image, {}, options, maxPixelSide);
     for (auto _ : state)
         benchmark::DoNotOptimize(ImageCompositor::composite(image, {}, options, maxPixelSide));
 }
@@ -55,9 +57,15 @@ void registerRenders(const char* name, const BeautifyOptions& options)
 {
     const std::string base(name);
     benchmark::RegisterBenchmark((base + "/fullSize").c_str(), render, options, std::nullopt)
-        ->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark((base + "/preview1600").c_str(), render, options, 1600.0)
-        ->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
 }
 
 const bool registered = [] {

@@ -50,7 +50,8 @@ void drawShot(QPainter& painter, const QImage& image, const QSizeF& size, const 
 std::optional<QImage> flatten(const QImage& image, const QSizeF& size, [[maybe_unused]] const Layers& layers,
                               double scale)
 {
-    return renderOffscreen(size, scale, [&](QPainter& painter) { drawShot(painter, image, size, rectOf(size)); });
+    return renderOffscreen(size, scale,
+                           [&](QPainter& painter) { drawShot(painter, image, size, rectOf(size)); });
 }
 
 // Crop and turn ---------------------------------------------------------------------------------------
@@ -156,8 +157,8 @@ void drawCanvas(const Render& render, QPainter& painter)
         drawImage(*device, content, painter);
     }
     if (render.frontEffects)
-        OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Front,
-                             painter);
+        OverlayEffects::draw(render.options.effect, render.geometry.canvas, content,
+                             OverlayEffects::Pass::Front, painter);
 }
 
 // Nothing when the canvas cannot be made.
@@ -173,8 +174,8 @@ std::optional<QImage> renderCanvas(const QImage& image, const QSizeF& size, cons
 
 } // namespace
 
-QImage composite(const QImage& image, const QSizeF& size, const Layers& layers, const BeautifyOptions& options,
-                 std::optional<double> maxPixelSide, bool frontEffects)
+QImage composite(const QImage& image, const QSizeF& size, const Layers& layers,
+                 const BeautifyOptions& options, std::optional<double> maxPixelSide, bool frontEffects)
 {
     if (!hasArea(size))
         return image;
@@ -186,7 +187,8 @@ QImage composite(const QImage& image, const QSizeF& size, const Layers& layers, 
     BeautifyOptions untransformed = options;
     untransformed.crop.reset();
     untransformed.rotationQuarterTurns = 0;
-    return renderCanvas(shot->image, shot->size, {}, untransformed, maxPixelSide, frontEffects).value_or(image);
+    return renderCanvas(shot->image, shot->size, {}, untransformed, maxPixelSide, frontEffects)
+        .value_or(image);
 }
 
 QImage composite(const QImage& image, const Layers& layers, const BeautifyOptions& options,

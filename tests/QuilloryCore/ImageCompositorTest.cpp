@@ -114,10 +114,8 @@ TEST(ImageCompositor, ResultMeasuresTheCanvasWithinTheMaximumPixelSide)
         QSize expected;
     };
     const Case cases[] = {
-        {{3000, 2000}, 1600, {1600, 1067}},
-        {{3000, 2000}, 5000, {3000, 2000}},
-        {{3000, 2000}, std::nullopt, {3000, 2000}},
-        {{2000, 3000}, 1600, {1067, 1600}},
+        {{3000, 2000}, 1600, {1600, 1067}},         {{3000, 2000}, 5000, {3000, 2000}},
+        {{3000, 2000}, std::nullopt, {3000, 2000}}, {{2000, 3000}, 1600, {1067, 1600}},
         {{100.4, 50.6}, std::nullopt, {100, 51}},
     };
     // The pixels of the shot do not matter: it is drawn into its logical rectangle.
@@ -320,7 +318,8 @@ TEST(ImageCompositor, LooksMatchTheirGoldenImages)
     BeautifyOptions turned = BeautifyPresets::templates().at(9).options();
     turned.crop = QRectF(0.1, 0, 0.8, 0.75);
     turned.rotationQuarterTurns = 3;
-    const Case cases[] = {{"compositor-window", window}, {"compositor-phone", phone}, {"compositor-turned", turned}};
+    const Case cases[] = {
+        {"compositor-window", window}, {"compositor-phone", phone}, {"compositor-turned", turned}};
 
     for (const Case& c : cases)
         EXPECT_TRUE(RenderedImages::matchesGolden(composite(image, {}, c.options), c.name));
