@@ -32,6 +32,9 @@ public:
     // The wrapped layer's id.
     const QUuid& id() const;
 
+    // Blur and region layers: they change what the shot itself shows.
+    bool isPixelEffect() const;
+
     const Variant& variant() const { return m_layer; }
     Variant& variant() { return m_layer; }
 

@@ -1,37 +1,22 @@
 #include "BlurBrush.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <optional>
 
 #include <QPainter>
 #include <QPainterPathStroker>
 
 #include "ImageFilters.h"
+#include "ImageIdentityCache.h"
 
 namespace BlurBrush {
 
 namespace {
 
-struct Entry
-{
-    QImage source;
-    QImage blurred;
-};
-
 // Deliberately leaked, so that a background render still running at exit never meets a
 // destroyed mutex.
-struct Cache
+ImageIdentityCache& cache()
 {
-    std::mutex mutex;
-    std::optional<Entry> entry;
-    std::atomic<int> computations = 0;
-};
-
-Cache& cache()
-{
-    static Cache* const instance = new Cache;
+    static ImageIdentityCache* const instance = new ImageIdentityCache;
     return *instance;
 }
 
@@ -77,20 +62,12 @@ QImage blurredCopy(const QImage& image)
 {
     if (image.isNull())
         return QImage();
-    Cache& shared = cache();
-    {
-        std::lock_guard lock(shared.mutex);
-        if (shared.entry && shared.entry->source.cacheKey() == image.cacheKey())
-            return shared.entry->blurred;
-    }
-    ++shared.computations;
-    QImage blurred = ImageFilters::gaussianBlur(image, sigma(image.size()), ImageFilters::Edges::Clamp);
-    if (blurred.isNull())
+    return cache().resultFor(image, [](const QImage& source) {
+        QImage blurred = ImageFilters::gaussianBlur(source, sigma(source.size()), ImageFilters::Edges::Clamp);
+        if (!blurred.isNull())
+            blurred.setDevicePixelRatio(source.devicePixelRatio());
         return blurred;
-    blurred.setDevicePixelRatio(image.devicePixelRatio());
-    std::lock_guard lock(shared.mutex);
-    shared.entry = Entry{image, blurred};
-    return blurred;
+    });
 }
 
 void draw(const QImage& blurred, const QRectF& rect, const QPainterPath& stroke, QPainter& painter)
@@ -108,7 +85,7 @@ void draw(const QImage& blurred, const QRectF& rect, const QPainterPath& stroke,
 
 int computationsForTesting()
 {
-    return cache().computations;
+    return cache().computations();
 }
 
 } // namespace BlurBrush

@@ -152,6 +152,13 @@ double distanceToPolyline(const QPointF& p, const std::vector<QPointF>& points)
     return nearest;
 }
 
+double distanceToRect(const QPointF& p, const QRectF& r)
+{
+    const double dx = std::max({0.0, minX(r) - p.x(), p.x() - maxX(r)});
+    const double dy = std::max({0.0, minY(r) - p.y(), p.y() - maxY(r)});
+    return std::hypot(dx, dy);
+}
+
 bool equal(const QRectF& a, const QRectF& b)
 {
     if (isNull(a) || isNull(b))

@@ -58,6 +58,8 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b);
 // From p to the nearest segment of the polyline; +infinity without points, the distance to the
 // point itself with one.
 double distanceToPolyline(const QPointF& p, const std::vector<QPointF>& points);
+// From p to the nearest point of r: 0 inside or on an edge; +infinity for the null rectangle.
+double distanceToRect(const QPointF& p, const QRectF& r);
 
 // Exact comparisons: standardised rectangles equal to the bit (null equals null); NaN equals nothing.
 bool equal(const QRectF& a, const QRectF& b);

@@ -567,29 +567,6 @@ template <typename MakeRow> QImage mapRows(const QImage& image, const MakeRow& m
     return result;
 }
 
-// Where a block's centre samples along one axis: the two neighbouring pixels and the weight of
-// the second, for every pixel of that axis.
-struct Samples
-{
-    std::vector<int> first;
-    std::vector<int> second;
-    std::vector<float> weight;
-};
-
-Samples blockCentreSamples(int length, double blockSize, double anchor)
-{
-    Samples samples;
-    for (int i = 0; i < length; ++i) {
-        const double block = std::floor((i + 0.5 - anchor) / blockSize);
-        const double centre = anchor + (block + 0.5) * blockSize - 0.5;
-        const double left = std::floor(centre);
-        samples.first.push_back(int(std::clamp<double>(left, 0, length - 1)));
-        samples.second.push_back(int(std::clamp<double>(left + 1, 0, length - 1)));
-        samples.weight.push_back(float(centre - left));
-    }
-    return samples;
-}
-
 } // namespace
 
 QImage colorMatrix(const QImage& image, const ColorMatrix& matrix)
@@ -618,23 +595,96 @@ QImage colorMatrix(const QImage& image, const ColorMatrix& matrix)
     });
 }
 
+namespace {
+
+// One block along an axis: the pixels [first, end) it covers, and how many more times it counts
+// the first pixel (before) and the last one (after) for the part of it that lies beyond the image.
+struct BlockSpan
+{
+    int first;
+    int end;
+    double before;
+    double after;
+
+    double count() const { return end - first + before + after; }
+};
+
+// The blocks of side blockSize with one edge on anchor that cover [0, length), in order. A pixel
+// belongs to the block its centre lies in.
+std::vector<BlockSpan> blockSpans(int length, double blockSize, double anchor)
+{
+    const auto blockOf = [&](int i) { return std::floor((i + 0.5 - anchor) / blockSize); };
+    std::vector<BlockSpan> spans;
+    for (int first = 0; first < length;) {
+        const double block = blockOf(first);
+        int end = first + 1;
+        while (end < length && blockOf(end) == block)
+            ++end;
+        // The coordinates whose centres lie in the block, some of them beyond the image.
+        const double from = std::ceil(anchor + block * blockSize - 0.5);
+        const double to = std::ceil(anchor + (block + 1) * blockSize - 0.5);
+        spans.push_back({first, end, first == 0 ? std::max(0.0, -from) : 0,
+                         end == length ? std::max(0.0, to - length) : 0});
+        first = end;
+    }
+    return spans;
+}
+
+// sums += times × the pixels of row, as doubles.
+void addRow(const uchar* row, int width, double times, double* sums)
+{
+    for (int i = 0; i < 4 * width; ++i)
+        sums[i] += times * row[i];
+}
+
+} // namespace
+
 QImage pixellate(const QImage& image, double blockSize, QPointF anchor)
 {
     if (!(blockSize > 0) || !std::isfinite(blockSize) || !std::isfinite(anchor.x()) ||
         !std::isfinite(anchor.y()))
         return QImage();
     const QImage source = inWorkingFormat(image);
-    const Samples xs = blockCentreSamples(source.width(), blockSize, anchor.x());
-    const Samples ys = blockCentreSamples(source.height(), blockSize, anchor.y());
-    return mapRows(source, [&](int y, float* row) {
-        for (int x = 0; x < source.width(); ++x) {
-            const Pixel top = mix(pixelAt(source, xs.first[x], ys.first[y]),
-                                  pixelAt(source, xs.second[x], ys.first[y]), xs.weight[x]);
-            const Pixel bottom = mix(pixelAt(source, xs.first[x], ys.second[y]),
-                                     pixelAt(source, xs.second[x], ys.second[y]), xs.weight[x]);
-            storePixel(row + 4 * x, mix(top, bottom, ys.weight[y]));
+    if (source.isNull())
+        return QImage();
+    QImage result = LargeBuffer::image(source.width(), source.height(), workingFormat);
+    if (result.isNull())
+        return result;
+    const std::vector<BlockSpan> columns = blockSpans(source.width(), blockSize, anchor.x());
+    const std::vector<BlockSpan> rows = blockSpans(source.height(), blockSize, anchor.y());
+    // Raw bits: QImage::scanLine() detaches, which is not safe from several threads at once.
+    const uchar* in = source.constBits();
+    uchar* out = result.bits();
+    const qsizetype inStride = source.bytesPerLine();
+    const qsizetype outStride = result.bytesPerLine();
+    const int width = source.width();
+    Parallel::forRanges(int(rows.size()), 1, [&](int begin, int end) {
+        std::vector<double> sums(std::size_t(width) * 4);
+        for (int r = begin; r < end; ++r) {
+            const BlockSpan& rowSpan = rows[r];
+            std::fill(sums.begin(), sums.end(), 0.0);
+            for (int y = rowSpan.first; y < rowSpan.end; ++y)
+                addRow(in + y * inStride, width, 1, sums.data());
+            addRow(in + rowSpan.first * inStride, width, rowSpan.before, sums.data());
+            addRow(in + (rowSpan.end - 1) * inStride, width, rowSpan.after, sums.data());
+            for (const BlockSpan& column : columns) {
+                const double count = rowSpan.count() * column.count();
+                uchar mean[4];
+                for (int k = 0; k < 4; ++k) {
+                    double sum = sums[4 * column.first + k] * column.before +
+                                 sums[4 * (column.end - 1) + k] * column.after;
+                    for (int x = column.first; x < column.end; ++x)
+                        sum += sums[4 * x + k];
+                    mean[k] = uchar(sum / count + 0.5);
+                }
+                for (int y = rowSpan.first; y < rowSpan.end; ++y) {
+                    for (int x = column.first; x < column.end; ++x)
+                        std::memcpy(out + y * outStride + 4 * x, mean, 4);
+                }
+            }
         }
     });
+    return result;
 }
 
 } // namespace ImageFilters

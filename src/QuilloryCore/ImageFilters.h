@@ -89,9 +89,10 @@ struct ColorMatrix
 
 QImage colorMatrix(const QImage& image, const ColorMatrix& matrix);
 
-// Square blocks of side blockSize, one of whose corners lies on `anchor`, each filled with the
-// image sampled (bilinearly, edges clamped) at the block's centre. The result has the input's size.
-// A block size that is not positive or finite returns a null image.
+// Square blocks of side blockSize, one of whose corners lies on `anchor`, each filled with the mean
+// of its pixels; where a block reaches beyond the image, the edge pixels repeat outwards into it.
+// A pixel belongs to the block its centre lies in. The result has the input's size. A block size
+// that is not positive or finite returns a null image.
 QImage pixellate(const QImage& image, double blockSize, QPointF anchor);
 
 } // namespace ImageFilters

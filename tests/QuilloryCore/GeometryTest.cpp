@@ -106,6 +106,18 @@ TEST(Geometry, InsetGrowsWhenNegativeAndVanishesWhenOverdone)
     EXPECT_TRUE(Geometry::isNull(Geometry::inset(QRectF(0, 0, 10, 10), 6, 0)));
 }
 
+TEST(Geometry, DistanceIsToTheNearestPointOfTheRectangle)
+{
+    const QRectF r(10, 10, 20, 10);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(15, 15), r), 0);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(30, 20), r), 0);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(35, 15), r), 5);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(15, 6), r), 4);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(33, 24), r), 5);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(33, 24), QRectF(30, 20, -20, -10)), 5);
+    EXPECT_EQ(Geometry::distanceToRect(QPointF(0, 0), none), std::numeric_limits<double>::infinity());
+}
+
 TEST(Geometry, IntegralRoundsOutwards)
 {
     expectRect(Geometry::integral(QRectF(0.5, 1.2, 2.0, 2.9)), QRectF(0, 1, 3, 4));

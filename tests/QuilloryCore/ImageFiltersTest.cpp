@@ -205,23 +205,25 @@ TEST(ImageFilters, BlurWithoutAResultGivesInputOrNothing)
     EXPECT_TRUE(ImageFilters::gaussianBlur(FloatMask(), 3, Edges::Clamp).isNull());
 }
 
-TEST(ImageFilters, PixellateFillsEachBlockWithTheSampleAtItsCentre)
+TEST(ImageFilters, PixellateFillsEachBlockWithTheMeanOfItsPixels)
 {
     QImage image(16, 16, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x)
             image.setPixel(x, y, qRgba(x * 10, y * 10, 0, 255));
     }
-    // Blocks anchored on the bottom-left corner: their centres fall between pixels 3 and 4, and 11 and 12.
+    // Blocks anchored on the bottom-left corner: columns 0-7 and 8-15 average 35 and 115.
     const QImage aligned = ImageFilters::pixellate(image, 8, QPointF(0, 16));
     EXPECT_EQ(aligned.pixel(0, 0), qRgba(35, 35, 0, 255));
     EXPECT_EQ(aligned.pixel(7, 15), qRgba(35, 115, 0, 255));
     EXPECT_EQ(aligned.pixel(8, 9), qRgba(115, 115, 0, 255));
-    // Anchored at y = 12, the top block is centred on y = 0 and the bottom one on y = 16, outside:
-    // the edge rows repeat there.
+    // Anchored at y = 12, the blocks are rows -4 to 3, 4 to 11 and 12 to 19: the edge rows repeat
+    // into the parts beyond the image, (4 × 0 + 0 + 10 + 20 + 30) / 8 = 7.5 and
+    // (120 + 130 + 140 + 4 × 150) / 8 = 142.5, rounded up.
     const QImage shifted = ImageFilters::pixellate(image, 8, QPointF(0, 12));
-    EXPECT_EQ(shifted.pixel(0, 0), qRgba(35, 0, 0, 255));
-    EXPECT_EQ(shifted.pixel(0, 15), qRgba(35, 150, 0, 255));
+    EXPECT_EQ(shifted.pixel(0, 0), qRgba(35, 8, 0, 255));
+    EXPECT_EQ(shifted.pixel(0, 4), qRgba(35, 75, 0, 255));
+    EXPECT_EQ(shifted.pixel(0, 15), qRgba(35, 143, 0, 255));
     EXPECT_TRUE(ImageFilters::pixellate(image, 0, QPointF()).isNull());
 }
 

@@ -11,12 +11,12 @@
 
 constexpr double geometryTolerance = 1e-9;
 
-inline void expectNear(const QRectF& actual, const QRectF& expected)
+inline void expectNear(const QRectF& actual, const QRectF& expected, double tolerance = geometryTolerance)
 {
-    EXPECT_NEAR(actual.x(), expected.x(), geometryTolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), geometryTolerance);
-    EXPECT_NEAR(actual.width(), expected.width(), geometryTolerance);
-    EXPECT_NEAR(actual.height(), expected.height(), geometryTolerance);
+    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
+    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+    EXPECT_NEAR(actual.width(), expected.width(), tolerance);
+    EXPECT_NEAR(actual.height(), expected.height(), tolerance);
 }
 
 inline void expectNear(const QSizeF& actual, const QSizeF& expected)

@@ -14,6 +14,7 @@
 #include <QRgb>
 #include <QTest>
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 class X11TestClient
 {
@@ -97,6 +98,25 @@ public:
         xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         xcb_flush(m_connection);
         return true;
+    }
+
+    // Grabs the key with exactly these modifiers for the whole display, as a program with a global
+    // shortcut of its own does; false when the X server refuses.
+    bool grabKey(xcb_keysym_t keysym, quint16 modifiers)
+    {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection);
+        xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(symbols, keysym);
+        xcb_generic_error_t* error =
+            keycodes ? xcb_request_check(m_connection,
+                                         xcb_grab_key_checked(m_connection, false, m_screen->root, modifiers,
+                                                              keycodes[0], XCB_GRAB_MODE_ASYNC,
+                                                              XCB_GRAB_MODE_ASYNC))
+                     : nullptr;
+        const bool grabbed = keycodes && !error;
+        std::free(error);
+        std::free(keycodes);
+        xcb_key_symbols_free(symbols);
+        return grabbed;
     }
 
     std::optional<QMargins> frameExtents(quint32 window)

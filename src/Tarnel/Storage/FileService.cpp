@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -20,6 +17,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <spng.h>
+
+#include "Tarnel/Storage/FileOperations.h"
 
 namespace {
 
@@ -43,16 +42,6 @@ QString userPicturesDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }
 
-void createFolder(const QString& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (error) {
-        throw QuilloryError(QStringLiteral("The folder \"%1\" couldn't be created: %2.")
-                                .arg(folder, QString::fromLocal8Bit(error.message())));
-    }
-}
-
 QuilloryError writeError(const QString& folder, const QString& reason)
 {
     return QuilloryError(
@@ -74,18 +63,10 @@ void writeNewFile(const QString& path, const QByteArray& bytes, const QString& f
 // True once moved; false when something, a dangling link included, already has the target's name.
 bool moveWithoutReplacing(const QString& from, const QString& to, const QString& folder)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    // Network file systems may refuse RENAME_NOREPLACE; a new hard link never replaces a file either.
-    if (errno == EINVAL && ::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    throw writeError(folder, qt_error_string(errno));
+    const std::error_code error = FileOperations::moveWithoutReplacing(from, to);
+    if (error && error != std::errc::file_exists)
+        throw writeError(folder, QString::fromLocal8Bit(error.message()));
+    return !error;
 }
 
 QString candidateName(const QString& base, int counter)
@@ -174,7 +155,7 @@ QString FileService::legacySaveDirectory() const
 QString FileService::save(const QImage& image) const
 {
     const QString folder = saveDirectory();
-    createFolder(folder);
+    FileOperations::createFolder(folder);
     const QString base = filename(m_clock());
     const std::optional<QByteArray> png = encodePNG(image);
     if (!png)

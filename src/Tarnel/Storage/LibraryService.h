@@ -1,10 +1,19 @@
 #pragma once
 
-// The one place that creates and deletes library records together with their files. Every
-// operation runs on the GUI thread and works on the shared store's main context, the shared file
-// service's picture folder and the side folder of edits.
+// The one place that creates and deletes library records together with their files, keeps edits
+// editable through their side files (EditSideFiles), and repairs the picture folder at launch.
+// Every operation is called on the GUI thread and works on the shared store's main context, the
+// shared file service's picture folder and the side folder. Adding, saving an edit and reverting
+// report their errors; the other operations ignore theirs, leaving a file that cannot be removed or
+// moved where it is and a change that cannot be saved pending in the context.
+
+#include "QuilloryCore/AnyAnnotationLayer.h"
+#include "QuilloryCore/BeautifyOptions.h"
 
 #include <QImage>
+#include <QString>
+#include <optional>
+#include <vector>
 
 class Screenshot;
 
@@ -15,5 +24,48 @@ namespace LibraryService {
 // store cannot be saved; a failed store save keeps the new PNG and leaves the record inserted,
 // unsaved, for a later save to store. The record belongs to the store's main context.
 Screenshot* add(const QImage& image);
+
+// The picture file's image; nothing when it is missing or unreadable.
+std::optional<QImage> loadImage(const Screenshot& screenshot);
+
+// Removes the picture file and every side file, then the record, and saves. Only regular files in
+// the picture folder or the side folder are removed: a record's paths come from the store and could
+// point anywhere. A save of the screenshot that is still running or waiting writes nothing.
+void deletePermanently(Screenshot& screenshot);
+void restore(Screenshot& screenshot);
+void toggleFavorite(Screenshot& screenshot);
+
+// The saved edit of a screenshot, to edit it further.
+struct EditState
+{
+    QImage original;
+    std::vector<AnyAnnotationLayer> layers;
+    // With its own background picture restored.
+    BeautifyOptions beautify;
+};
+
+// The kept original, layers and look of an edited screenshot; nothing when it was never edited or
+// its original or edit document cannot be read. A background picture that cannot be read leaves the
+// look without a background.
+std::optional<EditState> loadEditState(const Screenshot& screenshot);
+
+// Saves an edit whose flattened result the caller has rendered: keeps the original on the first
+// saved edit, writes the background picture and the edit document, then the image over the picture
+// file, and updates and saves the record. Throws QuilloryError (FileServiceError when the image or
+// the look's background picture cannot be encoded, and then writes nothing); the picture file is
+// either fully old or fully new. A deleted screenshot gets nothing written.
+void saveEdits(Screenshot& screenshot, const QImage& image, const std::vector<AnyAnnotationLayer>& layers,
+               const BeautifyOptions& beautify);
+
+// Puts the kept original back over the picture file, removes the side files and clears the edit's
+// fields, and saves. A screenshot without an original that loads stays as it is. Throws
+// QuilloryError when the picture cannot be written (nothing has changed then) or the store cannot
+// be saved. Saves of the screenshot prepared before the revert write nothing.
+void revert(Screenshot& screenshot);
+
+// The launch repairs (LaunchRepairs) on the shared store's records: the letter case of the picture
+// folder first, then the move out of the former folder.
+void fixSaveFolderCase(const QString& folder);
+void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
 
 } // namespace LibraryService

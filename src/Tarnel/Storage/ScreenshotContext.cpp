@@ -72,6 +72,15 @@ void ScreenshotContext::save()
     }
 }
 
+void ScreenshotContext::saveIgnoringErrors()
+{
+    try {
+        save();
+    } catch (const QuilloryError& error) {
+        qCInfo(lcStore) << "Couldn't save the library records:" << error.description();
+    }
+}
+
 void ScreenshotContext::loadStoredRecords()
 {
     if (m_loaded)

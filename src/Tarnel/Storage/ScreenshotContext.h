@@ -39,6 +39,8 @@ public:
     // Writes every pending change in one transaction; throws QuilloryError with the database's
     // message and keeps the changes pending when that fails.
     void save();
+    // As save, for callers that report nothing: a failure is logged and the changes stay pending.
+    void saveIgnoringErrors();
 
 Q_SIGNALS:
     // A record was inserted or deleted, or a field of a record was assigned: live lists fetch again.

@@ -1,12 +1,15 @@
 #include "Tarnel/Storage/LibraryService.h"
 
+#include "QuilloryCore/EditDocument.h"
 #include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,6 +25,25 @@ QString storePath()
 }
 
 // Runs one statement on the store file through a connection of its own, as another program would.
+void writeFile(const QString& path, const QByteArray& bytes = "bytes")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void executeOnStore(const QString& statement)
 {
     const QString connection = QStringLiteral("test-side-connection");
@@ -45,6 +67,19 @@ QImage testImage(int width, int height)
     return image;
 }
 
+RectangleLayer rectangle()
+{
+    return RectangleLayer(RGBA{0.2, 0.4, 0.6, 1}, 3, QRectF(2, 3, 10, 5), false);
+}
+
+BeautifyOptions solidLook()
+{
+    BeautifyOptions look;
+    look.background = BeautifyBackground::solid(RGB(0x123456));
+    look.padding = 0.25;
+    return look;
+}
+
 // Every test starts from an empty library in the shared store and the test's own home.
 class LibraryServiceTest : public ::testing::Test
 {
@@ -58,6 +93,19 @@ protected:
     {
         return QDir(pictureFolder()).entryList(QDir::Files | QDir::Hidden);
     }
+    static QStringList sideFilesOnDisk()
+    {
+        return QDir(EditSideFiles::folder()).entryList(QDir::Files | QDir::Hidden);
+    }
+    static Screenshot::Fields storedFields(const Screenshot& screenshot)
+    {
+        ScreenshotStore reopened(storePath());
+        for (const Screenshot* stored : reopened.mainContext().fetchAll()) {
+            if (stored->id() == screenshot.id())
+                return stored->fields();
+        }
+        return {};
+    }
 
 private:
     static void emptyLibrary()
@@ -66,6 +114,7 @@ private:
             context().remove(screenshot);
         context().save();
         QDir(pictureFolder()).removeRecursively();
+        QDir(EditSideFiles::folder()).removeRecursively();
     }
 };
 
@@ -119,4 +168,235 @@ TEST_F(LibraryServiceTest, AddOfAnUnencodableImageWritesNothing)
 
     EXPECT_TRUE(picturesOnDisk().isEmpty());
     EXPECT_TRUE(context().fetchAll().empty());
+}
+
+TEST_F(LibraryServiceTest, LoadImageReadsThePictureOrGivesNothing)
+{
+    const QImage image = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(image);
+
+    EXPECT_EQ(LibraryService::loadImage(*screenshot)->convertToFormat(QImage::Format_RGB32), image);
+    QFile::remove(screenshot->filePath());
+    EXPECT_EQ(LibraryService::loadImage(*screenshot), std::nullopt);
+}
+
+TEST_F(LibraryServiceTest, FavouriteAndRestoreAreSavedAtOnce)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(8, 8));
+    screenshot->setIsTrashed(true);
+
+    LibraryService::toggleFavorite(*screenshot);
+    EXPECT_TRUE(storedFields(*screenshot).isFavorite);
+    EXPECT_TRUE(storedFields(*screenshot).isTrashed);
+
+    LibraryService::toggleFavorite(*screenshot);
+    LibraryService::restore(*screenshot);
+    EXPECT_FALSE(storedFields(*screenshot).isFavorite);
+    EXPECT_FALSE(storedFields(*screenshot).isTrashed);
+}
+
+TEST_F(LibraryServiceTest, DeletionRemovesEverySideFileAndTheRecordWhenThePictureIsGone)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(8, 8));
+    const QUuid id = screenshot->id();
+    writeFile(EditSideFiles::originalPath(id));
+    writeFile(EditSideFiles::documentPath(id));
+    writeFile(EditSideFiles::backgroundPath(id));
+    writeFile(EditSideFiles::folder() + QStringLiteral("/other.png"));
+    screenshot->setOriginalBackupPath(EditSideFiles::originalPath(id));
+    QFile::remove(screenshot->filePath());
+
+    LibraryService::deletePermanently(*screenshot);
+
+    EXPECT_EQ(sideFilesOnDisk(), QStringList{QStringLiteral("other.png")});
+    EXPECT_TRUE(context().fetchAll().empty());
+    EXPECT_TRUE(ScreenshotStore(storePath()).mainContext().fetchAll().empty());
+}
+
+TEST_F(LibraryServiceTest, DeletionRemovesOnlyRegularFilesInTheLibraryFolders)
+{
+    const QString outside = QDir::homePath() + QStringLiteral("/Documents/keep.png");
+    const QString linked = pictureFolder() + QStringLiteral("/link.png");
+    writeFile(outside);
+    const struct
+    {
+        QString picture;
+        QString original;
+    } cases[] = {
+        {outside, outside},
+        {pictureFolder() + QStringLiteral("/../../Documents/keep.png"),
+         EditSideFiles::folder() + QStringLiteral("/../../../../Documents/keep.png")},
+        {linked, linked},
+    };
+    QDir().mkpath(pictureFolder());
+    ASSERT_TRUE(QFile::link(outside, linked));
+    for (const auto& paths : cases) {
+        auto* screenshot = new Screenshot(paths.picture, {}, 1, 1);
+        screenshot->setOriginalBackupPath(paths.original);
+        context().insert(screenshot);
+
+        LibraryService::deletePermanently(*screenshot);
+
+        EXPECT_TRUE(QFileInfo::exists(outside)) << paths.picture.toStdString();
+        EXPECT_TRUE(QFileInfo(linked).isSymLink()) << paths.picture.toStdString();
+    }
+    EXPECT_TRUE(context().fetchAll().empty());
+}
+
+TEST_F(LibraryServiceTest, FirstSaveKeepsTheOriginalAndWritesTheDocumentAndPicture)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(64, 48));
+    const QUuid id = screenshot->id();
+    const QByteArray originalBytes = contentOf(screenshot->filePath());
+    const QImage edited = testImage(100, 20);
+    const BeautifyOptions look = solidLook();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+
+    LibraryService::saveEdits(*screenshot, edited, {rectangle()}, look);
+
+    EXPECT_EQ(contentOf(EditSideFiles::originalPath(id)), originalBytes);
+    EXPECT_EQ(sideFilesOnDisk(), (QStringList{fileName(EditSideFiles::documentPath(id)),
+                                              fileName(EditSideFiles::originalPath(id))}));
+    const EditDocument document = EditDocument::fromJson(contentOf(EditSideFiles::documentPath(id)));
+    EXPECT_EQ(document, EditDocument({rectangle()}, look));
+    EXPECT_EQ(QImage(screenshot->filePath()).convertToFormat(QImage::Format_RGB32), edited);
+    const Screenshot::Fields stored = storedFields(*screenshot);
+    EXPECT_EQ(stored, screenshot->fields());
+    EXPECT_EQ(stored.originalBackupPath, EditSideFiles::originalPath(id));
+    EXPECT_GE(stored.editedAt, before);
+    EXPECT_EQ(stored.originalWidth, 100);
+    EXPECT_EQ(stored.originalHeight, 20);
+    EXPECT_EQ(QImage::fromData(stored.thumbnailData).size(), QSize(100, 20));
+}
+
+TEST_F(LibraryServiceTest, LaterSavesKeepTheOriginalAndFollowTheLooksBackgroundPicture)
+{
+    const QImage original = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(original);
+    const QUuid id = screenshot->id();
+    const QByteArray originalBytes = contentOf(screenshot->filePath());
+    BeautifyOptions pictureLook;
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    pictureLook.padding = 0.1;
+
+    LibraryService::saveEdits(*screenshot, testImage(70, 50), {}, pictureLook);
+    const std::optional<LibraryService::EditState> state = LibraryService::loadEditState(*screenshot);
+    LibraryService::saveEdits(*screenshot, testImage(80, 60), {rectangle()}, solidLook());
+
+    EXPECT_EQ(contentOf(EditSideFiles::originalPath(id)), originalBytes);
+    EXPECT_FALSE(QFileInfo::exists(EditSideFiles::backgroundPath(id)));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->original.convertToFormat(QImage::Format_RGB32), original);
+    EXPECT_TRUE(state->layers.empty());
+    ASSERT_TRUE(state->beautify.background.picture());
+    EXPECT_EQ(state->beautify.background.picture()->convertToFormat(QImage::Format_RGB32), testImage(30, 10));
+    EXPECT_EQ(state->beautify.padding, 0.1);
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot)->beautify, solidLook());
+}
+
+TEST_F(LibraryServiceTest, SaveKeepsLayerEntriesThisVersionCannotRead)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QString documentPath = EditSideFiles::documentPath(screenshot->id());
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, solidLook());
+    const QByteArray unknown = R"({"kind":"hologram","depth":[1, 2]})";
+    QByteArray document = contentOf(documentPath);
+    ASSERT_TRUE(document.contains(R"("layers":[)"));
+    writeFile(documentPath, document.replace(R"("layers":[)", R"("layers":[)" + unknown + ','));
+
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle(), rectangle()}, solidLook());
+
+    const EditDocument saved = EditDocument::decode(contentOf(documentPath));
+    EXPECT_EQ(saved.layers.size(), 2u);
+    EXPECT_EQ(saved.unknownLayers, std::vector<QByteArray>{unknown});
+}
+
+TEST_F(LibraryServiceTest, SaveWithAnUnencodableImageOrBackgroundThrowsAndWritesNothing)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const Screenshot::Fields before = screenshot->fields();
+    const QByteArray picture = contentOf(screenshot->filePath());
+    BeautifyOptions unencodable;
+    unencodable.background = BeautifyBackground::image(std::make_shared<const QImage>());
+
+    EXPECT_THROW(LibraryService::saveEdits(*screenshot, testImage(8, 8), {}, unencodable),
+                 FileService::FileServiceError);
+    EXPECT_THROW(LibraryService::saveEdits(*screenshot, QImage(), {}, solidLook()),
+                 FileService::FileServiceError);
+
+    EXPECT_EQ(contentOf(screenshot->filePath()), picture);
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    EXPECT_EQ(screenshot->fields(), before);
+}
+
+TEST_F(LibraryServiceTest, SaveOfADeletedScreenshotWritesNothing)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+
+    LibraryService::deletePermanently(*screenshot);
+    LibraryService::saveEdits(*screenshot, testImage(8, 8), {rectangle()}, solidLook());
+
+    EXPECT_TRUE(picturesOnDisk().isEmpty());
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    EXPECT_EQ(screenshot->originalBackupPath(), std::nullopt);
+}
+
+TEST_F(LibraryServiceTest, LoadEditStateNeedsTheOriginalAndAReadableDocument)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QUuid id = screenshot->id();
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot), std::nullopt);
+    LibraryService::saveEdits(*screenshot, testImage(8, 8), {rectangle()}, solidLook());
+    ASSERT_TRUE(LibraryService::loadEditState(*screenshot));
+    const QByteArray document = contentOf(EditSideFiles::documentPath(id));
+
+    writeFile(EditSideFiles::documentPath(id), "{not json");
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot), std::nullopt);
+    QFile::remove(EditSideFiles::documentPath(id));
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot), std::nullopt);
+    writeFile(EditSideFiles::documentPath(id), document);
+    QFile::remove(EditSideFiles::originalPath(id));
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot), std::nullopt);
+}
+
+TEST_F(LibraryServiceTest, RevertPutsTheOriginalBackAndRemovesTheSideFiles)
+{
+    const QImage original = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(original);
+    BeautifyOptions pictureLook;
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    LibraryService::saveEdits(*screenshot, testImage(100, 20), {rectangle()}, pictureLook);
+    ASSERT_EQ(sideFilesOnDisk().size(), 3);
+
+    LibraryService::revert(*screenshot);
+
+    EXPECT_EQ(QImage(screenshot->filePath()).convertToFormat(QImage::Format_RGB32), original);
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    const Screenshot::Fields stored = storedFields(*screenshot);
+    EXPECT_EQ(stored, screenshot->fields());
+    EXPECT_EQ(stored.originalBackupPath, std::nullopt);
+    EXPECT_EQ(stored.editedAt, std::nullopt);
+    EXPECT_EQ(stored.originalWidth, 64);
+    EXPECT_EQ(stored.originalHeight, 48);
+    EXPECT_EQ(QImage::fromData(stored.thumbnailData).size(), QSize(64, 48));
+}
+
+TEST_F(LibraryServiceTest, RevertWithoutAnOriginalThatLoadsChangesNothing)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QByteArray picture = contentOf(screenshot->filePath());
+    writeFile(EditSideFiles::documentPath(screenshot->id()));
+    for (const std::optional<QString>& original :
+         {std::optional<QString>(), std::optional(EditSideFiles::originalPath(screenshot->id()))}) {
+        screenshot->setOriginalBackupPath(original);
+        context().save();
+        const Screenshot::Fields before = screenshot->fields();
+
+        LibraryService::revert(*screenshot);
+
+        EXPECT_EQ(screenshot->fields(), before);
+        EXPECT_EQ(storedFields(*screenshot), before);
+        EXPECT_EQ(contentOf(screenshot->filePath()), picture);
+        EXPECT_EQ(sideFilesOnDisk().size(), 1);
+    }
 }

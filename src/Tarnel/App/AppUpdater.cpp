@@ -1,0 +1,9 @@
+#include "AppUpdater.h"
+
+AppUpdater& AppUpdater::shared()
+{
+    static AppUpdater updater;
+    return updater;
+}
+
+void AppUpdater::checkForUpdates() {}

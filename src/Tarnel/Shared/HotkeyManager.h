@@ -1,0 +1,46 @@
+#pragma once
+
+// The registry of the application's global hot keys: what runs when each one is pressed. Hot keys
+// are registered once at launch and never removed; one that cannot be registered writes one line on
+// standard error ("Quillory: hotkey 3 could not be registered (status 10)") and the others go on.
+// GUI thread only.
+
+#include "Tarnel/Platform/GlobalHotkeys.h"
+
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+#include <qnamespace.h>
+#include <unordered_map>
+#include <vector>
+
+class HotkeyManager
+{
+public:
+    // On the X11 hot keys; created on first use, never released (its grabs end with the display
+    // connection, which closes with the application).
+    static HotkeyManager& shared();
+
+    explicit HotkeyManager(std::unique_ptr<GlobalHotkeys> keys);
+
+    // Runs `handler` on a later turn of the event loop whenever the key with exactly these modifiers
+    // is pressed, wherever the focus is. A second registration of an id replaces its handler.
+    void registerHotkey(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                        std::function<void()> handler);
+
+    // The ids whose keys were grabbed, in order.
+    const std::vector<quint32>& registered() const { return m_refs; }
+
+    // The display's time stamp of the latest hot-key press, 0 before the first: a window brought
+    // forward by a hot key activates with it.
+    quint32 lastPressTime() const { return m_keys->lastPressTime(); }
+
+private:
+    void installEventHandlerIfNeeded();
+    void pressed(quint32 id) const;
+
+    std::unique_ptr<GlobalHotkeys> m_keys;
+    std::unordered_map<quint32, std::function<void()>> m_handlers;
+    std::vector<quint32> m_refs;
+    bool m_eventHandlerInstalled = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+// The file work of saving one edit, common to the quick editor's synchronous save and the library
+// editor's background save: a value copied from the record on the GUI thread that may be written on
+// any thread. The files go in a fixed order, the picture last: the original (on the first saved
+// edit only), the look's background picture, the edit document, then the flattened picture. Every
+// write is atomic, so a failure at any step leaves the picture fully old.
+
+#include "QuilloryCore/AnyAnnotationLayer.h"
+#include "QuilloryCore/BeautifyOptions.h"
+#include "Tarnel/Storage/EditSaveGate.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct EditSave
+{
+    EditSaveGate::Ticket ticket;
+    QString picturePath;
+    // The record's kept original when the save was prepared.
+    std::optional<QString> existingBackup;
+    std::vector<AnyAnnotationLayer> layers;
+    BeautifyOptions beautify;
+
+    // The PNG of the look's background picture; nothing when the look has none or it cannot be
+    // encoded.
+    std::optional<QByteArray> encodedBackground() const;
+
+    // Writes the side files and then the picture, through the gate. Returns the path of the kept
+    // original, or nothing when the ticket went stale (a revert or deletion came first) and nothing
+    // was written. `backgroundPng` replaces the background side file, or its absence removes it.
+    // Throws QuilloryError at the first step that fails.
+    std::optional<QString> write(const QByteArray& picturePng,
+                                 const std::optional<QByteArray>& backgroundPng) const;
+};

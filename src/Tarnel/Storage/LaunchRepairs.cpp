@@ -1,0 +1,135 @@
+#include "LaunchRepairs.h"
+
+#include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/Screenshot.h"
+#include "Tarnel/Storage/ScreenshotContext.h"
+#include "Tarnel/Storage/StoreLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUuid>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Every name in the folder, hidden ones included (never "." and ".."), in the order the file system
+// gives them; nothing when the folder cannot be listed.
+std::optional<QStringList> entryNames(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(QFile::encodeName(folder).toStdString(), error);
+    QStringList names;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
+        names << QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native()));
+    if (error)
+        return std::nullopt;
+    return names;
+}
+
+bool exists(const QString& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+std::vector<Screenshot*> recordsIn(ScreenshotContext& context, const QString& folder)
+{
+    const QString prefix = folder + QLatin1Char('/');
+    std::vector<Screenshot*> records;
+    for (Screenshot* screenshot : context.fetchAll()) {
+        if (screenshot->filePath().startsWith(prefix))
+            records.push_back(screenshot);
+    }
+    return records;
+}
+
+// "name.ext" with counter 2 gives "name (2).ext"; a name without an extension, "name (2)". A leading
+// dot starts a hidden name, not an extension.
+QString numberedName(const QString& name, int counter)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return QStringLiteral("%1 (%2)").arg(name).arg(counter);
+    return QStringLiteral("%1 (%2)%3").arg(name.left(dot)).arg(counter).arg(name.mid(dot));
+}
+
+// The path the file got, or nothing when it could not move.
+std::optional<QString> moveUnderFreeName(const QString& source, const QString& folder)
+{
+    const QString name = QFileInfo(source).fileName();
+    for (int counter = 1;; ++counter) {
+        const QString target =
+            folder + QLatin1Char('/') + (counter == 1 ? name : numberedName(name, counter));
+        const std::error_code error = FileOperations::moveWithoutReplacing(source, target);
+        if (!error)
+            return target;
+        if (error != std::errc::file_exists)
+            return std::nullopt;
+    }
+}
+
+} // namespace
+
+void LaunchRepairs::fixSaveFolderCase(const QString& folder, ScreenshotContext& context, const Move& move)
+{
+    const QFileInfo info(folder);
+    const QString parent = info.absolutePath();
+    const QString expected = info.fileName();
+    const std::optional<QStringList> names = entryNames(parent);
+    if (!names || names->contains(expected))
+        return;
+    const auto found = std::find_if(names->cbegin(), names->cend(), [&](const QString& name) {
+        return name.compare(expected, Qt::CaseInsensitive) == 0;
+    });
+    if (found == names->cend())
+        return;
+
+    const QString foundPath = parent + QLatin1Char('/') + *found;
+    const QString temporary =
+        QStringLiteral("%1/%2 %3")
+            .arg(parent, expected, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    // Each move answers its error, empty once moved.
+    if (move(foundPath, temporary))
+        return;
+    if (move(temporary, folder)) {
+        move(temporary, foundPath);
+        return;
+    }
+    for (Screenshot* screenshot : recordsIn(context, foundPath))
+        screenshot->setFilePath(folder + screenshot->filePath().mid(foundPath.size()));
+    context.saveIgnoringErrors();
+}
+
+void LaunchRepairs::migrateLegacyFolder(const QString& legacyFolder, const QString& folder,
+                                        ScreenshotContext& context)
+{
+    if (!exists(legacyFolder))
+        return;
+    try {
+        FileOperations::createFolder(folder);
+    } catch (const QuilloryError& error) {
+        qCInfo(lcStore) << "Couldn't create the picture folder:" << error.description();
+    }
+
+    for (Screenshot* screenshot : recordsIn(context, legacyFolder)) {
+        if (const std::optional<QString> moved = moveUnderFreeName(screenshot->filePath(), folder))
+            screenshot->setFilePath(*moved);
+    }
+    context.saveIgnoringErrors();
+
+    // What no record names moves only where its name is free, and otherwise stays behind.
+    for (const QString& name : entryNames(legacyFolder).value_or(QStringList()))
+        FileOperations::moveWithoutReplacing(legacyFolder + QLatin1Char('/') + name,
+                                             folder + QLatin1Char('/') + name);
+
+    // Never a recursive removal: a file may have arrived since the listing.
+    const std::optional<QStringList> remaining = entryNames(legacyFolder);
+    if (remaining && remaining->isEmpty())
+        ::rmdir(QFile::encodeName(legacyFolder).constData());
+}

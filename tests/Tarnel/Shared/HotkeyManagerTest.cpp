@@ -1,0 +1,101 @@
+#include "Tarnel/Shared/HotkeyManager.h"
+
+#include "Support/CapturedMessages.h"
+#include "Support/FakeGlobalHotkeys.h"
+#include "Tarnel/Platform/X11GlobalHotkeys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Manager
+{
+    Manager() : keys(new FakeGlobalHotkeys), manager(std::unique_ptr<GlobalHotkeys>(keys)) {}
+
+    // Registers ids 1 to 3 with handlers that append their id to `pressed`.
+    void registerThree()
+    {
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> combinations[] = {
+            {Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_2, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier},
+            {Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier}};
+        for (quint32 id = 1; id <= 3; ++id) {
+            const auto [key, modifiers] = combinations[id - 1];
+            manager.registerHotkey(id, key, modifiers, [this, id] { pressed.push_back(id); });
+        }
+    }
+
+    FakeGlobalHotkeys* keys;
+    HotkeyManager manager;
+    std::vector<quint32> pressed;
+};
+
+} // namespace
+
+TEST(HotkeyManager, GrabsEachKeyAndRunsTheHandlerOfThePressedId)
+{
+    Manager hotkeys;
+
+    hotkeys.registerThree();
+    hotkeys.keys->press(3);
+    hotkeys.keys->press(1);
+    hotkeys.keys->press(7);
+
+    ASSERT_EQ(hotkeys.keys->grabs.size(), 3u);
+    EXPECT_EQ(hotkeys.keys->grabs[1].id, 2u);
+    EXPECT_EQ(hotkeys.keys->grabs[1].keys,
+              QKeyCombination(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, Qt::Key_2));
+    EXPECT_EQ(hotkeys.manager.registered(), (std::vector<quint32>{1, 2, 3}));
+    EXPECT_EQ(hotkeys.pressed, (std::vector<quint32>{3, 1}));
+}
+
+TEST(HotkeyManager, InstallsTheEventHandlerOnceOnTheFirstRegistration)
+{
+    Manager hotkeys;
+    EXPECT_EQ(hotkeys.keys->installations, 0);
+
+    hotkeys.registerThree();
+
+    EXPECT_EQ(hotkeys.keys->installations, 1);
+}
+
+TEST(HotkeyManager, RegisteringAnIdAgainReplacesItsHandler)
+{
+    Manager hotkeys;
+    hotkeys.registerThree();
+    bool replaced = false;
+
+    hotkeys.manager.registerHotkey(2, Qt::Key_2, Qt::ControlModifier, [&] { replaced = true; });
+    hotkeys.keys->press(2);
+
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(hotkeys.pressed.empty());
+}
+
+TEST(HotkeyManager, RefusedKeyIsLoggedOnceAndTheOthersStillWork)
+{
+    Manager hotkeys;
+    hotkeys.keys->refusals = {{3, 10}};
+    const CapturedMessages messages;
+
+    hotkeys.registerThree();
+    hotkeys.keys->press(1);
+    hotkeys.keys->press(2);
+
+    EXPECT_EQ(messages.lines(), QStringList{"Quillory: hotkey 3 could not be registered (status 10)"});
+    EXPECT_EQ(hotkeys.manager.registered(), (std::vector<quint32>{1, 2}));
+    EXPECT_EQ(hotkeys.pressed, (std::vector<quint32>{1, 2}));
+}
+
+TEST(HotkeyManager, WithoutADisplayEveryKeyIsLoggedAsNotRegistered)
+{
+    HotkeyManager manager(std::make_unique<X11GlobalHotkeys>());
+    const CapturedMessages messages;
+
+    manager.registerHotkey(1, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier, [] {});
+    manager.registerHotkey(3, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier, [] {});
+
+    EXPECT_EQ(messages.lines(), (QStringList{"Quillory: hotkey 1 could not be registered (status -1)",
+                                             "Quillory: hotkey 3 could not be registered (status -1)"}));
+    EXPECT_TRUE(manager.registered().empty());
+}
