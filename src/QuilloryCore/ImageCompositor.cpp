@@ -4,6 +4,7 @@
 #include "Geometry.h"
 #include "ImageCompositorBackground.h"
 #include "ImageCompositorGeometry.h"
+#include "ImageCompositorLayers.h"
 #include "ImageCompositorShadow.h"
 #include "OffscreenRender.h"
 #include "OverlayEffects.h"
@@ -36,22 +37,22 @@ double longerSide(const QSizeF& size)
     return std::max(size.width(), size.height());
 }
 
-// The shot and its pixel-effect layers stretched onto rect.
-void drawShot(QPainter& painter, const QImage& image, const QSizeF& size, const QRectF& rect)
+// The shot with every layer baked in, stacked as in a full render, at the scale given.
+std::optional<QImage> flatten(const QImage& image, const QSizeF& size, const Layers& layers, double scale)
 {
-    painter.save();
-    painter.translate(::Geometry::minX(rect), ::Geometry::minY(rect));
-    painter.scale(::Geometry::width(rect) / size.width(), ::Geometry::height(rect) / size.height());
-    drawImage(image, rectOf(size), painter);
-    painter.restore();
+    const LayerGroups groups = groupLayers(layers);
+    return renderOffscreen(size, scale,
+                           [&](QPainter& painter) { drawFlattened(image, size, groups, painter); });
 }
 
-// The shot with every layer baked in, in its own logical units.
-std::optional<QImage> flatten(const QImage& image, const QSizeF& size, [[maybe_unused]] const Layers& layers,
-                              double scale)
+// The blurred background's source: the shot with its layers in array order, at most blurSourceSide
+// pixels on its longer side.
+std::optional<QImage> blurSource(const QImage& image, const QSizeF& size, const Layers& layers)
 {
-    return renderOffscreen(size, scale,
-                           [&](QPainter& painter) { drawShot(painter, image, size, rectOf(size)); });
+    return renderOffscreen(size, std::min(1.0, blurSourceSide / longerSide(size)), [&](QPainter& painter) {
+        drawImage(image, rectOf(size), painter);
+        drawLayers(layers, image, size, painter);
+    });
 }
 
 // Crop and turn ---------------------------------------------------------------------------------------
@@ -115,6 +116,7 @@ struct Render
     const QImage& image;
     QSizeF size;
     const Layers& layers;
+    LayerGroups groups;
     const BeautifyOptions& options;
     bool frontEffects;
     Geometry geometry;
@@ -128,7 +130,9 @@ struct Render
 void drawDevice(const Render& render, QPainter& painter)
 {
     FrameRenderer::draw(render.options.frame, render.geometry.layout, render.size, painter,
-                        [&](const QRectF& rect) { drawShot(painter, render.image, render.size, rect); });
+                        [&](const QRectF& rect) {
+                            drawShot(render.image, render.size, render.groups.pixelEffects, rect, painter);
+                        });
 }
 
 void drawShadow(const Render& render, const QImage& device, QPainter& painter)
@@ -142,10 +146,8 @@ void drawShadow(const Render& render, const QImage& device, QPainter& painter)
 void drawCanvas(const Render& render, QPainter& painter)
 {
     const QRectF content = render.content();
-    drawBackground(render.options.background, rectOf(render.geometry.canvas), painter, [&] {
-        return flatten(render.image, render.size, render.layers,
-                       std::min(1.0, blurSourceSide / longerSide(render.size)));
-    });
+    drawBackground(render.options.background, rectOf(render.geometry.canvas), painter,
+                   [&] { return blurSource(render.image, render.size, render.layers); });
     OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Behind,
                          painter);
     const std::optional<QImage> device =
@@ -159,6 +161,7 @@ void drawCanvas(const Render& render, QPainter& painter)
     if (render.frontEffects)
         OverlayEffects::draw(render.options.effect, render.geometry.canvas, content,
                              OverlayEffects::Pass::Front, painter);
+    drawOtherLayers(render.groups.others, render.image, render.size, render.geometry.shotRect(), painter);
 }
 
 // Nothing when the canvas cannot be made.
@@ -168,7 +171,7 @@ std::optional<QImage> renderCanvas(const QImage& image, const QSizeF& size, cons
 {
     const Geometry geometry = ImageCompositor::geometry(size, options);
     const double scale = maxPixelSide ? std::min(1.0, *maxPixelSide / longerSide(geometry.canvas)) : 1.0;
-    const Render render{image, size, layers, options, frontEffects, geometry, scale};
+    const Render render{image, size, layers, groupLayers(layers), options, frontEffects, geometry, scale};
     return renderOffscreen(geometry.canvas, scale, [&](QPainter& painter) { drawCanvas(render, painter); });
 }
 
