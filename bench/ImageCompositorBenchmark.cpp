@@ -38,9 +38,14 @@ BeautifyOptions look(FrameStyle frame)
     return options;
 }
 
-BeautifyOptions templateLook()
+// A template by its id.
+BeautifyOptions templateLook(const QString& id)
 {
-    return BeautifyPresets::templates().at(3).options();
+    for (const BeautifyPresets::Template& look : BeautifyPresets::templates()) {
+        if (look.id() == id)
+            return look.options();
+    }
+    return BeautifyOptions();
 }
 
 void render(benchmark::State& state, const BeautifyOptions& options, std::optional<double> maxPixelSide)
@@ -72,7 +77,9 @@ const bool registered = [] {
     registerRenders("none", look(FrameStyle::None));
     registerRenders("macLight", look(FrameStyle::MacLight));
     registerRenders("iphoneBlack", look(FrameStyle::IphoneBlack));
-    registerRenders("templatePeach", templateLook());
+    // The look beautify starts with, and one on a mesh in a window.
+    registerRenders("templatePlum", templateLook("plum"));
+    registerRenders("templatePeach", templateLook("peach"));
     return true;
 }();
 

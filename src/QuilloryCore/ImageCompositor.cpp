@@ -135,28 +135,83 @@ void drawDevice(const Render& render, QPainter& painter)
                         });
 }
 
-void drawShadow(const Render& render, const QImage& device, QPainter& painter)
+// The device's bitmap and where it lies on the canvas.
+struct Device
+{
+    QImage image;
+    // In canvas units, on whole pixels of the canvas.
+    QRectF box;
+};
+
+// The canvas's pixels per unit across and down.
+QSizeF pixelsPerUnit(const Render& render, const QPainter& canvas)
+{
+    return QSizeF(canvas.device()->width() / render.geometry.canvas.width(),
+                  canvas.device()->height() / render.geometry.canvas.height());
+}
+
+QRectF scaled(const QRectF& rect, const QSizeF& factors)
+{
+    return QRectF(rect.x() * factors.width(), rect.y() * factors.height(), rect.width() * factors.width(),
+                  rect.height() * factors.height());
+}
+
+// The device drawn straight onto the canvas's pixel grid: its bitmap covers the whole canvas pixels
+// under the device box, so that it and its shadow are laid on the canvas pixel for pixel rather
+// than resampled. The bitmap is drawn in bands at once: a frame's fills and the shot cover millions
+// of pixels at full size.
+std::optional<Device> renderDevice(const Render& render, const QSizeF& canvasPixelsPerUnit)
+{
+    const QRectF content = render.content();
+    const QRectF pixels = ::Geometry::integral(scaled(content, canvasPixelsPerUnit));
+    std::optional<QImage> image = renderOffscreenInBands(pixels.size(), 1, [&](QPainter& painter) {
+        painter.translate(-pixels.topLeft());
+        painter.scale(canvasPixelsPerUnit.width(), canvasPixelsPerUnit.height());
+        painter.translate(content.topLeft());
+        drawDevice(render, painter);
+    });
+    if (!image)
+        return std::nullopt;
+    const QSizeF unitsPerPixel(1 / canvasPixelsPerUnit.width(), 1 / canvasPixelsPerUnit.height());
+    return Device{std::move(*image), scaled(pixels, unitsPerPixel)};
+}
+
+// A bitmap laid on the canvas's pixels unscaled, its top-left corner on the pixel nearest to
+// topLeft (canvas units).
+void drawOnPixels(const QImage& image, const QPointF& topLeft, const QSizeF& canvasPixelsPerUnit,
+                  QPainter& painter)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPoint(int(std::lround(topLeft.x() * canvasPixelsPerUnit.width())),
+                             int(std::lround(topLeft.y() * canvasPixelsPerUnit.height()))),
+                      image);
+    painter.restore();
+}
+
+void drawShadow(const Render& render, const Device& device, const QSizeF& canvasPixelsPerUnit,
+                QPainter& painter)
 {
     const double unit = FrameRenderer::unit(render.geometry.layout.size);
-    const std::optional<Shadow> shadow = shadowImage(device, render.options.shadow, unit, render.scale);
-    if (shadow)
-        drawImage(shadow->image, shadowRectOnCanvas(shadow->frame, render.content(), device.size()), painter);
+    const std::optional<Shadow> shadow = shadowImage(device.image, render.options.shadow, unit, render.scale);
+    if (shadow) {
+        const QRectF rect = shadowRectOnCanvas(shadow->frame, device.box, device.image.size());
+        drawOnPixels(shadow->image, rect.topLeft(), canvasPixelsPerUnit, painter);
+    }
 }
 
 void drawCanvas(const Render& render, QPainter& painter)
 {
     const QRectF content = render.content();
+    const QSizeF canvasPixelsPerUnit = pixelsPerUnit(render, painter);
     drawBackground(render.options.background, rectOf(render.geometry.canvas), painter,
                    [&] { return blurSource(render.image, render.size, render.layers); });
     OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Behind,
                          painter);
-    const std::optional<QImage> device =
-        renderOffscreen(render.geometry.layout.size, render.scale,
-                        [&](QPainter& devicePainter) { drawDevice(render, devicePainter); });
-    if (device) {
+    if (const std::optional<Device> device = renderDevice(render, canvasPixelsPerUnit)) {
         if (render.options.shadow > 0)
-            drawShadow(render, *device, painter);
-        drawImage(*device, content, painter);
+            drawShadow(render, *device, canvasPixelsPerUnit, painter);
+        drawOnPixels(device->image, device->box.topLeft(), canvasPixelsPerUnit, painter);
     }
     if (render.frontEffects)
         OverlayEffects::draw(render.options.effect, render.geometry.canvas, content,
