@@ -164,11 +164,11 @@ std::optional<Device> renderDevice(const Render& render, const QSizeF& canvasPix
 {
     const QRectF content = render.content();
     const QRectF pixels = ::Geometry::integral(scaled(content, canvasPixelsPerUnit));
-    std::optional<QImage> image = renderOffscreenInBands(pixels.size(), 1, [&](QPainter& painter) {
+    std::optional<QImage> image = renderOffscreen(pixels.size(), 1, [&](QPainter& painter) {
         painter.translate(-pixels.topLeft());
         painter.scale(canvasPixelsPerUnit.width(), canvasPixelsPerUnit.height());
         painter.translate(content.topLeft());
-        drawDevice(render, painter);
+        drawInBands(painter, [&](QPainter& band) { drawDevice(render, band); });
     });
     if (!image)
         return std::nullopt;
@@ -200,12 +200,27 @@ void drawShadow(const Render& render, const Device& device, const QSizeF& canvas
     }
 }
 
+// Gradients and meshes are a few shapes that take long only because they cover the whole canvas.
+// The others are not: a picture may be converted and a blurred background made afresh on every
+// call, and the blurred background's source is an offscreen render, which takes shadowLock.
+bool isDrawnInBands(const BeautifyBackground& background)
+{
+    return background.kind() == BeautifyBackground::Kind::Gradient ||
+           background.kind() == BeautifyBackground::Kind::Mesh;
+}
+
 void drawCanvas(const Render& render, QPainter& painter)
 {
     const QRectF content = render.content();
     const QSizeF canvasPixelsPerUnit = pixelsPerUnit(render, painter);
-    drawBackground(render.options.background, rectOf(render.geometry.canvas), painter,
-                   [&] { return blurSource(render.image, render.size, render.layers); });
+    const auto paintBackground = [&](QPainter& backgroundPainter) {
+        drawBackground(render.options.background, rectOf(render.geometry.canvas), backgroundPainter,
+                       [&] { return blurSource(render.image, render.size, render.layers); });
+    };
+    if (isDrawnInBands(render.options.background))
+        drawInBands(painter, paintBackground);
+    else
+        paintBackground(painter);
     OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Behind,
                          painter);
     if (const std::optional<Device> device = renderDevice(render, canvasPixelsPerUnit)) {

@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace ImageCompositor {
@@ -38,38 +37,15 @@ void startFromDrawingDefaults(QPainter& painter)
     painter.setBrush(Qt::black);
 }
 
-// The transparent bitmap of a render and its pixels per logical unit across and down.
-struct Bitmap
+// A painter on the rows of painter's bitmap from top on, in painter's state.
+void startLike(QPainter& band, const QPainter& painter, int top)
 {
-    QImage image;
-    QSizeF pixelsPerUnit;
-};
-
-std::optional<Bitmap> makeBitmap(const QSizeF& size, double scale)
-{
-    if (!isDrawableSide(size.width()) || !isDrawableSide(size.height()))
-        return std::nullopt;
-    const std::optional<double> width = pixelSide(size.width(), scale);
-    const std::optional<double> height = pixelSide(size.height(), scale);
-    if (!width || !height)
-        return std::nullopt;
-    std::optional<QImage> image = Platform::imageForDrawing(QSizeF(*width, *height));
-    if (!image)
-        return std::nullopt;
-    return Bitmap{std::move(*image), QSizeF(*width / size.width(), *height / size.height())};
-}
-
-// Runs drawStep on the rows [top, top + image's height) of a bitmap, image being those rows.
-bool drawRows(QImage& image, int top, const QSizeF& pixelsPerUnit, const DrawingStep& drawStep)
-{
-    QPainter painter(&image);
-    if (!painter.isActive())
-        return false;
-    startFromDrawingDefaults(painter);
-    painter.translate(0, -top);
-    painter.scale(pixelsPerUnit.width(), pixelsPerUnit.height());
-    drawStep(painter);
-    return true;
+    band.setRenderHints(painter.renderHints());
+    band.setPen(painter.pen());
+    band.setBrush(painter.brush());
+    band.setTransform(painter.transform() * QTransform::fromTranslate(0, -top));
+    if (painter.hasClipping())
+        band.setClipPath(painter.clipPath());
 }
 
 // Enough rows that a band's fixed costs stay small, few enough that the threads share the work
@@ -87,37 +63,48 @@ std::recursive_mutex& shadowLock()
 std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const DrawingStep& drawStep)
 {
     const std::lock_guard<std::recursive_mutex> guard(shadowLock());
-    std::optional<Bitmap> bitmap = makeBitmap(size, scale);
-    if (!bitmap || !drawRows(bitmap->image, 0, bitmap->pixelsPerUnit, drawStep))
+    if (!isDrawableSide(size.width()) || !isDrawableSide(size.height()))
         return std::nullopt;
-    return std::move(bitmap->image);
-}
-
-std::optional<QImage> renderOffscreenInBands(const QSizeF& size, double scale, const DrawingStep& drawStep)
-{
-    const std::lock_guard<std::recursive_mutex> guard(shadowLock());
-    std::optional<Bitmap> bitmap = makeBitmap(size, scale);
+    const std::optional<double> width = pixelSide(size.width(), scale);
+    const std::optional<double> height = pixelSide(size.height(), scale);
+    if (!width || !height)
+        return std::nullopt;
+    std::optional<QImage> bitmap = Platform::imageForDrawing(QSizeF(*width, *height));
     if (!bitmap)
         return std::nullopt;
-    QImage& image = bitmap->image;
-    uchar* const bits = image.bits();
-    std::atomic<bool> drawn = true;
+
+    QPainter painter(&*bitmap);
+    if (!painter.isActive())
+        return std::nullopt;
+    startFromDrawingDefaults(painter);
+    painter.scale(*width / size.width(), *height / size.height());
+    drawStep(painter);
+    painter.end();
+    return bitmap;
+}
+
+void drawInBands(QPainter& painter, const DrawingStep& drawStep)
+{
+    auto* const image = dynamic_cast<QImage*>(painter.device());
+    if (!image) {
+        drawStep(painter);
+        return;
+    }
+    uchar* const bits = image->bits();
     const auto drawBand = [&](int band) {
         const int top = band * bandRows;
-        QImage rows(bits + top * image.bytesPerLine(), image.width(),
-                    std::min(bandRows, image.height() - top), image.bytesPerLine(), image.format());
-        if (!drawRows(rows, top, bitmap->pixelsPerUnit, drawStep))
-            drawn = false;
+        QImage rows(bits + qsizetype(top) * image->bytesPerLine(), image->width(),
+                    std::min(bandRows, image->height() - top), image->bytesPerLine(), image->format());
+        QPainter bandPainter(&rows);
+        startLike(bandPainter, painter, top);
+        drawStep(bandPainter);
     };
     drawBand(0);
-    const int bands = (image.height() + bandRows - 1) / bandRows;
+    const int bands = (image->height() + bandRows - 1) / bandRows;
     Parallel::forRanges(bands - 1, 1, [&](int begin, int end) {
         for (int band = begin; band < end; ++band)
             drawBand(band + 1);
     });
-    if (!drawn)
-        return std::nullopt;
-    return std::move(image);
 }
 
 void drawImage(const QImage& image, const QRectF& rect, QPainter& painter)
