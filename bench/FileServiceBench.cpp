@@ -1,16 +1,12 @@
 // The encoders that a capture waits for, on a 5K screenshot-like image: flat interface colours,
 // lines of text and one photographic region. Qt's default PNG writer runs beside the PNG encoder as
 // the reference for the file size.
-#include <algorithm>
-#include <cmath>
-
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
+#include "ScreenshotLikeImage.h"
 #include "Tarnel/Storage/FileService.h"
 
 namespace {
@@ -24,57 +20,11 @@ void ensureApplication()
     static QGuiApplication application(argc, argv);
 }
 
-void drawText(QPainter& painter, QRandomGenerator& random)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(28);
-    painter.setFont(font);
-    for (int line = 0; line < 60; ++line) {
-        QString text;
-        for (int word = 0; word < 14; ++word) {
-            for (int letter = 2 + random.bounded(8); letter > 0; --letter)
-                text += QChar(u'a' + random.bounded(26));
-            text += QLatin1Char(' ');
-        }
-        painter.setPen(line % 7 == 0 ? QColor(20, 90, 200) : QColor(30, 30, 30));
-        painter.drawText(1000, 170 + line * 40, text);
-        if (line < 50)
-            painter.drawText(40, 120 + line * 50, text.left(30));
-    }
-}
-
-// Smooth shapes with grain, like a photograph shown in a window.
-void drawPhotograph(QImage& image, const QRect& area, QRandomGenerator& random)
-{
-    for (int y = 0; y < area.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(area.y() + y)) + area.x();
-        for (int x = 0; x < area.width(); ++x) {
-            const double shade =
-                0.5 + 0.25 * std::sin(x * 0.011 + y * 0.007) + 0.2 * std::sin(x * 0.031 - y * 0.023);
-            const int grain = random.bounded(17) - 8;
-            row[x] = qRgb(std::clamp(int(shade * 200) + grain + y / 20, 0, 255),
-                          std::clamp(int(shade * 160) + grain + x / 30, 0, 255),
-                          std::clamp(int(shade * 120) + grain + 40, 0, 255));
-        }
-    }
-}
-
 const QImage& screenshot()
 {
     static const QImage image = [] {
         ensureApplication();
-        QRandomGenerator random(7);
-        QImage shot(5120, 2880, QImage::Format_RGB32);
-        shot.fill(QColor(236, 236, 240));
-        {
-            QPainter painter(&shot);
-            painter.fillRect(0, 0, 5120, 60, QColor(40, 44, 52));
-            painter.fillRect(0, 60, 900, 2820, QColor(248, 248, 250));
-            painter.fillRect(950, 120, 2600, 1500, Qt::white);
-            drawText(painter, random);
-        }
-        drawPhotograph(shot, QRect(3700, 300, 1300, 1000), random);
-        return shot;
+        return ScreenshotLikeImage::make();
     }();
     return image;
 }

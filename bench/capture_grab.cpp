@@ -2,8 +2,6 @@
 // grab after prepare() and the steady state, at 1920 × 1080 and 5120 × 2880; and listing 30 windows
 // under openbox. Each size runs in a child process on an Xvfb of its own, which is stopped by its pid.
 
-#include <csignal>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -12,9 +10,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "BenchDisplay.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/X11ScreenGrabber.h"
 #include "Tarnel/Platform/X11WindowLister.h"
@@ -22,47 +19,6 @@
 namespace {
 
 constexpr int listedWindows = 30;
-
-pid_t spawn(const QList<QByteArray>& arguments)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const QByteArray& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.constData()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
-
-QByteArray sizeName(const QSize& size)
-{
-    return QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
-}
-
-// Starts Xvfb on a display number it picks itself; returns its pid and sets the display's name.
-pid_t startServer(const QSize& size, QByteArray& display)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return -1;
-    const pid_t server = spawn({"Xvfb", "-displayfd", QByteArray::number(pipeEnds[1]), "-screen", "0",
-                                sizeName(size) + "x24", "-noreset", "-nolisten", "tcp"});
-    close(pipeEnds[1]);
-    char number[16] = {};
-    const ssize_t length = read(pipeEnds[0], number, sizeof number - 1);
-    close(pipeEnds[0]);
-    display = ':' + QByteArray(number, length > 0 ? length : 0).trimmed();
-    return server;
-}
 
 QScreen& screen()
 {
@@ -128,10 +84,11 @@ int runOn(const QByteArray& display, const QSize& size, char* program)
     int argc = 1;
     char* argv[] = {program, nullptr};
     QApplication application(argc, argv);
-    benchmark::RegisterBenchmark("FullScreenFirstGrabAfterPrepare/" + sizeName(size), firstGrabAfterPrepare)
+    benchmark::RegisterBenchmark("FullScreenFirstGrabAfterPrepare/" + BenchDisplay::sizeName(size),
+                                 firstGrabAfterPrepare)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
-    benchmark::RegisterBenchmark("FullScreenSteadyState/" + sizeName(size), steadyState)
+    benchmark::RegisterBenchmark("FullScreenSteadyState/" + BenchDisplay::sizeName(size), steadyState)
         ->Unit(benchmark::kMillisecond);
     if (size == QSize(1920, 1080))
         benchmark::RegisterBenchmark("ListThirtyWindows", listThirtyWindows)->Unit(benchmark::kMillisecond);
@@ -144,25 +101,8 @@ int runOn(const QByteArray& display, const QSize& size, char* program)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (const QSize& size : {QSize(1920, 1080), QSize(5120, 2880)}) {
-        QByteArray display;
-        const pid_t server = startServer(size, display);
-        if (server <= 0 || display.size() < 2) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            return 1;
-        }
-        const pid_t windowManager = spawn({"env", "DISPLAY=" + display, "openbox"});
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(runOn(display, size, argv[0]));
-        int status = 0;
-        waitpid(child, &status, 0);
-        stop(windowManager);
-        stop(server);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return 1;
-    }
+    const int result = BenchDisplay::runOnEachSize(
+        [&](const QByteArray& display, const QSize& size) { return runOn(display, size, argv[0]); });
     benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -100,6 +100,35 @@ public:
         return true;
     }
 
+    // Takes the keyboard for this program, as another program may hold it; false when another
+    // client holds it already.
+    bool grabKeyboard()
+    {
+        xcb_grab_keyboard_reply_t* reply =
+            xcb_grab_keyboard_reply(m_connection,
+                                    xcb_grab_keyboard(m_connection, 0, m_screen->root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        return grabbed;
+    }
+
+    void ungrabKeyboard()
+    {
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+
+    // Whether another client holds the keyboard now.
+    bool keyboardIsHeld()
+    {
+        if (!grabKeyboard())
+            return true;
+        ungrabKeyboard();
+        return false;
+    }
+
     // Grabs the key with exactly these modifiers for the whole display, as a program with a global
     // shortcut of its own does; false when the X server refuses.
     bool grabKey(xcb_keysym_t keysym, quint16 modifiers)

@@ -65,16 +65,18 @@ std::optional<QByteArray> EditSave::encodedBackground() const
     return picture ? FileService::encodePNG(*picture) : std::nullopt;
 }
 
-std::optional<QString> EditSave::write(const QByteArray& picturePng,
-                                       const std::optional<QByteArray>& backgroundPng) const
+std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
+                                                 const std::optional<QByteArray>& backgroundPng) const
 {
-    std::optional<QString> backup;
-    EditSaveGate::shared().writeIfCurrent(ticket, [&](std::optional<QString>& keptOriginal) {
-        FileOperations::createFolder(EditSideFiles::folder());
-        const QString original = keepOriginal(*this, keptOriginal);
-        writeDocument(*this, writeBackground(ticket.id, backgroundPng));
-        FileOperations::writeAtomically(picturePath, picturePng);
-        backup = original;
-    });
-    return backup;
+    QString backup;
+    const std::optional<quint64> change =
+        EditSaveGate::shared().writeIfCurrent(ticket, [&](std::optional<QString>& keptOriginal) {
+            FileOperations::createFolder(EditSideFiles::folder());
+            backup = keepOriginal(*this, keptOriginal);
+            writeDocument(*this, writeBackground(ticket.id, backgroundPng));
+            FileOperations::writeAtomically(picturePath, picturePng);
+        });
+    if (!change)
+        return std::nullopt;
+    return Written{backup, *change};
 }

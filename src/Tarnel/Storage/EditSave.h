@@ -18,6 +18,14 @@
 
 struct EditSave
 {
+    struct Written
+    {
+        // The kept original.
+        QString backupPath;
+        // The gate's number of the change.
+        quint64 change = 0;
+    };
+
     EditSaveGate::Ticket ticket;
     QString picturePath;
     // The record's kept original when the save was prepared.
@@ -29,10 +37,10 @@ struct EditSave
     // encoded.
     std::optional<QByteArray> encodedBackground() const;
 
-    // Writes the side files and then the picture, through the gate. Returns the path of the kept
-    // original, or nothing when the ticket went stale (a revert or deletion came first) and nothing
-    // was written. `backgroundPng` replaces the background side file, or its absence removes it.
-    // Throws QuilloryError at the first step that fails.
-    std::optional<QString> write(const QByteArray& picturePng,
+    // Writes the side files and then the picture, through the gate; nothing when the ticket went
+    // stale (a revert or deletion came first) and nothing was written. `backgroundPng` replaces the
+    // background side file, or its absence removes it. Throws QuilloryError at the first step that
+    // fails.
+    std::optional<Written> write(const QByteArray& picturePng,
                                  const std::optional<QByteArray>& backgroundPng) const;
 };

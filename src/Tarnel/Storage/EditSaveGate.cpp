@@ -12,20 +12,22 @@ EditSaveGate::Ticket EditSaveGate::ticket(const QUuid& id)
     return {id, m_entries.value(id).generation};
 }
 
-bool EditSaveGate::isCurrent(const Ticket& ticket) const
+std::optional<quint64>
+EditSaveGate::writeIfCurrent(const Ticket& ticket,
+                             const std::function<void(std::optional<QString>& keptOriginal)>& write)
 {
     const std::lock_guard lock(m_mutex);
-    return isCurrentLocked(ticket);
+    Entry& entry = m_entries[ticket.id];
+    if (entry.retired || entry.generation != ticket.generation)
+        return std::nullopt;
+    write(entry.keptOriginal);
+    return ++entry.changes;
 }
 
-bool EditSaveGate::writeIfCurrent(const Ticket& ticket,
-                                  const std::function<void(std::optional<QString>& keptOriginal)>& write)
+bool EditSaveGate::isLatestChange(const QUuid& id, quint64 change) const
 {
     const std::lock_guard lock(m_mutex);
-    if (!isCurrentLocked(ticket))
-        return false;
-    write(m_entries[ticket.id].keptOriginal);
-    return true;
+    return m_entries.value(id).changes == change;
 }
 
 void EditSaveGate::invalidate(const QUuid& id, const std::function<void()>& work)
@@ -38,18 +40,13 @@ void EditSaveGate::retire(const QUuid& id, const std::function<void()>& work)
     supersede(id, true, work);
 }
 
-bool EditSaveGate::isCurrentLocked(const Ticket& ticket) const
-{
-    const Entry entry = m_entries.value(ticket.id);
-    return !entry.retired && entry.generation == ticket.generation;
-}
-
 void EditSaveGate::supersede(const QUuid& id, bool retire, const std::function<void()>& work)
 {
     const std::lock_guard lock(m_mutex);
     work();
     Entry& entry = m_entries[id];
     ++entry.generation;
+    ++entry.changes;
     entry.retired = entry.retired || retire;
     entry.keptOriginal.reset();
 }

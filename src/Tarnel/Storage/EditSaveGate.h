@@ -1,18 +1,22 @@
 #pragma once
 
-// Keeps the file writes of screenshots' edits in order. Background saves run on the save pool, the
-// quick editor saves on the GUI thread, and reverts and deletions run there too; all of their
+// Keeps the file writes of screenshots' edits in order. Background saves run on the save thread,
+// the quick editor saves on the GUI thread, and reverts and deletions run there too; all of their
 // writes pass through one lock, so no two of them interleave and a save of one screenshot never
 // meets another save, a revert or a deletion halfway.
 //
 // A save is prepared with a ticket on the GUI thread. A revert makes every earlier ticket of its
-// screenshot stale, a deletion every earlier and later one. A stale save writes nothing and its
-// result is not applied: a save overtaken by a revert cannot bring the edit back, and one
-// overtaken by a deletion leaves no files behind.
+// screenshot stale, a deletion every earlier and later one. A stale save writes nothing: a save
+// overtaken by a revert cannot bring the edit back, and one overtaken by a deletion leaves no files
+// behind.
+//
+// Each write, revert and deletion is a change of its screenshot's files with a number. A background
+// save's result reaches the record later, on the GUI thread, and is applied only while its change
+// is the latest, so the record never describes a picture that another save or a revert has replaced.
 //
 // The gate also remembers whose original a save has kept during this run. The record learns it only
-// when that save's result reaches the GUI thread, and a save prepared before then must not take the
-// already-edited picture for the original.
+// when that save's result arrives, and a save prepared before then must not take the already-edited
+// picture for the original.
 
 #include <QHash>
 #include <QString>
@@ -33,12 +37,16 @@ public:
     static EditSaveGate& shared();
 
     Ticket ticket(const QUuid& id);
-    bool isCurrent(const Ticket& ticket) const;
 
-    // Runs `write` under the lock when the ticket is current, and tells whether it ran. `write` gets
-    // the path of the original that a save of this run kept, if any, and sets it when it keeps one.
-    bool writeIfCurrent(const Ticket& ticket,
-                        const std::function<void(std::optional<QString>& keptOriginal)>& write);
+    // Runs `write` under the lock when the ticket is current, and returns the number of the change
+    // it made; nothing when the ticket is stale and `write` did not run. `write` gets the path of
+    // the original that a save of this run kept, if any, and sets it when it keeps one.
+    std::optional<quint64>
+    writeIfCurrent(const Ticket& ticket,
+                   const std::function<void(std::optional<QString>& keptOriginal)>& write);
+    // Whether no write, revert or deletion of the screenshot came after that change.
+    bool isLatestChange(const QUuid& id, quint64 change) const;
+
     // Runs `work` under the lock, then makes the screenshot's tickets stale and forgets its kept
     // original: for a revert. When `work` throws, nothing changes.
     void invalidate(const QUuid& id, const std::function<void()>& work);
@@ -49,11 +57,11 @@ private:
     struct Entry
     {
         quint64 generation = 0;
+        quint64 changes = 0;
         bool retired = false;
         std::optional<QString> keptOriginal;
     };
 
-    bool isCurrentLocked(const Ticket& ticket) const;
     void supersede(const QUuid& id, bool retire, const std::function<void()>& work);
 
     mutable std::mutex m_mutex;

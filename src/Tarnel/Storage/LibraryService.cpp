@@ -1,6 +1,7 @@
 #include "LibraryService.h"
 
 #include "QuilloryCore/EditDocument.h"
+#include "QuilloryCore/ImageCompositor.h"
 #include "Tarnel/Library/ImageFileReader.h"
 #include "Tarnel/Storage/EditSave.h"
 #include "Tarnel/Storage/EditSaveGate.h"
@@ -12,7 +13,12 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -68,12 +74,102 @@ std::shared_ptr<const QImage> readBackground(const QUuid& id)
     return picture ? std::make_shared<const QImage>(std::move(*picture)) : nullptr;
 }
 
+// One thread, so that background saves run one after another in the order they were started.
+QThreadPool& savePool()
+{
+    static QThreadPool pool;
+    static std::once_flag oneThread;
+    std::call_once(oneThread, [] { pool.setMaxThreadCount(1); });
+    return pool;
+}
+
+// What the save thread hands back to the GUI thread.
+struct SaveResult
+{
+    EditSave::Written written;
+    PictureUpdate picture;
+};
+
+// One background save, on its way to the save thread and back. It answers to the store's context,
+// which outlives every caller: the record learns the result even when the editor that asked for
+// the save is gone, so the next save cannot take the edited picture for the original.
+struct BackgroundSave
+{
+    EditSave save;
+    QImage base;
+    QSizeF size;
+    ScreenshotContext* context;
+    QPointer<Screenshot> screenshot;
+    LibraryService::SaveCompletion completion;
+
+    // On the save thread.
+    void run() const
+    {
+        try {
+            std::optional<SaveResult> result = renderAndWrite();
+            onGuiThread([job = *this, result = std::move(result)] { job.finish(result); });
+        } catch (const QuilloryError& error) {
+            onGuiThread([job = *this, error] { job.complete(error); });
+        }
+    }
+
+    // Nothing when the save went stale and wrote nothing.
+    std::optional<SaveResult> renderAndWrite() const
+    {
+        const QImage result = size.width() > 0 && size.height() > 0
+                                  ? ImageCompositor::composite(base, size, save.layers, save.beautify)
+                                  : base;
+        const std::optional<EditSave::Written> written =
+            save.write(encodedPicture(result), save.encodedBackground());
+        if (!written)
+            return std::nullopt;
+        return SaveResult{*written, PictureUpdate::of(result)};
+    }
+
+    // On the GUI thread. A record whose files another save, a revert or a deletion has changed
+    // since keeps what it has.
+    void finish(const std::optional<SaveResult>& result) const
+    {
+        std::optional<QuilloryError> error;
+        try {
+            if (result && screenshot &&
+                EditSaveGate::shared().isLatestChange(save.ticket.id, result->written.change))
+                apply(*result);
+        } catch (const QuilloryError& saveError) {
+            error = saveError;
+        }
+        complete(error);
+    }
+
+    void complete(const std::optional<QuilloryError>& error) const
+    {
+        if (completion)
+            completion(error);
+    }
+
+    void apply(const SaveResult& result) const
+    {
+        screenshot->setOriginalBackupPath(result.written.backupPath);
+        result.picture.applyTo(*screenshot);
+        screenshot->setEditedAt(QDateTime::currentDateTimeUtc());
+        context->save();
+    }
+
+    void onGuiThread(std::function<void()> work) const
+    {
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    }
+};
+
 } // namespace
 
 Screenshot* LibraryService::add(const QImage& image)
 {
+    // The thumbnail is made on a worker while the picture is encoded, which takes far longer; the
+    // picture is still written first and the record made once both are done.
+    QFuture<PictureUpdate> update = QtConcurrent::run([image] { return PictureUpdate::of(image); });
     const QString path = FileService::shared().save(image);
-    const PictureUpdate picture = PictureUpdate::of(image);
+    const PictureUpdate picture = update.result();
     auto* screenshot =
         new Screenshot(path, picture.thumbnail.value_or(QByteArray()), picture.width, picture.height);
     mainContext().insert(screenshot);
@@ -137,14 +233,27 @@ void LibraryService::saveEdits(Screenshot& screenshot, const QImage& image,
     const std::optional<QByteArray> background = save.encodedBackground();
     if (beautify.background.kind() == BeautifyBackground::Kind::Image && !background)
         throw FileService::FileServiceError::encodingFailed();
-    const std::optional<QString> backup = save.write(encodedPicture(image), background);
-    if (!backup)
+    const std::optional<EditSave::Written> written = save.write(encodedPicture(image), background);
+    if (!written)
         return;
     if (!screenshot.originalBackupPath())
-        screenshot.setOriginalBackupPath(*backup);
+        screenshot.setOriginalBackupPath(written->backupPath);
     PictureUpdate::of(image).applyTo(screenshot);
     screenshot.setEditedAt(QDateTime::currentDateTimeUtc());
     mainContext().save();
+}
+
+void LibraryService::saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSizeF& size,
+                                           std::vector<AnyAnnotationLayer> layers, BeautifyOptions beautify,
+                                           SaveCompletion completion)
+{
+    BackgroundSave job{prepareSave(screenshot, std::move(layers), std::move(beautify)),
+                       base,
+                       size,
+                       &mainContext(),
+                       &screenshot,
+                       std::move(completion)};
+    savePool().start([job = std::move(job)] { job.run(); });
 }
 
 void LibraryService::revert(Screenshot& screenshot)

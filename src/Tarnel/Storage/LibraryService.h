@@ -9,9 +9,12 @@
 
 #include "QuilloryCore/AnyAnnotationLayer.h"
 #include "QuilloryCore/BeautifyOptions.h"
+#include "QuilloryCore/QuilloryError.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,6 +59,21 @@ std::optional<EditState> loadEditState(const Screenshot& screenshot);
 // either fully old or fully new. A deleted screenshot gets nothing written.
 void saveEdits(Screenshot& screenshot, const QImage& image, const std::vector<AnyAnnotationLayer>& layers,
                const BeautifyOptions& beautify);
+
+// Runs on the GUI thread once a background save has ended: with the error when it failed. May be
+// empty; copies of it are released on the save thread too.
+using SaveCompletion = std::function<void(const std::optional<QuilloryError>& error)>;
+
+// Saves an edit as saveEdits does, rendering the full-size result from the base image (of that
+// logical size; a size without area writes the base as it is), layers and look, encoding it and
+// writing every file on the save thread, one save after another. A look's background picture that
+// cannot be encoded is left out of the document. The record is updated on the GUI thread and the
+// store saved, whether or not the caller is still there, before `completion` runs; when saves of
+// one screenshot meet, the record follows the picture written last. A save overtaken by a revert
+// or a deletion of its screenshot leaves no trace and completes without error.
+void saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSizeF& size,
+                           std::vector<AnyAnnotationLayer> layers, BeautifyOptions beautify,
+                           SaveCompletion completion);
 
 // Puts the kept original back over the picture file, removes the side files and clears the edit's
 // fields, and saves. A screenshot without an original that loads stays as it is. Throws

@@ -55,6 +55,12 @@ QString columnList(const QString& eachColumn)
     return parts.join(QStringLiteral(", "));
 }
 
+// One "?" for each column: QString::arg would complain about a text without a place for the name.
+QString placeholders()
+{
+    return QStringList(qsizetype(columns.size()), QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
 // A null QString or QByteArray would be bound as SQL NULL, which the NOT NULL columns refuse.
 QString notNull(const QString& text)
 {
@@ -178,7 +184,7 @@ std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& datab
 qint64 insert(QSqlDatabase& database, const Screenshot::Fields& fields)
 {
     const QString statement = QStringLiteral("INSERT INTO Screenshot (%1) VALUES (%2)")
-                                  .arg(columnList(QStringLiteral("%1")), columnList(QStringLiteral("?")));
+                                  .arg(columnList(QStringLiteral("%1")), placeholders());
     return execute(database, statement, values(fields)).lastInsertId().toLongLong();
 }
 

@@ -2,6 +2,7 @@
 
 #include "QuilloryCore/QuilloryError.h"
 #include "Support/ApplicationSettings.h"
+#include "Support/RecordingPreview.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreview.h"
@@ -21,36 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// What the hand-offs did, in order, as one line each.
-using CallLog = QStringList;
-
-class RecordingPreview : public QuickPreview
-{
-public:
-    explicit RecordingPreview(CallLog& log) : m_log(log) {}
-
-    void show(Screenshot& screenshot, const QImage& image, QScreen* screen, const QString& caption) override
-    {
-        m_log << QStringLiteral("show ") + caption;
-        shownID = screenshot.id();
-        shownImage = image;
-        this->screen = screen;
-    }
-    void showMessage(const QString& text, QScreen* screen) override
-    {
-        m_log << QStringLiteral("message ") + text;
-        this->screen = screen;
-    }
-    void dismiss(bool) override { m_log << QStringLiteral("dismiss"); }
-
-    QUuid shownID;
-    QImage shownImage;
-    QScreen* screen = nullptr;
-
-private:
-    CallLog& m_log;
-};
 
 class RecordingEditor : public QuickEditor
 {

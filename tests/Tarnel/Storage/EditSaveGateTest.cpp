@@ -4,17 +4,24 @@
 
 namespace {
 
-// Whether the write ran, and the kept original it found.
-std::pair<bool, std::optional<QString>> write(EditSaveGate& gate, const EditSaveGate::Ticket& ticket,
-                                              const std::optional<QString>& keep = std::nullopt)
+struct WriteOutcome
 {
-    std::optional<QString> found;
-    const bool ran = gate.writeIfCurrent(ticket, [&](std::optional<QString>& keptOriginal) {
-        found = keptOriginal;
+    // The change number, nothing when the write did not run.
+    std::optional<quint64> change;
+    // The kept original the write found.
+    std::optional<QString> keptOriginal;
+};
+
+WriteOutcome write(EditSaveGate& gate, const EditSaveGate::Ticket& ticket,
+                   const std::optional<QString>& keep = std::nullopt)
+{
+    WriteOutcome outcome;
+    outcome.change = gate.writeIfCurrent(ticket, [&](std::optional<QString>& keptOriginal) {
+        outcome.keptOriginal = keptOriginal;
         if (keep)
             keptOriginal = keep;
     });
-    return {ran, found};
+    return outcome;
 }
 
 } // namespace
@@ -26,17 +33,30 @@ TEST(EditSaveGate, RevertMakesEarlierTicketsStaleAndForgetsTheKeptOriginal)
     const EditSaveGate::Ticket first = gate.ticket(id);
     const EditSaveGate::Ticket second = gate.ticket(id);
 
-    EXPECT_EQ(write(gate, first, QStringLiteral("/kept.png")), std::pair(true, std::optional<QString>()));
-    EXPECT_EQ(write(gate, second), std::pair(true, std::optional<QString>(QStringLiteral("/kept.png"))));
+    EXPECT_EQ(write(gate, first, QStringLiteral("/kept.png")).keptOriginal, std::nullopt);
+    EXPECT_EQ(write(gate, second).keptOriginal, QStringLiteral("/kept.png"));
     bool reverted = false;
     gate.invalidate(id, [&] { reverted = true; });
     const EditSaveGate::Ticket afterRevert = gate.ticket(id);
 
     EXPECT_TRUE(reverted);
-    EXPECT_FALSE(gate.isCurrent(second));
-    EXPECT_EQ(write(gate, second).first, false);
-    EXPECT_TRUE(gate.isCurrent(afterRevert));
-    EXPECT_EQ(write(gate, afterRevert), std::pair(true, std::optional<QString>()));
+    EXPECT_EQ(write(gate, second).change, std::nullopt);
+    const WriteOutcome fresh = write(gate, afterRevert);
+    EXPECT_TRUE(fresh.change);
+    EXPECT_EQ(fresh.keptOriginal, std::nullopt);
+}
+
+TEST(EditSaveGate, FailedRevertChangesNothing)
+{
+    EditSaveGate gate;
+    const QUuid id = QUuid::createUuid();
+    const EditSaveGate::Ticket ticket = gate.ticket(id);
+    const std::optional<quint64> change = write(gate, ticket, QStringLiteral("/kept.png")).change;
+
+    EXPECT_ANY_THROW(gate.invalidate(id, [] { throw std::runtime_error("disk full"); }));
+
+    EXPECT_TRUE(gate.isLatestChange(id, *change));
+    EXPECT_EQ(write(gate, ticket).keptOriginal, QStringLiteral("/kept.png"));
 }
 
 TEST(EditSaveGate, DeletionMakesEveryTicketOfItsScreenshotStale)
@@ -49,9 +69,22 @@ TEST(EditSaveGate, DeletionMakesEveryTicketOfItsScreenshotStale)
 
     gate.retire(deleted, [] {});
 
-    EXPECT_FALSE(gate.isCurrent(before));
-    EXPECT_FALSE(gate.isCurrent(gate.ticket(deleted)));
-    EXPECT_FALSE(write(gate, gate.ticket(deleted)).first);
-    EXPECT_TRUE(gate.isCurrent(otherTicket));
-    EXPECT_TRUE(write(gate, otherTicket).first);
+    EXPECT_EQ(write(gate, before).change, std::nullopt);
+    EXPECT_EQ(write(gate, gate.ticket(deleted)).change, std::nullopt);
+    EXPECT_TRUE(write(gate, otherTicket).change);
+}
+
+TEST(EditSaveGate, OnlyTheLatestChangeOfAScreenshotCounts)
+{
+    EditSaveGate gate;
+    const QUuid id = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+    const quint64 first = *write(gate, gate.ticket(id)).change;
+    const quint64 second = *write(gate, gate.ticket(id)).change;
+    write(gate, gate.ticket(other));
+
+    EXPECT_FALSE(gate.isLatestChange(id, first));
+    EXPECT_TRUE(gate.isLatestChange(id, second));
+    gate.invalidate(id, [] {});
+    EXPECT_FALSE(gate.isLatestChange(id, second));
 }

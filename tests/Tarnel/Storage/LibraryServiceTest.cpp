@@ -1,6 +1,7 @@
 #include "Tarnel/Storage/LibraryService.h"
 
 #include "QuilloryCore/EditDocument.h"
+#include "QuilloryCore/ImageCompositor.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
@@ -14,7 +15,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -78,6 +82,39 @@ BeautifyOptions solidLook()
     look.background = BeautifyBackground::solid(RGB(0x123456));
     look.padding = 0.25;
     return look;
+}
+
+// The outcome of a background save, once `done`.
+struct PendingSave
+{
+    bool done = false;
+    std::optional<QuilloryError> error;
+};
+
+std::shared_ptr<PendingSave> startBackgroundSave(Screenshot& screenshot, const QImage& base,
+                                                 const QSizeF& size, std::vector<AnyAnnotationLayer> layers,
+                                                 BeautifyOptions look)
+{
+    auto pending = std::make_shared<PendingSave>();
+    LibraryService::saveEditsInBackground(screenshot, base, size, std::move(layers), std::move(look),
+                                          [pending](const std::optional<QuilloryError>& error) {
+                                              pending->error = error;
+                                              pending->done = true;
+                                          });
+    return pending;
+}
+
+// Runs the event loop until every save has completed.
+void waitFor(const std::vector<std::shared_ptr<PendingSave>>& saves)
+{
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(saves.begin(), saves.end(), [](const auto& save) { return save->done; }); },
+        60'000));
+}
+
+QImage pixelsOf(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 // Every test starts from an empty library in the shared store and the test's own home.
@@ -399,4 +436,129 @@ TEST_F(LibraryServiceTest, RevertWithoutAnOriginalThatLoadsChangesNothing)
         EXPECT_EQ(contentOf(screenshot->filePath()), picture);
         EXPECT_EQ(sideFilesOnDisk().size(), 1);
     }
+}
+
+TEST_F(LibraryServiceTest, BackgroundSaveWritesTheRenderedResultAndSavesTheRecordBeforeCompleting)
+{
+    const QImage base = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(base);
+    const QUuid id = screenshot->id();
+    const QByteArray originalBytes = contentOf(screenshot->filePath());
+    const QImage rendered = ImageCompositor::composite(base, QSizeF(64, 48), {rectangle()}, solidLook());
+    std::optional<Screenshot::Fields> storedAtCompletion;
+    bool done = false;
+
+    LibraryService::saveEditsInBackground(*screenshot, base, QSizeF(64, 48), {rectangle()}, solidLook(),
+                                          [&](const std::optional<QuilloryError>& error) {
+                                              EXPECT_EQ(error, std::nullopt);
+                                              storedAtCompletion = storedFields(*screenshot);
+                                              done = true;
+                                          });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60'000));
+
+    EXPECT_EQ(pixelsOf(QImage(screenshot->filePath())), pixelsOf(rendered));
+    EXPECT_EQ(contentOf(EditSideFiles::originalPath(id)), originalBytes);
+    EXPECT_EQ(EditDocument::fromJson(contentOf(EditSideFiles::documentPath(id))),
+              EditDocument({rectangle()}, solidLook()));
+    ASSERT_TRUE(storedAtCompletion);
+    EXPECT_EQ(*storedAtCompletion, screenshot->fields());
+    EXPECT_EQ(screenshot->originalBackupPath(), EditSideFiles::originalPath(id));
+    EXPECT_TRUE(screenshot->editedAt());
+    EXPECT_EQ(QSize(screenshot->originalWidth(), screenshot->originalHeight()), rendered.size());
+    EXPECT_EQ(QImage::fromData(screenshot->thumbnailData()).width(), std::min(480, rendered.width()));
+}
+
+TEST_F(LibraryServiceTest, BackgroundSaveWithoutASizeWritesTheBaseAndLeavesAnUnencodableBackgroundOut)
+{
+    const QImage base = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(testImage(10, 10));
+    BeautifyOptions unencodable;
+    unencodable.background = BeautifyBackground::image(std::make_shared<const QImage>());
+    unencodable.padding = 0.2;
+    const auto save = startBackgroundSave(*screenshot, base, QSizeF(0, 48), {rectangle()}, unencodable);
+
+    waitFor({save});
+
+    EXPECT_EQ(save->error, std::nullopt);
+    EXPECT_EQ(pixelsOf(QImage(screenshot->filePath())), pixelsOf(base));
+    EXPECT_EQ(screenshot->originalWidth(), 64);
+    EXPECT_FALSE(QFileInfo::exists(EditSideFiles::backgroundPath(screenshot->id())));
+    BeautifyOptions withoutBackground = unencodable;
+    withoutBackground.background = BeautifyBackground::none();
+    EXPECT_EQ(LibraryService::loadEditState(*screenshot)->beautify, withoutBackground);
+}
+
+TEST_F(LibraryServiceTest, FailedBackgroundSaveReportsItsErrorAndLeavesTheRecord)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(10, 10));
+    const Screenshot::Fields before = screenshot->fields();
+
+    const auto save = startBackgroundSave(*screenshot, QImage(), QSizeF(), {}, solidLook());
+    waitFor({save});
+
+    ASSERT_TRUE(save->error);
+    EXPECT_EQ(save->error->description(), "The image couldn't be encoded as PNG.");
+    EXPECT_EQ(screenshot->fields(), before);
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+}
+
+TEST_F(LibraryServiceTest, BackgroundSaveUpdatesTheRecordWithoutAnyoneWaiting)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(10, 10));
+
+    LibraryService::saveEditsInBackground(*screenshot, testImage(20, 20), QSizeF(20, 20), {}, {}, {});
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedFields(*screenshot).editedAt.has_value(); }, 60'000));
+    EXPECT_EQ(storedFields(*screenshot).originalBackupPath, EditSideFiles::originalPath(screenshot->id()));
+}
+
+TEST_F(LibraryServiceTest, SavesThatMeetKeepTheTrueOriginalAndTheRecordFollowsThePicture)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(40, 30));
+    const QByteArray originalBytes = contentOf(screenshot->filePath());
+
+    const auto first = startBackgroundSave(*screenshot, testImage(50, 30), QSizeF(50, 30), {}, {});
+    const auto second = startBackgroundSave(*screenshot, testImage(60, 30), QSizeF(60, 30), {}, {});
+    LibraryService::saveEdits(*screenshot, testImage(70, 30), {}, {});
+    waitFor({first, second});
+
+    EXPECT_EQ(first->error, std::nullopt);
+    EXPECT_EQ(second->error, std::nullopt);
+    EXPECT_EQ(contentOf(EditSideFiles::originalPath(screenshot->id())), originalBytes);
+    const QImage picture(screenshot->filePath());
+    EXPECT_EQ(QSize(screenshot->originalWidth(), screenshot->originalHeight()), picture.size());
+    EXPECT_EQ(QImage::fromData(screenshot->thumbnailData()).size(), picture.size());
+    EXPECT_EQ(storedFields(*screenshot), screenshot->fields());
+}
+
+TEST_F(LibraryServiceTest, SaveRacingADeletionLeavesNoFiles)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(40, 30));
+
+    const auto save = startBackgroundSave(*screenshot, testImage(50, 30), QSizeF(50, 30), {rectangle()}, {});
+    LibraryService::deletePermanently(*screenshot);
+    waitFor({save});
+
+    EXPECT_EQ(save->error, std::nullopt);
+    EXPECT_TRUE(picturesOnDisk().isEmpty());
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    EXPECT_TRUE(context().fetchAll().empty());
+}
+
+TEST_F(LibraryServiceTest, SaveOvertakenByARevertLeavesTheOriginal)
+{
+    const QImage original = testImage(40, 30);
+    Screenshot* screenshot = LibraryService::add(original);
+    LibraryService::saveEdits(*screenshot, testImage(50, 30), {}, {});
+
+    const auto save = startBackgroundSave(*screenshot, testImage(60, 30), QSizeF(60, 30), {rectangle()}, {});
+    LibraryService::revert(*screenshot);
+    waitFor({save});
+
+    EXPECT_EQ(save->error, std::nullopt);
+    EXPECT_EQ(pixelsOf(QImage(screenshot->filePath())), pixelsOf(original));
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    EXPECT_EQ(screenshot->originalBackupPath(), std::nullopt);
+    EXPECT_EQ(screenshot->editedAt(), std::nullopt);
+    EXPECT_EQ(screenshot->originalWidth(), 40);
 }

@@ -1,0 +1,112 @@
+#pragma once
+
+// A private X server of a given size with a window manager, for benchmarks that need a real display.
+// Both are started as child processes and stopped by their pids.
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace BenchDisplay {
+
+inline pid_t spawn(const QList<QByteArray>& arguments)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const QByteArray& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.constData()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+inline QByteArray sizeName(const QSize& size)
+{
+    return QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+}
+
+// Starts Xvfb on a display number it picks itself; returns its pid and sets the display's name.
+inline pid_t startServer(const QSize& size, QByteArray& display)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t server = spawn({"Xvfb", "-displayfd", QByteArray::number(pipeEnds[1]), "-screen", "0",
+                                sizeName(size) + "x24", "-noreset", "-nolisten", "tcp"});
+    close(pipeEnds[1]);
+    char number[16] = {};
+    const ssize_t length = read(pipeEnds[0], number, sizeof number - 1);
+    close(pipeEnds[0]);
+    display = ':' + QByteArray(number, length > 0 ? length : 0).trimmed();
+    return server;
+}
+
+struct Session
+{
+    // ":N"
+    QByteArray name;
+    pid_t server = 0;
+    pid_t windowManager = 0;
+};
+
+// Xvfb of that size with openbox on it; nothing when the server does not start.
+inline std::optional<Session> start(const QSize& size)
+{
+    Session session;
+    session.server = startServer(size, session.name);
+    if (session.server <= 0 || session.name.size() < 2)
+        return std::nullopt;
+    session.windowManager = spawn({"env", "DISPLAY=" + session.name, "openbox"});
+    return session;
+}
+
+inline void stop(const Session& session)
+{
+    stop(session.windowManager);
+    stop(session.server);
+}
+
+// For each of 1920 × 1080 and 5120 × 2880: starts a display of that size, runs `benchmarks` with its
+// name in a child process, and stops the display whatever happens to the child. Returns 0 when every
+// child returned 0.
+inline int runOnEachSize(const std::function<int(const QByteArray& display, const QSize& size)>& benchmarks)
+{
+    for (const QSize& size : {QSize(1920, 1080), QSize(5120, 2880)}) {
+        const std::optional<Session> display = start(size);
+        if (!display) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return 1;
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int result = benchmarks(display->name, size);
+            std::fflush(nullptr);
+            _exit(result);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        stop(*display);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace BenchDisplay

@@ -1,0 +1,251 @@
+#include "CaptureCoordinator.h"
+
+#include "CaptureGeometry.h"
+#include "CaptureLog.h"
+#include "CaptureOverlayPanel.h"
+#include "CaptureService.h"
+#include "QuilloryCore/QuilloryError.h"
+#include "SelectionView.h"
+#include "Tarnel/App/AppState.h"
+#include "Tarnel/Platform/X11ScreenCaptureAccess.h"
+#include "Tarnel/Shared/QuickPreview.h"
+#include "WindowPickerView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often the keyboard grab is tried again while the overlay is being mapped.
+constexpr auto keyboardRetryInterval = 5ms;
+
+} // namespace
+
+CaptureCoordinator::CaptureCoordinator(CaptureService& service, ScreenCaptureAccess& access)
+    : m_service(service), m_access(access)
+{
+    m_keyboardRetry.setSingleShot(true);
+    m_keyboardRetry.setInterval(keyboardRetryInterval);
+    connect(&m_keyboardRetry, &QTimer::timeout, this, &CaptureCoordinator::takeKeyboard);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
+        if (m_panel && screen == m_screen)
+            cancel();
+    });
+}
+
+CaptureCoordinator::~CaptureCoordinator()
+{
+    dismissOverlay();
+}
+
+CaptureCoordinator& CaptureCoordinator::shared()
+{
+    static X11ScreenCaptureAccess access;
+    // Never released: destroyed at exit, after the application object, it would stop its timer
+    // with no event dispatcher left.
+    static CaptureCoordinator* const coordinator = new CaptureCoordinator(CaptureService::shared(), access);
+    return *coordinator;
+}
+
+void CaptureCoordinator::start(CaptureMode mode)
+{
+    if (m_isCapturing)
+        return;
+    if (!m_access.preflight()) {
+        m_access.request();
+        showPermissionAlert();
+        return;
+    }
+    QScreen* screen = CaptureService::underMouse();
+    if (!screen)
+        return;
+    m_isCapturing = true;
+    m_screen = screen;
+    QuickPreview::shared().dismiss(false);
+    whenGrabbed(m_service.captureFullScreen(screen), afterGrab(mode, *screen));
+}
+
+// Every mode begins with the whole screen: the capture itself, or the frozen screen to choose from.
+std::function<void(const QImage&)> CaptureCoordinator::afterGrab(CaptureMode mode, const QScreen& screen)
+{
+    switch (mode) {
+    case CaptureMode::Area: {
+        const QPointF initialPoint = QCursor::pos() - screen.geometry().topLeft();
+        return [this, initialPoint](const QImage& frozen) { selectArea(frozen, initialPoint); };
+    }
+    case CaptureMode::Window:
+        return [this](const QImage& frozen) { pickWindow(frozen); };
+    case CaptureMode::FullScreen:
+        break;
+    }
+    return [this](const QImage& image) { handOff(image); };
+}
+
+bool CaptureCoordinator::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return false;
+    cancel();
+    return true;
+}
+
+void CaptureCoordinator::whenGrabbed(QFuture<QImage> grab, std::function<void(const QImage&)> use)
+{
+    grab.then(this, [this, use = std::move(use)](QFuture<QImage> finished) {
+        withImage([&] { return finished.result(); }, use);
+    });
+}
+
+// Runs `use` with the image `produce` makes, or takes the failure path when producing throws.
+void CaptureCoordinator::withImage(const std::function<QImage()>& produce,
+                                   const std::function<void(const QImage&)>& use)
+{
+    QImage image;
+    try {
+        image = produce();
+    } catch (const QuilloryError& error) {
+        fail(error);
+        return;
+    }
+    use(image);
+}
+
+void CaptureCoordinator::selectArea(const QImage& frozen, const QPointF& initialPoint)
+{
+    const qreal scale = m_screen ? CaptureGeometry::screenPixels(*m_screen).scale : 1;
+    auto view = std::make_unique<SelectionView>(frozen, initialPoint);
+    view->onComplete = [self = QPointer(this), frozen, scale](const QRectF& area) {
+        if (self)
+            self->cutAfterDismissal([=] { return CaptureService::cutArea(frozen, area, scale); });
+    };
+    showOverlay(std::move(view), Qt::BlankCursor);
+}
+
+void CaptureCoordinator::pickWindow(const QImage& frozen)
+{
+    // Listed right after the grab, before anything is shown, so the list matches the image.
+    auto view = std::make_unique<WindowPickerView>(frozen, m_service.pickableWindows(m_screen));
+    view->onPick = [self = QPointer(this), frozen](const PickableWindow& window) {
+        if (self)
+            self->cutAfterDismissal([=] { return CaptureService::cutWindow(frozen, window.window); });
+    };
+    showOverlay(std::move(view), Qt::CrossCursor);
+}
+
+// The view carries the cursor, so nothing global is left to restore when the overlay goes. A screen
+// removed while it was being frozen ends the capture here.
+void CaptureCoordinator::showOverlay(std::unique_ptr<FrozenScreenView> view, Qt::CursorShape cursor)
+{
+    if (!m_screen) {
+        cancel();
+        return;
+    }
+    view->onCancel = [self = QPointer(this)] {
+        if (self)
+            self->cancel();
+    };
+    view->setCursor(cursor);
+    auto* panel = new CaptureOverlayPanel;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(QMargins());
+    layout->addWidget(view.release());
+    // Override-redirect: above panels and docks, and left alone by the window manager.
+    panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::X11BypassWindowManagerHint);
+    panel->createWinId();
+    panel->windowHandle()->setScreen(m_screen);
+    panel->setGeometry(m_screen->geometry());
+    // On the panel's window, Esc is seen before the view that has the focus.
+    panel->windowHandle()->installEventFilter(this);
+    m_panel = panel;
+    panel->show();
+    m_keyboardDeadline.setRemainingTime(keyboardGrabTimeout);
+    takeKeyboard();
+}
+
+// A grab fails while the window is not yet viewable, so it is tried again until the deadline. The
+// retry never outlives the overlay: dismissing it stops the timer.
+void CaptureCoordinator::takeKeyboard()
+{
+    if (m_panel->windowHandle()->setKeyboardGrabEnabled(true))
+        return;
+    if (!m_keyboardDeadline.hasExpired()) {
+        m_keyboardRetry.start();
+        return;
+    }
+    qCWarning(lcCapture) << "Capture cancelled: another program holds the keyboard, so Esc could not "
+                            "reach the capture overlay.";
+    cancel();
+}
+
+// Safe to call when nothing is showing. The panel is deleted later, never inside its own handlers.
+void CaptureCoordinator::dismissOverlay()
+{
+    m_keyboardRetry.stop();
+    CaptureOverlayPanel* panel = std::exchange(m_panel, nullptr);
+    if (!panel)
+        return;
+    QWindow* window = panel->windowHandle();
+    window->removeEventFilter(this);
+    window->setKeyboardGrabEnabled(false);
+    panel->hide();
+    panel->deleteLater();
+}
+
+void CaptureCoordinator::cutAfterDismissal(std::function<QImage()> cut)
+{
+    dismissOverlay();
+    QMetaObject::invokeMethod(
+        this,
+        [this, cut = std::move(cut)] { withImage(cut, [this](const QImage& image) { handOff(image); }); },
+        Qt::QueuedConnection);
+}
+
+void CaptureCoordinator::cancel()
+{
+    dismissOverlay();
+    m_isCapturing = false;
+}
+
+void CaptureCoordinator::handOff(const QImage& image)
+{
+    m_isCapturing = false;
+    AppState::shared().didCapture(image, m_screen);
+}
+
+void CaptureCoordinator::fail(const QuilloryError& error)
+{
+    cancel();
+    QuickPreview::shared().showMessage(QStringLiteral("Capture failed: ") + error.description(), m_screen);
+}
+
+void CaptureCoordinator::showPermissionAlert()
+{
+    if (!m_alert) {
+        // Shown, never run in a loop of its own: a nested loop would let a hot key reach start()
+        // again and stack alerts. (open() would make it window-modal, which blocks nothing for an
+        // alert without a parent.)
+        m_alert = new QMessageBox;
+        m_alert->setAttribute(Qt::WA_DeleteOnClose);
+        m_alert->setWindowModality(Qt::ApplicationModal);
+        m_alert->setText(QStringLiteral("Quillory needs Screen Recording access"));
+        m_alert->setInformativeText(
+            QStringLiteral("Turn on Quillory in System Settings → Privacy & Security → Screen & System "
+                           "Audio Recording, then quit and reopen Quillory."));
+        // This system has no settings pane for screen access to open, so the first button only
+        // closes the alert.
+        m_alert->setDefaultButton(
+            m_alert->addButton(QStringLiteral("Open System Settings"), QMessageBox::AcceptRole));
+        m_alert->setEscapeButton(m_alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole));
+        m_alert->show();
+    }
+    m_alert->raise();
+    m_alert->activateWindow();
+}
