@@ -1,30 +1,22 @@
-// Renders of a 5K screenshot (5120 × 2880) with padding 0.1 and shadow 0.5 on the first gradient, for
-// three frames, and of one template look: at full size and as a 1600-pixel preview, with 8 threads.
+// Renders of a 5K screenshot-like image (5120 × 2880) with padding 0.1 and shadow 0.5 on the first
+// gradient, for three frames, and of template looks: at full size and as a 1600-pixel preview, with
+// 8 threads.
 
 #include "QuilloryCore/BeautifyPresets.h"
 #include "QuilloryCore/ImageCompositor.h"
+#include "ScreenshotLikeImage.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// Opaque and not flat, like a screenshot: bands of colour with a few lines of detail.
+// In the renderer's drawing format, converted once as a caller keeping the shot would.
 const QImage& shot()
 {
-    static const QImage image = [] {
-        QImage made(5120, 2880, QImage::Format_RGBA8888_Premultiplied);
-        made.fill(QColor(0xF4, 0xF4, 0xF6));
-        QPainter painter(&made);
-        for (int y = 0; y < made.height(); y += 120)
-            painter.fillRect(0, y, made.width(), 40, QColor::fromHsv(y % 360, 80, 230));
-        painter.setPen(Qt::black);
-        for (int x = 0; x < made.width(); x += 64)
-            painter.drawLine(x, 0, made.width() - x, made.height());
-        return made;
-    }();
+    static const QImage image =
+        ScreenshotLikeImage::shared().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     return image;
 }
 

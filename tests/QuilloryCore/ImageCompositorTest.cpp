@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <thread>
 
 using ImageCompositor::composite;
@@ -336,6 +337,26 @@ TEST(ImageCompositor, CanvasThatCannotBeMadeReturnsTheInput)
     // transformed comes back.
     EXPECT_EQ(composite(image, {30000, 30000}, {}, turnedLook(1, QRectF(0, 0, 0.9, 0.9))).cacheKey(),
               image.cacheKey());
+}
+
+TEST(ImageCompositor, PieceThatCannotBeMadeIsTheOnlyOneLeftOut)
+{
+    // A picture without pixels cannot be drawn: the background stays transparent, while the
+    // shadow, the device and a pen stroke reaching into the padding are drawn as ever.
+    BeautifyOptions options = solidLook(0, 0.2, 1);
+    options.background = BeautifyBackground::image(std::make_shared<const QImage>());
+    const std::vector<AnyAnnotationLayer> layers = {PenLayer(RGBA{1, 0, 0, 1}, 6, {{50, 10}, {130, 10}})};
+
+    const QImage result = composite(filled({100, 60}, white), layers, options);
+
+    ASSERT_EQ(result.size(), QSize(140, 100));
+    expectProbes(result, {{{0, 0}, Qt::transparent},
+                          {{139, 0}, Qt::transparent},
+                          {{20, 20}, white},
+                          {{70, 50}, white},
+                          {{135, 30}, QColor(255, 0, 0)}});
+    EXPECT_GT(qAlpha(result.pixel(70, 83)), 0);
+    RenderedImages::keepIfFailed(result, "compositor-without-picture");
 }
 
 TEST(ImageCompositor, ConcurrentRendersEqualSequentialOnes)
