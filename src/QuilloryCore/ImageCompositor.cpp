@@ -177,15 +177,16 @@ std::optional<Device> renderDevice(const Render& render, const QSizeF& canvasPix
 }
 
 // A bitmap laid on the canvas's pixels unscaled, its top-left corner on the pixel nearest to
-// topLeft (canvas units).
+// topLeft (canvas units). Drawn in bands like the device itself: at full size the shadow and the
+// device cover most of the canvas.
 void drawOnPixels(const QImage& image, const QPointF& topLeft, const QSizeF& canvasPixelsPerUnit,
                   QPainter& painter)
 {
+    const QPoint pixel(int(std::lround(topLeft.x() * canvasPixelsPerUnit.width())),
+                       int(std::lround(topLeft.y() * canvasPixelsPerUnit.height())));
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPoint(int(std::lround(topLeft.x() * canvasPixelsPerUnit.width())),
-                             int(std::lround(topLeft.y() * canvasPixelsPerUnit.height()))),
-                      image);
+    drawInBands(painter, [&](QPainter& band) { band.drawImage(pixel, image); });
     painter.restore();
 }
 
