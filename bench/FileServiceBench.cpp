@@ -2,7 +2,6 @@
 // lines of text and one photographic region. Qt's default PNG writer runs beside the PNG encoder as
 // the reference for the file size.
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -10,24 +9,6 @@
 #include "Tarnel/Storage/FileService.h"
 
 namespace {
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "FileServiceBench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
-}
-
-const QImage& screenshot()
-{
-    static const QImage image = [] {
-        ensureApplication();
-        return ScreenshotLikeImage::make();
-    }();
-    return image;
-}
 
 QByteArray encodedByQt(const QImage& image)
 {
@@ -40,7 +21,7 @@ QByteArray encodedByQt(const QImage& image)
 
 void EncodePNG(benchmark::State& state)
 {
-    const QImage& image = screenshot();
+    const QImage& image = ScreenshotLikeImage::shared();
     qsizetype size = 0;
     for (auto _ : state)
         size = FileService::encodePNG(image).value_or(QByteArray()).size();
@@ -51,7 +32,7 @@ BENCHMARK(EncodePNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void EncodePNGWithQtDefaultWriter(benchmark::State& state)
 {
-    const QImage& image = screenshot();
+    const QImage& image = ScreenshotLikeImage::shared();
     qsizetype size = 0;
     for (auto _ : state)
         size = encodedByQt(image).size();
@@ -61,7 +42,7 @@ BENCHMARK(EncodePNGWithQtDefaultWriter)->Unit(benchmark::kMillisecond)->UseRealT
 
 void MakeThumbnail(benchmark::State& state)
 {
-    const QImage& image = screenshot();
+    const QImage& image = ScreenshotLikeImage::shared();
     for (auto _ : state)
         benchmark::DoNotOptimize(FileService::makeThumbnail(image, 480));
 }

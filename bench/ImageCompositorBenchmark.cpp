@@ -1,30 +1,22 @@
-// Renders of a 5K screenshot (5120 × 2880) with padding 0.1 and shadow 0.5 on the first gradient, for
-// three frames, and of one template look: at full size and as a 1600-pixel preview, with 8 threads.
-
-#include <QImage>
-#include <QPainter>
-#include <QThreadPool>
-#include <benchmark/benchmark.h>
+// Renders of a 5K screenshot-like image (5120 × 2880) with padding 0.1 and shadow 0.5 on the first
+// gradient, for three frames, and of template looks: at full size and as a 1600-pixel preview, with
+// 8 threads.
 
 #include "QuilloryCore/BeautifyPresets.h"
 #include "QuilloryCore/ImageCompositor.h"
+#include "ScreenshotLikeImage.h"
+
+#include <QImage>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
 
 namespace {
 
-// Opaque and not flat, like a screenshot: bands of colour with a few lines of detail.
+// In the renderer's drawing format, converted once as a caller keeping the shot would.
 const QImage& shot()
 {
-    static const QImage image = [] {
-        QImage made(5120, 2880, QImage::Format_RGBA8888_Premultiplied);
-        made.fill(QColor(0xF4, 0xF4, 0xF6));
-        QPainter painter(&made);
-        for (int y = 0; y < made.height(); y += 120)
-            painter.fillRect(0, y, made.width(), 40, QColor::fromHsv(y % 360, 80, 230));
-        painter.setPen(Qt::black);
-        for (int x = 0; x < made.width(); x += 64)
-            painter.drawLine(x, 0, made.width() - x, made.height());
-        return made;
-    }();
+    static const QImage image =
+        ScreenshotLikeImage::shared().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     return image;
 }
 
@@ -38,15 +30,22 @@ BeautifyOptions look(FrameStyle frame)
     return options;
 }
 
-BeautifyOptions templateLook()
+// A template by its id.
+BeautifyOptions templateLook(const QString& id)
 {
-    return BeautifyPresets::templates().at(3).options();
+    for (const BeautifyPresets::Template& look : BeautifyPresets::templates()) {
+        if (look.id() == id)
+            return look.options();
+    }
+    return BeautifyOptions();
 }
 
 void render(benchmark::State& state, const BeautifyOptions& options, std::optional<double> maxPixelSide)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     const QImage& image = shot();
+    // The first render pays for fresh memory; the editor's renders reuse it.
+    ImageCompositor::composite(image, {}, options, maxPixelSide);
     for (auto _ : state)
         benchmark::DoNotOptimize(ImageCompositor::composite(image, {}, options, maxPixelSide));
 }
@@ -55,16 +54,24 @@ void registerRenders(const char* name, const BeautifyOptions& options)
 {
     const std::string base(name);
     benchmark::RegisterBenchmark((base + "/fullSize").c_str(), render, options, std::nullopt)
-        ->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark((base + "/preview1600").c_str(), render, options, 1600.0)
-        ->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
 }
 
 const bool registered = [] {
     registerRenders("none", look(FrameStyle::None));
     registerRenders("macLight", look(FrameStyle::MacLight));
     registerRenders("iphoneBlack", look(FrameStyle::IphoneBlack));
-    registerRenders("templatePeach", templateLook());
+    // The look beautify starts with, and one on a mesh in a window.
+    registerRenders("templatePlum", templateLook("plum"));
+    registerRenders("templatePeach", templateLook("peach"));
     return true;
 }();
 

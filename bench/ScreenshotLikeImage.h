@@ -1,9 +1,10 @@
 #pragma once
 
 // A screenshot-like picture of a 5K screen, drawn the same way on every run: flat interface colours,
-// lines of text and one photographic region, so that it compresses as real screenshots do. Needs an
-// application object for its fonts.
+// lines of text and one photographic region, so that it compresses as real screenshots do. make()
+// needs an application object for its fonts; shared() starts an offscreen one when none runs.
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -62,6 +63,20 @@ inline QImage make()
     }
     drawPhotograph(shot, QRect(3700, 300, 1300, 1000), random);
     return shot;
+}
+
+// The picture made once, for benchmarks that have no application of their own.
+inline const QImage& shared()
+{
+    static const QImage image = [] {
+        static int argc = 1;
+        static char name[] = "benchmark";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication application(argc, argv);
+        return make();
+    }();
+    return image;
 }
 
 } // namespace ScreenshotLikeImage

@@ -4,6 +4,7 @@
 #include "Geometry.h"
 #include "ImageCompositorBackground.h"
 #include "ImageCompositorGeometry.h"
+#include "ImageCompositorLayers.h"
 #include "ImageCompositorShadow.h"
 #include "OffscreenRender.h"
 #include "OverlayEffects.h"
@@ -36,21 +37,22 @@ double longerSide(const QSizeF& size)
     return std::max(size.width(), size.height());
 }
 
-// The shot and its pixel-effect layers stretched onto rect.
-void drawShot(QPainter& painter, const QImage& image, const QSizeF& size, const QRectF& rect)
+// The shot with every layer baked in, stacked as in a full render, at the scale given.
+std::optional<QImage> flatten(const QImage& image, const QSizeF& size, const Layers& layers, double scale)
 {
-    painter.save();
-    painter.translate(::Geometry::minX(rect), ::Geometry::minY(rect));
-    painter.scale(::Geometry::width(rect) / size.width(), ::Geometry::height(rect) / size.height());
-    drawImage(image, rectOf(size), painter);
-    painter.restore();
+    const LayerGroups groups = groupLayers(layers);
+    return renderOffscreen(size, scale,
+                           [&](QPainter& painter) { drawFlattened(image, size, groups, painter); });
 }
 
-// The shot with every layer baked in, in its own logical units.
-std::optional<QImage> flatten(const QImage& image, const QSizeF& size, [[maybe_unused]] const Layers& layers,
-                              double scale)
+// The blurred background's source: the shot with its layers in array order, at most blurSourceSide
+// pixels on its longer side.
+std::optional<QImage> blurSource(const QImage& image, const QSizeF& size, const Layers& layers)
 {
-    return renderOffscreen(size, scale, [&](QPainter& painter) { drawShot(painter, image, size, rectOf(size)); });
+    return renderOffscreen(size, std::min(1.0, blurSourceSide / longerSide(size)), [&](QPainter& painter) {
+        drawImage(image, rectOf(size), painter);
+        drawLayers(layers, image, size, painter);
+    });
 }
 
 // Crop and turn ---------------------------------------------------------------------------------------
@@ -114,6 +116,7 @@ struct Render
     const QImage& image;
     QSizeF size;
     const Layers& layers;
+    LayerGroups groups;
     const BeautifyOptions& options;
     bool frontEffects;
     Geometry geometry;
@@ -127,37 +130,109 @@ struct Render
 void drawDevice(const Render& render, QPainter& painter)
 {
     FrameRenderer::draw(render.options.frame, render.geometry.layout, render.size, painter,
-                        [&](const QRectF& rect) { drawShot(painter, render.image, render.size, rect); });
+                        [&](const QRectF& rect) {
+                            drawShot(render.image, render.size, render.groups.pixelEffects, rect, painter);
+                        });
 }
 
-void drawShadow(const Render& render, const QImage& device, QPainter& painter)
+// The device's bitmap and where it lies on the canvas.
+struct Device
+{
+    QImage image;
+    // In canvas units, on whole pixels of the canvas.
+    QRectF box;
+};
+
+// The canvas's pixels per unit across and down.
+QSizeF pixelsPerUnit(const Render& render, const QPainter& canvas)
+{
+    return QSizeF(canvas.device()->width() / render.geometry.canvas.width(),
+                  canvas.device()->height() / render.geometry.canvas.height());
+}
+
+QRectF scaled(const QRectF& rect, const QSizeF& factors)
+{
+    return QRectF(rect.x() * factors.width(), rect.y() * factors.height(), rect.width() * factors.width(),
+                  rect.height() * factors.height());
+}
+
+// The device drawn straight onto the canvas's pixel grid: its bitmap covers the whole canvas pixels
+// under the device box, so that it and its shadow are laid on the canvas pixel for pixel rather
+// than resampled. The bitmap is drawn in bands at once: a frame's fills and the shot cover millions
+// of pixels at full size.
+std::optional<Device> renderDevice(const Render& render, const QSizeF& canvasPixelsPerUnit)
+{
+    const QRectF content = render.content();
+    const QRectF pixels = ::Geometry::integral(scaled(content, canvasPixelsPerUnit));
+    std::optional<QImage> image = renderOffscreen(pixels.size(), 1, [&](QPainter& painter) {
+        painter.translate(-pixels.topLeft());
+        painter.scale(canvasPixelsPerUnit.width(), canvasPixelsPerUnit.height());
+        painter.translate(content.topLeft());
+        drawInBands(painter, [&](QPainter& band) { drawDevice(render, band); });
+    });
+    if (!image)
+        return std::nullopt;
+    const QSizeF unitsPerPixel(1 / canvasPixelsPerUnit.width(), 1 / canvasPixelsPerUnit.height());
+    return Device{std::move(*image), scaled(pixels, unitsPerPixel)};
+}
+
+// A bitmap laid on the canvas's pixels unscaled, its top-left corner on the pixel nearest to
+// topLeft (canvas units). Drawn in bands like the device itself: at full size the shadow and the
+// device cover most of the canvas.
+void drawOnPixels(const QImage& image, const QPointF& topLeft, const QSizeF& canvasPixelsPerUnit,
+                  QPainter& painter)
+{
+    const QPoint pixel(int(std::lround(topLeft.x() * canvasPixelsPerUnit.width())),
+                       int(std::lround(topLeft.y() * canvasPixelsPerUnit.height())));
+    painter.save();
+    painter.resetTransform();
+    drawInBands(painter, [&](QPainter& band) { band.drawImage(pixel, image); });
+    painter.restore();
+}
+
+void drawShadow(const Render& render, const Device& device, const QSizeF& canvasPixelsPerUnit,
+                QPainter& painter)
 {
     const double unit = FrameRenderer::unit(render.geometry.layout.size);
-    const std::optional<Shadow> shadow = shadowImage(device, render.options.shadow, unit, render.scale);
-    if (shadow)
-        drawImage(shadow->image, shadowRectOnCanvas(shadow->frame, render.content(), device.size()), painter);
+    const std::optional<Shadow> shadow = shadowImage(device.image, render.options.shadow, unit, render.scale);
+    if (shadow) {
+        const QRectF rect = shadowRectOnCanvas(shadow->frame, device.box, device.image.size());
+        drawOnPixels(shadow->image, rect.topLeft(), canvasPixelsPerUnit, painter);
+    }
+}
+
+// Gradients and meshes are a few shapes that take long only because they cover the whole canvas.
+// The others are not: a picture may be converted and a blurred background made afresh on every
+// call, and the blurred background's source is an offscreen render, which takes shadowLock.
+bool isDrawnInBands(const BeautifyBackground& background)
+{
+    return background.kind() == BeautifyBackground::Kind::Gradient ||
+           background.kind() == BeautifyBackground::Kind::Mesh;
 }
 
 void drawCanvas(const Render& render, QPainter& painter)
 {
     const QRectF content = render.content();
-    drawBackground(render.options.background, rectOf(render.geometry.canvas), painter, [&] {
-        return flatten(render.image, render.size, render.layers,
-                       std::min(1.0, blurSourceSide / longerSide(render.size)));
-    });
+    const QSizeF canvasPixelsPerUnit = pixelsPerUnit(render, painter);
+    const auto paintBackground = [&](QPainter& backgroundPainter) {
+        drawBackground(render.options.background, rectOf(render.geometry.canvas), backgroundPainter,
+                       [&] { return blurSource(render.image, render.size, render.layers); });
+    };
+    if (isDrawnInBands(render.options.background))
+        drawInBands(painter, paintBackground);
+    else
+        paintBackground(painter);
     OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Behind,
                          painter);
-    const std::optional<QImage> device =
-        renderOffscreen(render.geometry.layout.size, render.scale,
-                        [&](QPainter& devicePainter) { drawDevice(render, devicePainter); });
-    if (device) {
+    if (const std::optional<Device> device = renderDevice(render, canvasPixelsPerUnit)) {
         if (render.options.shadow > 0)
-            drawShadow(render, *device, painter);
-        drawImage(*device, content, painter);
+            drawShadow(render, *device, canvasPixelsPerUnit, painter);
+        drawOnPixels(device->image, device->box.topLeft(), canvasPixelsPerUnit, painter);
     }
     if (render.frontEffects)
-        OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Front,
-                             painter);
+        OverlayEffects::draw(render.options.effect, render.geometry.canvas, content,
+                             OverlayEffects::Pass::Front, painter);
+    drawOtherLayers(render.groups.others, render.image, render.size, render.geometry.shotRect(), painter);
 }
 
 // Nothing when the canvas cannot be made.
@@ -167,14 +242,14 @@ std::optional<QImage> renderCanvas(const QImage& image, const QSizeF& size, cons
 {
     const Geometry geometry = ImageCompositor::geometry(size, options);
     const double scale = maxPixelSide ? std::min(1.0, *maxPixelSide / longerSide(geometry.canvas)) : 1.0;
-    const Render render{image, size, layers, options, frontEffects, geometry, scale};
+    const Render render{image, size, layers, groupLayers(layers), options, frontEffects, geometry, scale};
     return renderOffscreen(geometry.canvas, scale, [&](QPainter& painter) { drawCanvas(render, painter); });
 }
 
 } // namespace
 
-QImage composite(const QImage& image, const QSizeF& size, const Layers& layers, const BeautifyOptions& options,
-                 std::optional<double> maxPixelSide, bool frontEffects)
+QImage composite(const QImage& image, const QSizeF& size, const Layers& layers,
+                 const BeautifyOptions& options, std::optional<double> maxPixelSide, bool frontEffects)
 {
     if (!hasArea(size))
         return image;
@@ -186,7 +261,8 @@ QImage composite(const QImage& image, const QSizeF& size, const Layers& layers, 
     BeautifyOptions untransformed = options;
     untransformed.crop.reset();
     untransformed.rotationQuarterTurns = 0;
-    return renderCanvas(shot->image, shot->size, {}, untransformed, maxPixelSide, frontEffects).value_or(image);
+    return renderCanvas(shot->image, shot->size, {}, untransformed, maxPixelSide, frontEffects)
+        .value_or(image);
 }
 
 QImage composite(const QImage& image, const Layers& layers, const BeautifyOptions& options,

@@ -8,6 +8,7 @@
 #include "Parallel.h"
 #include "Platform.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -78,46 +79,34 @@ FloatMask alphaMask(const QImage& device)
     return mask;
 }
 
-// One layer's mask as the rows of the frame read it: each frame pixel's centre, moved up by the
-// layer's offset, is sampled between two rows of the mask (whose pixel (0, 0) lies at (-margin,
-// -margin) of the device's y-down pixels); the columns line up whole.
+// One layer's blurred mask as the rows of the frame read it: each frame pixel's centre, moved up by
+// the layer's offset, is sampled between two rows of the mask (whose pixel (0, 0) lies at
+// (-margin, -margin) of the device's y-down pixels); the columns line up whole.
 class LayerSampler
 {
 public:
-    LayerSampler(const FloatMask& mask, const Layer& layer, const QRectF& frame, int deviceHeight)
+    LayerSampler(const ImageFilters::BlurredMask& mask, const Layer& layer, const QRectF& frame,
+                 int deviceHeight)
         : m_mask(mask), m_alpha(float(layer.alpha)),
           m_firstRow(deviceHeight - Geometry::maxY(frame) - layer.offset + layer.margin),
           m_firstColumn(int(Geometry::minX(frame)) + layer.margin)
     {}
 
-    // Multiplies each pixel of the frame's row y by what this layer lets through, 1 − alpha × mask.
-    void attenuate(int y, float* transparency, int width) const
+    // Multiplies each pixel of the frame's row y by what this layer lets through, 1 − alpha × mask;
+    // values holds a row of the mask.
+    void attenuate(int y, float* transparency, int width, std::vector<float>& values) const
     {
-        const double source = m_firstRow + y;
-        const double upperRow = std::floor(source);
-        const auto weight = float(source - upperRow);
-        const float* upper = row(qint64(upperRow));
-        const float* lower = row(qint64(upperRow) + 1);
-        if (!upper && !lower)
-            return;
+        values.resize(std::size_t(m_mask.width()));
+        m_mask.readRow(m_firstRow + y, values.data());
         const int begin = std::max(0, -m_firstColumn);
         const int end = std::min(width, m_mask.width() - m_firstColumn);
-        for (int x = begin; x < end; ++x) {
-            const int column = m_firstColumn + x;
-            const float above = upper ? upper[column] : 0.0f;
-            const float below = lower ? lower[column] : 0.0f;
-            transparency[x] *= 1 - m_alpha * (above + weight * (below - above));
-        }
+        const float* columns = values.data() + m_firstColumn;
+        for (int x = begin; x < end; ++x)
+            transparency[x] *= 1 - m_alpha * columns[x];
     }
 
 private:
-    // Cropped: nothing outside the mask.
-    const float* row(qint64 index) const
-    {
-        return index >= 0 && index < m_mask.height() ? m_mask.row(int(index)) : nullptr;
-    }
-
-    const FloatMask& m_mask;
+    const ImageFilters::BlurredMask& m_mask;
     float m_alpha;
     double m_firstRow;
     int m_firstColumn;
@@ -129,16 +118,20 @@ QImage composited(const std::vector<LayerSampler>& layers, const QSize& size)
     QImage image = LargeBuffer::image(size.width(), size.height(), QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull())
         return image;
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
     Parallel::forRanges(size.height(), rowGrain, [&](int begin, int end) {
         std::vector<float> transparency(std::size_t(size.width()));
+        std::vector<float> values;
         for (int y = begin; y < end; ++y) {
             std::fill(transparency.begin(), transparency.end(), 1.0f);
             for (const LayerSampler& layer : layers)
-                layer.attenuate(y, transparency.data(), size.width());
-            uchar* pixel = image.scanLine(y);
-            for (int x = 0; x < size.width(); ++x, pixel += 4) {
-                pixel[0] = pixel[1] = pixel[2] = 0;
-                pixel[3] = uchar(std::clamp(1 - transparency[x], 0.0f, 1.0f) * 255.0f + 0.5f);
+                layer.attenuate(y, transparency.data(), size.width(), values);
+            quint32* pixels = reinterpret_cast<quint32*>(bits + y * bytesPerLine);
+            for (int x = 0; x < size.width(); ++x) {
+                const auto alpha = quint32(std::clamp(1 - transparency[x], 0.0f, 1.0f) * 255.0f + 0.5f);
+                // Black: only the alpha byte, the last in memory, is set.
+                pixels[x] = qToLittleEndian(alpha << 24);
             }
         }
     });
@@ -167,16 +160,15 @@ std::optional<Shadow> shadowImage(const QImage& device, double amount, double un
     if (!(Geometry::width(frame) < INT_MAX && Geometry::height(frame) < INT_MAX))
         return std::nullopt;
 
-    // The unblurred device mask serves a layer too small to blur.
-    std::array<FloatMask, layerSpecs.size()> blurred;
+    // A layer too small to blur takes the device's mask as it is.
+    std::array<ImageFilters::BlurredMask, layerSpecs.size()> blurred;
     std::vector<LayerSampler> samplers;
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i].isBlurred()) {
-            blurred[i] = ImageFilters::gaussianBlur(mask, layers[i].sigma, ImageFilters::Edges::Spread);
-            if (blurred[i].isNull())
-                return std::nullopt;
-        }
-        samplers.emplace_back(layers[i].isBlurred() ? blurred[i] : mask, layers[i], frame, bitmap->height());
+        const double sigma = layers[i].isBlurred() ? layers[i].sigma : 0;
+        blurred[i] = ImageFilters::gaussianBlur(mask, sigma, ImageFilters::Edges::Spread);
+        if (blurred[i].isNull())
+            return std::nullopt;
+        samplers.emplace_back(blurred[i], layers[i], frame, bitmap->height());
     }
     QImage image = composited(samplers, QSize(int(Geometry::width(frame)), int(Geometry::height(frame))));
     if (image.isNull())

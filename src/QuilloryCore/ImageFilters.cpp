@@ -1,15 +1,16 @@
 #include "ImageFilters.h"
 
+#include "LargeBuffer.h"
+#include "Parallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <vector>
-
-#include "LargeBuffer.h"
-#include "Parallel.h"
 
 namespace ImageFilters {
 
@@ -35,7 +36,12 @@ struct Kernel
     int radius() const { return int(weights.size()) - 1; }
 };
 
-Kernel kernelFor(double sigma, double smallestReducedSigma)
+// A reduced copy is blurred with a sigma of at least this: below it the error of the reduction and
+// the interpolation would exceed what the blur promises; at twice it the next reduction takes
+// over, so kernels stay short.
+constexpr double smallestReducedSigma = 5;
+
+Kernel kernelFor(double sigma)
 {
     Kernel kernel;
     while (sigma / (2.0 * kernel.factor) >= smallestReducedSigma && kernel.factor < largestFactor)
@@ -103,15 +109,10 @@ void storePixel(float* values, Pixel pixel)
 }
 
 // Working copies hold floats, `channels` per pixel, on the scale of the source.
-//
-// A reduced copy is blurred with a sigma of at least smallestReducedSigma: below it the error of
-// the reduction and the interpolation would exceed what each kind of value promises; at twice it
-// the next reduction takes over, so kernels stay short.
 class ImageSource
 {
 public:
     static constexpr int channels = 4;
-    static constexpr double smallestReducedSigma = 5;
 
     explicit ImageSource(const QImage& image)
         : m_bits(image.constBits()), m_bytesPerLine(image.bytesPerLine()), m_width(image.width()),
@@ -138,7 +139,6 @@ private:
 struct MaskSource
 {
     static constexpr int channels = 1;
-    static constexpr double smallestReducedSigma = 10;
     const FloatMask& mask;
 
     int width() const { return mask.width(); }
@@ -314,26 +314,49 @@ template <int channels> void enlargeRow(const float* cells, const Axis& xs, floa
     }
 }
 
+// The cells of an axis as outputs of their own: cell i read whole, for a result kept reduced.
+Axis cellsOf(const Axis& axis)
+{
+    Axis cells;
+    cells.outCount = axis.cellCount;
+    cells.cellBegin = axis.cellBegin;
+    cells.cellCount = axis.cellCount + 1;
+    cells.cell.resize(axis.cellCount);
+    std::iota(cells.cell.begin(), cells.cell.end(), 0);
+    cells.weight.assign(axis.cellCount, 0.0f);
+    return cells;
+}
+
+// What a blur hands its sink: the rows of the full-size result, or the blurred cells of the
+// reduced copy, which the caller enlarges as it reads them.
+enum class Output
+{
+    FullSize,
+    Reduced,
+};
+
 // Reduces and blurs along rows into a buffer, then blurs down columns and enlarges into the sink.
 // Output rows go in bands whose row-blurred rows fit in bandBufferBytes, so that an exact kernel
 // on a large image does not need a working copy four times the image's size; most reduced copies
 // fit in one band.
 template <typename Source, typename Sink>
-bool blur(const Source& source, double sigma, Edges edges, const Sink& sink)
+bool blur(const Source& source, const Kernel& kernel, Edges edges, int margin, Output output,
+          const Sink& sink)
 {
     constexpr int channels = Source::channels;
     constexpr qsizetype bandBufferBytes = qsizetype(32) << 20;
-    const Kernel kernel = kernelFor(sigma, Source::smallestReducedSigma);
     const int radius = kernel.radius();
     const int factor = kernel.factor;
-    const int margin = edges == Edges::Spread ? spreadMargin(sigma) : 0;
     const Axis xs = axisFor(-margin, source.width() + 2 * margin, factor);
-    const Axis ys = axisFor(-margin, source.height() + 2 * margin, factor);
+    const Axis fullRows = axisFor(-margin, source.height() + 2 * margin, factor);
+    const bool enlarges = output == Output::FullSize && factor > 1;
+    const Axis ys = output == Output::FullSize ? fullRows : cellsOf(fullRows);
+    const int rowsPerCell = output == Output::FullSize ? factor : 1;
 
     const qsizetype stride = qsizetype(xs.cellCount) * channels;
     const qsizetype bandCells =
         std::max<qsizetype>(32, bandBufferBytes / qsizetype(sizeof(float)) / stride - 2 * radius);
-    const int bandRows = int(std::min<qsizetype>(ys.outCount, (bandCells - 2) * factor));
+    const int bandRows = int(std::min<qsizetype>(ys.outCount, (bandCells - 2) * rowsPerCell));
     const qsizetype bufferRows = std::min<qsizetype>(ys.cellCount, bandCells) + 2 * radius;
     const LargeBuffer::Array<float> rowBlurred = LargeBuffer::array<float>(std::size_t(stride) * bufferRows);
     if (!rowBlurred)
@@ -353,7 +376,7 @@ bool blur(const Source& source, double sigma, Edges edges, const Sink& sink)
             }
         });
 
-        Parallel::forRanges(bandEnd - bandBegin, std::max(32, 16 * factor), [&](int begin, int end) {
+        Parallel::forRanges(bandEnd - bandBegin, std::max(32, 16 * rowsPerCell), [&](int begin, int end) {
             begin += bandBegin;
             end += bandBegin;
             // The task's rows of the blurred copy, made a strip of columns at a time so that the
@@ -370,7 +393,7 @@ bool blur(const Source& source, double sigma, Edges edges, const Sink& sink)
                 }
             }
             std::vector<float> mixed(stride);
-            std::vector<float> out(std::size_t(xs.outCount) * channels);
+            std::vector<float> out(enlarges ? std::size_t(xs.outCount) * channels : 0);
             for (int y = begin; y < end; ++y) {
                 const float* upper = blurred.data() + (ys.cell[y] - firstCell) * stride;
                 if (const float t = ys.weight[y]; t != 0) {
@@ -379,11 +402,11 @@ bool blur(const Source& source, double sigma, Edges edges, const Sink& sink)
                         mixed[i] = mix(upper[i], lower[i], t);
                     upper = mixed.data();
                 }
-                if (factor == 1) {
-                    sink.writeRow(y, upper);
-                } else {
+                if (enlarges) {
                     enlargeRow<channels>(upper, xs, out.data());
                     sink.writeRow(y, out.data());
+                } else {
+                    sink.writeRow(y, upper);
                 }
             }
         });
@@ -407,12 +430,17 @@ int spreadMargin(double sigma)
 
 namespace {
 
+int marginOf(double sigma, Edges edges)
+{
+    return edges == Edges::Spread ? spreadMargin(sigma) : 0;
+}
+
 // The size of a blur's result, or nothing when it cannot be made.
 std::optional<QSize> blurredSize(QSize size, double sigma, Edges edges)
 {
     if (size.isEmpty() || !std::isfinite(sigma))
         return std::nullopt;
-    const qint64 margin = edges == Edges::Spread ? spreadMargin(sigma) : 0;
+    const qint64 margin = marginOf(sigma, edges);
     const qint64 width = size.width() + 2 * margin;
     const qint64 height = size.height() + 2 * margin;
     if (width * height > LargeBuffer::maxPixels)
@@ -431,22 +459,84 @@ QImage gaussianBlur(const QImage& image, double sigma, Edges edges)
     if (!(sigma > 0))
         return source;
     QImage result = LargeBuffer::image(size->width(), size->height(), workingFormat);
-    if (result.isNull() || !blur(ImageSource(source), sigma, edges, ImageSink(result)))
+    const Kernel kernel = kernelFor(sigma);
+    if (result.isNull() || !blur(ImageSource(source), kernel, edges, marginOf(sigma, edges), Output::FullSize,
+                                 ImageSink(result)))
         return QImage();
     return result;
 }
 
-FloatMask gaussianBlur(const FloatMask& mask, double sigma, Edges edges)
+BlurredMask gaussianBlur(const FloatMask& mask, double sigma, Edges edges)
 {
     const std::optional<QSize> size = blurredSize(QSize(mask.width(), mask.height()), sigma, edges);
     if (!size)
-        return FloatMask();
-    if (!(sigma > 0))
-        return mask;
-    FloatMask result = FloatMask::uninitialized(size->width(), size->height());
-    if (result.isNull() || !blur(MaskSource{mask}, sigma, edges, MaskSink{result}))
-        return FloatMask();
-    return result;
+        return BlurredMask();
+    BlurredMask blurred;
+    blurred.m_width = size->width();
+    blurred.m_height = size->height();
+    if (!(sigma > 0)) {
+        blurred.m_cells = mask;
+        return blurred;
+    }
+    const Kernel kernel = kernelFor(sigma);
+    const int margin = marginOf(sigma, edges);
+    const Axis xs = axisFor(-margin, size->width(), kernel.factor);
+    const Axis ys = axisFor(-margin, size->height(), kernel.factor);
+    blurred.m_cells = FloatMask::uninitialized(xs.cellCount, ys.cellCount);
+    if (blurred.m_cells.isNull() ||
+        !blur(MaskSource{mask}, kernel, edges, margin, Output::Reduced, MaskSink{blurred.m_cells}))
+        return BlurredMask();
+    blurred.m_factor = kernel.factor;
+    blurred.m_firstRow = -margin;
+    blurred.m_firstCellRow = ys.cellBegin;
+    blurred.m_columnCell = xs.cell;
+    blurred.m_columnWeight = xs.weight;
+    return blurred;
+}
+
+void BlurredMask::readRow(double y, float* out) const
+{
+    const double above = std::floor(y);
+    const auto isRow = [this](double row) { return row >= 0 && row <= m_height - 1; };
+    if (isRow(above) && isRow(above + 1)) {
+        readRowWithin(y, out);
+        return;
+    }
+    // At the result's edge: between its first or last row and nothing.
+    std::fill_n(out, m_width, 0.0f);
+    std::vector<float> row(std::size_t(m_width), 0.0f);
+    const auto addRow = [&](double index, float weight) {
+        if (!isRow(index))
+            return;
+        readRowWithin(index, row.data());
+        for (int x = 0; x < m_width; ++x)
+            out[x] += weight * row[x];
+    };
+    const auto t = float(y - above);
+    addRow(above, 1 - t);
+    addRow(above + 1, t);
+}
+
+void BlurredMask::readRowWithin(double y, float* out) const
+{
+    const double cellRow = (y + m_firstRow + 0.5) / m_factor - 0.5 - m_firstCellRow;
+    const double upperRow = std::floor(cellRow);
+    const auto t = float(cellRow - upperRow);
+    const int lastRow = m_cells.height() - 1;
+    const float* upper = m_cells.row(std::clamp(int(upperRow), 0, lastRow));
+    const float* lower = m_cells.row(std::clamp(int(upperRow) + 1, 0, lastRow));
+    if (m_factor == 1) {
+        for (int x = 0; x < m_width; ++x)
+            out[x] = mix(upper[x], lower[x], t);
+        return;
+    }
+    std::vector<float> cells(std::size_t(m_cells.width()));
+    for (int i = 0; i < m_cells.width(); ++i)
+        cells[i] = mix(upper[i], lower[i], t);
+    for (int x = 0; x < m_width; ++x) {
+        const float* left = cells.data() + m_columnCell[x];
+        out[x] = mix(left[0], left[1], m_columnWeight[x]);
+    }
 }
 
 namespace {

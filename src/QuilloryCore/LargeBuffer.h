@@ -16,7 +16,9 @@
 namespace LargeBuffer {
 
 inline constexpr qint64 maxPixels = qint64(1) << 28;
-inline constexpr std::size_t keptBytes = std::size_t(128) << 20;
+// Enough for every buffer of a full-size render of a 5K screenshot (canvas, device, shadow), so
+// that saving an edit again does not fault in a few hundred megabytes afresh.
+inline constexpr std::size_t keptBytes = std::size_t(512) << 20;
 
 // Uninitialised storage; null when it cannot be allocated. Give it back with release().
 void* allocate(std::size_t bytes);

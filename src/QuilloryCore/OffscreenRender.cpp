@@ -1,6 +1,7 @@
 #include "OffscreenRender.h"
 
 #include "Geometry.h"
+#include "Parallel.h"
 #include "Platform.h"
 
 #include <QPainter>
@@ -36,6 +37,21 @@ void startFromDrawingDefaults(QPainter& painter)
     painter.setBrush(Qt::black);
 }
 
+// A painter on the rows of painter's bitmap from top on, in painter's state.
+void startLike(QPainter& band, const QPainter& painter, int top)
+{
+    band.setRenderHints(painter.renderHints());
+    band.setPen(painter.pen());
+    band.setBrush(painter.brush());
+    band.setTransform(painter.transform() * QTransform::fromTranslate(0, -top));
+    if (painter.hasClipping())
+        band.setClipPath(painter.clipPath());
+}
+
+// Enough rows that a band's fixed costs stay small, few enough that the threads share the work
+// evenly. Fixed, so that a render does not depend on the number of threads.
+constexpr int bandRows = 64;
+
 } // namespace
 
 std::recursive_mutex& shadowLock()
@@ -65,6 +81,30 @@ std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const Dr
     drawStep(painter);
     painter.end();
     return bitmap;
+}
+
+void drawInBands(QPainter& painter, const DrawingStep& drawStep)
+{
+    auto* const image = dynamic_cast<QImage*>(painter.device());
+    if (!image) {
+        drawStep(painter);
+        return;
+    }
+    uchar* const bits = image->bits();
+    const auto drawBand = [&](int band) {
+        const int top = band * bandRows;
+        QImage rows(bits + qsizetype(top) * image->bytesPerLine(), image->width(),
+                    std::min(bandRows, image->height() - top), image->bytesPerLine(), image->format());
+        QPainter bandPainter(&rows);
+        startLike(bandPainter, painter, top);
+        drawStep(bandPainter);
+    };
+    drawBand(0);
+    const int bands = (image->height() + bandRows - 1) / bandRows;
+    Parallel::forRanges(bands - 1, 1, [&](int begin, int end) {
+        for (int band = begin; band < end; ++band)
+            drawBand(band + 1);
+    });
 }
 
 void drawImage(const QImage& image, const QRectF& rect, QPainter& painter)

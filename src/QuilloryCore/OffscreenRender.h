@@ -38,6 +38,15 @@ using DrawingStep = std::function<void(QPainter&)>;
 // or a failed allocation.
 std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const DrawingStep& drawStep);
 
+// Runs drawStep on painter's bitmap band by band, for drawing that fills many pixels: once per band
+// of rows, on the threads of the global pool at once, each time with a painter of its own that
+// starts in painter's state (transform, clip, hints, pen, brush) and whose device is its band. The
+// first band is drawn alone, so that whatever the step computes once and keeps (a cached copy of
+// the shot) is ready before the others start. The step must be safe to run on several threads at
+// once and must not take shadowLock, which the calling thread may hold. On a device other than an
+// image the step simply runs on painter.
+void drawInBands(QPainter& painter, const DrawingStep& drawStep);
+
 // Draws the whole image upright into rect (read with the rectangle rules of Geometry.h), stretched
 // to it, with smooth interpolation; the painter's state is left as it was.
 void drawImage(const QImage& image, const QRectF& rect, QPainter& painter);

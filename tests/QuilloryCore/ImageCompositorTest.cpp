@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <thread>
 
 using ImageCompositor::composite;
@@ -114,10 +115,8 @@ TEST(ImageCompositor, ResultMeasuresTheCanvasWithinTheMaximumPixelSide)
         QSize expected;
     };
     const Case cases[] = {
-        {{3000, 2000}, 1600, {1600, 1067}},
-        {{3000, 2000}, 5000, {3000, 2000}},
-        {{3000, 2000}, std::nullopt, {3000, 2000}},
-        {{2000, 3000}, 1600, {1067, 1600}},
+        {{3000, 2000}, 1600, {1600, 1067}},         {{3000, 2000}, 5000, {3000, 2000}},
+        {{3000, 2000}, std::nullopt, {3000, 2000}}, {{2000, 3000}, 1600, {1067, 1600}},
         {{100.4, 50.6}, std::nullopt, {100, 51}},
     };
     // The pixels of the shot do not matter: it is drawn into its logical rectangle.
@@ -177,6 +176,65 @@ TEST(ImageCompositor, BlurredBackgroundIsMadeFromTheShot)
 
     // The shot blurred with its edges repeated, darkened by 8 %.
     expectProbes(result, {{{0, 0}, QColor(184, 37, 37)}, {{139, 99}, QColor(184, 37, 37)}});
+}
+
+TEST(ImageCompositor, OtherLayersLieOnTopUnclippedAndPixelEffectsInsideTheShot)
+{
+    // The shot lies at (20, 20) of a 140 × 100 canvas. Both layers reach from the shot into the
+    // padding: the pen over everything, the redaction region cut by the device's screen.
+    const QImage image = filled({100, 60}, white);
+    const std::vector<AnyAnnotationLayer> layers = {
+        PenLayer(RGBA{1, 0, 0, 1}, 6, {{50, 10}, {130, 10}}),
+        RegionLayer(RegionEffect::Redact, {QRectF(-20, 40, 60, 40)}),
+    };
+
+    const QImage result = composite(image, layers, solidLook(0x336699, 0.2));
+
+    expectProbes(result, {{{100, 30}, QColor(255, 0, 0)},
+                          {{135, 30}, QColor(255, 0, 0)},
+                          {{30, 70}, QColor(0, 0, 0)},
+                          {{10, 70}, QColor(0x33, 0x66, 0x99)},
+                          {{30, 90}, QColor(0x33, 0x66, 0x99)}});
+    RenderedImages::keepIfFailed(result, "compositor-layers");
+}
+
+TEST(ImageCompositor, PixelEffectsLieUnderEveryOtherLayer)
+{
+    // The redaction comes later in the array, yet the arrow's pen stays above it.
+    const std::vector<AnyAnnotationLayer> layers = {
+        PenLayer(RGBA{1, 0, 0, 1}, 6, {{10, 30}, {90, 30}}),
+        RegionLayer(RegionEffect::Redact, {QRectF(0, 0, 100, 60)}),
+    };
+
+    const QImage result = composite(filled({100, 60}, white), layers, BeautifyOptions());
+
+    expectProbes(result, {{{50, 30}, QColor(255, 0, 0)}, {{50, 10}, QColor(0, 0, 0)}});
+}
+
+TEST(ImageCompositor, LayersAreBakedInBeforeTheCropAndTheTurn)
+{
+    // The crop keeps the left half; one redaction lies in it, one outside it.
+    const std::vector<AnyAnnotationLayer> layers = {
+        RedactLayer(QRectF(0, 0, 10, 10)),
+        RedactLayer(QRectF(80, 40, 20, 20)),
+    };
+
+    const QImage result = composite(filled({100, 60}, white), layers, turnedLook(1, QRectF(0, 0, 0.5, 1)));
+
+    // Turned clockwise, the cut's top-left corner lies at the top right.
+    ASSERT_EQ(result.size(), QSize(60, 50));
+    expectProbes(result, {{{55, 5}, QColor(0, 0, 0)}, {{5, 45}, white}, {{5, 5}, white}});
+}
+
+TEST(ImageCompositor, BlurredBackgroundShowsTheLayers)
+{
+    BeautifyOptions options = solidLook(0, 0.2);
+    options.background = BeautifyBackground::blurred();
+    const std::vector<AnyAnnotationLayer> layers = {RedactLayer(QRectF(0, 0, 100, 60))};
+
+    const QImage result = composite(filled({100, 60}, white), layers, options);
+
+    expectProbes(result, {{{0, 0}, QColor(0, 0, 0)}, {{139, 99}, QColor(0, 0, 0)}});
 }
 
 TEST(ImageCompositor, FrontParticlesAreLeftOutOnRequestOnly)
@@ -281,6 +339,26 @@ TEST(ImageCompositor, CanvasThatCannotBeMadeReturnsTheInput)
               image.cacheKey());
 }
 
+TEST(ImageCompositor, PieceThatCannotBeMadeIsTheOnlyOneLeftOut)
+{
+    // A picture without pixels cannot be drawn: the background stays transparent, while the
+    // shadow, the device and a pen stroke reaching into the padding are drawn as ever.
+    BeautifyOptions options = solidLook(0, 0.2, 1);
+    options.background = BeautifyBackground::image(std::make_shared<const QImage>());
+    const std::vector<AnyAnnotationLayer> layers = {PenLayer(RGBA{1, 0, 0, 1}, 6, {{50, 10}, {130, 10}})};
+
+    const QImage result = composite(filled({100, 60}, white), layers, options);
+
+    ASSERT_EQ(result.size(), QSize(140, 100));
+    expectProbes(result, {{{0, 0}, Qt::transparent},
+                          {{139, 0}, Qt::transparent},
+                          {{20, 20}, white},
+                          {{70, 50}, white},
+                          {{135, 30}, QColor(255, 0, 0)}});
+    EXPECT_GT(qAlpha(result.pixel(70, 83)), 0);
+    RenderedImages::keepIfFailed(result, "compositor-without-picture");
+}
+
 TEST(ImageCompositor, ConcurrentRendersEqualSequentialOnes)
 {
     const QImage image = noise({160, 100});
@@ -320,8 +398,17 @@ TEST(ImageCompositor, LooksMatchTheirGoldenImages)
     BeautifyOptions turned = BeautifyPresets::templates().at(9).options();
     turned.crop = QRectF(0.1, 0, 0.8, 0.75);
     turned.rotationQuarterTurns = 3;
-    const Case cases[] = {{"compositor-window", window}, {"compositor-phone", phone}, {"compositor-turned", turned}};
+    const Case cases[] = {
+        {"compositor-window", window}, {"compositor-phone", phone}, {"compositor-turned", turned}};
+    const std::vector<AnyAnnotationLayer> layers = {
+        BlurLayer({{20, 20}, {60, 30}}, 16),
+        ArrowLayer(RGBA{0.9, 0.2, 0.1, 1}, 4, {100, 80}, {180, 20}),
+        HighlightLayer(RGBA{1, 0.9, 0, 1}, {{90, 60}, {150, 60}}, 12),
+    };
 
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_TRUE(RenderedImages::matchesGolden(composite(image, {}, c.options), c.name));
+        EXPECT_TRUE(
+            RenderedImages::matchesGolden(composite(image, layers, c.options), QString(c.name) + "-layers"));
+    }
 }

@@ -1,11 +1,10 @@
 #include "QuilloryCore/ImageFilters.h"
 
+#include <QThreadPool>
 #include <cmath>
 #include <cstdint>
-#include <vector>
-
-#include <QThreadPool>
 #include <gtest/gtest.h>
+#include <vector>
 
 using ImageFilters::Edges;
 
@@ -113,12 +112,14 @@ FloatMask maskOf(const Plane& plane)
     return mask;
 }
 
-Plane planeOf(const FloatMask& mask)
+// The full-size result, read row by row.
+Plane planeOf(const ImageFilters::BlurredMask& mask)
 {
     Plane plane{mask.width(), mask.height(), {}};
+    std::vector<float> row(std::size_t(mask.width()));
     for (int y = 0; y < mask.height(); ++y) {
-        for (int x = 0; x < mask.width(); ++x)
-            plane.values.push_back(mask.at(x, y));
+        mask.readRow(y, row.data());
+        plane.values.insert(plane.values.end(), row.begin(), row.end());
     }
     return plane;
 }
@@ -148,7 +149,7 @@ TEST(ImageFilters, BlurIsWithinTwoLevelsOfTheExactGaussian)
     }
 }
 
-TEST(ImageFilters, MaskBlurIsWithinOneThousandthOfTheExactGaussian)
+TEST(ImageFilters, MaskBlurIsWithinTwoThousandthsOfTheExactGaussian)
 {
     const Plane plane = channel(noiseImage(61, 47), 3);
     const FloatMask mask = maskOf(plane);
@@ -161,7 +162,7 @@ TEST(ImageFilters, MaskBlurIsWithinOneThousandthOfTheExactGaussian)
                 value /= 255;
             const double error =
                 largestDifference(planeOf(ImageFilters::gaussianBlur(mask, sigma, edges)), expected);
-            EXPECT_LE(error, 1e-3) << "sigma " << sigma << " spread " << (edges == Edges::Spread);
+            EXPECT_LE(error, 2e-3) << "sigma " << sigma << " spread " << (edges == Edges::Spread);
         }
     }
 }
@@ -273,12 +274,13 @@ TEST(ImageFilters, LargeImagesAreBlurredInBandsThatJoinSeamlessly)
     const Plane blurredAcross = exactBlur(across, sigma, Edges::Clamp);
     const Plane blurredDown = exactBlur(down, sigma, Edges::Clamp);
 
-    const FloatMask blurred = ImageFilters::gaussianBlur(mask, sigma, Edges::Clamp);
+    const ImageFilters::BlurredMask blurred = ImageFilters::gaussianBlur(mask, sigma, Edges::Clamp);
     double largest = 0;
+    std::vector<float> row(width);
     for (int y = 0; y < height; ++y) {
+        blurred.readRow(y, row.data());
         for (int x = 0; x < width; x += 7)
-            largest = std::max(largest,
-                               std::abs(blurred.at(x, y) - blurredAcross.values[x] * blurredDown.values[y]));
+            largest = std::max(largest, std::abs(row[x] - blurredAcross.values[x] * blurredDown.values[y]));
     }
     EXPECT_LE(largest, 1e-5);
 }

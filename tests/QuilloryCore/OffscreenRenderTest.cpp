@@ -1,5 +1,6 @@
 #include "QuilloryCore/OffscreenRender.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <future>
 #include <gtest/gtest.h>
@@ -189,4 +190,46 @@ TEST(OffscreenRender, DrawImageDrawsUprightAndStretchedIntoTheRectangle)
         for (const QPoint outside : {QPoint(9, 20), QPoint(10, 19), QPoint(110, 69), QPoint(109, 70)})
             EXPECT_EQ(qAlpha(canvas->pixel(outside)), 0) << outside.x() << ", " << outside.y();
     }
+}
+
+TEST(OffscreenRender, DrawingInBandsGivesTheSamePictureAsDrawingAtOnce)
+{
+    // Several bands of rows, a transform and a clip the bands must take over, antialiased edges,
+    // a gradient and a scaled bitmap crossing the bands' borders.
+    const QImage source = twoRowImage(Qt::red, Qt::blue);
+    const auto draw = [&](QPainter& painter) {
+        QLinearGradient gradient(0, 0, 0, 150);
+        gradient.setStops({{0, Qt::yellow}, {1, Qt::darkGreen}});
+        painter.fillRect(QRectF(0, 0, 100, 150), gradient);
+        painter.drawEllipse(QRectF(10.3, 20.6, 70.2, 100.9));
+        ImageCompositor::drawImage(source, QRectF(30.5, 40.25, 41, 77), painter);
+    };
+    const auto prepare = [](QPainter& painter) {
+        painter.scale(1.5, 1.5);
+        painter.setClipRect(QRectF(5, 5, 80, 130));
+        painter.setBrush(Qt::magenta);
+    };
+
+    const std::optional<QImage> atOnce = renderOffscreen(QSizeF(150, 225), 1, [&](QPainter& painter) {
+        prepare(painter);
+        draw(painter);
+    });
+    const std::optional<QImage> inBands = renderOffscreen(QSizeF(150, 225), 1, [&](QPainter& painter) {
+        prepare(painter);
+        ImageCompositor::drawInBands(painter, draw);
+    });
+
+    ASSERT_TRUE(atOnce && inBands);
+    int worst = 0;
+    for (int y = 0; y < atOnce->height(); ++y) {
+        for (int x = 0; x < atOnce->width(); ++x) {
+            const QRgb a = atOnce->pixel(x, y), b = inBands->pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    EXPECT_LE(worst, 1);
+    // The last bands are painted up to the clip.
+    EXPECT_EQ(qAlpha(inBands->pixel(75, 200)), 255);
+    EXPECT_EQ(qAlpha(inBands->pixel(75, 205)), 0);
 }
