@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -16,9 +15,9 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUuid>
-#include <spng.h>
 
 #include "Tarnel/Storage/FileOperations.h"
+#include "Tarnel/Storage/PngEncoder.h"
 
 namespace {
 
@@ -92,22 +91,6 @@ QString writeUnderFreeName(const QString& folder, const QString& base, const QBy
     }
 }
 
-int appendToByteArray(spng_ctx*, void* bytes, void* data, std::size_t length)
-{
-    static_cast<QByteArray*>(bytes)->append(static_cast<const char*>(data), qsizetype(length));
-    return 0;
-}
-
-// One row of the image as an image of its own, sharing its pixels, so that Qt's converters turn
-// any format into PNG bytes one row at a time instead of through a full-size copy.
-QImage scanLineImage(const QImage& image, int y)
-{
-    QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
-    if (!image.colorTable().isEmpty())
-        row.setColorTable(image.colorTable());
-    return row;
-}
-
 // JPEG has no alpha, and Qt's writer would turn transparent pixels black.
 QImage overWhite(const QImage& image)
 {
@@ -171,37 +154,7 @@ QString FileService::filename(const QDateTime& date)
 
 std::optional<QByteArray> FileService::encodePNG(const QImage& image)
 {
-    if (image.isNull())
-        return std::nullopt;
-    const bool hasAlpha = image.hasAlphaChannel();
-    spng_ihdr header{};
-    header.width = std::uint32_t(image.width());
-    header.height = std::uint32_t(image.height());
-    header.bit_depth = 8;
-    header.color_type = hasAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-
-    QByteArray png;
-    const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> context(spng_ctx_new(SPNG_CTX_ENCODER),
-                                                                      &spng_ctx_free);
-    spng_ctx* encoder = context.get();
-    if (!encoder || spng_set_png_stream(encoder, appendToByteArray, &png) != 0 ||
-        spng_set_option(encoder, SPNG_IMG_COMPRESSION_LEVEL, 1) != 0 ||
-        spng_set_option(encoder, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP) != 0 ||
-        spng_set_ihdr(encoder, &header) != 0 ||
-        spng_encode_image(encoder, nullptr, 0, SPNG_FMT_PNG,
-                          SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
-        return std::nullopt;
-
-    const QImage::Format rowFormat = hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
-    const std::size_t rowLength = std::size_t(image.width()) * (hasAlpha ? 4 : 3);
-    for (int y = 0; y < image.height(); ++y) {
-        const QImage row = scanLineImage(image, y).convertToFormat(rowFormat);
-        const int result = spng_encode_row(encoder, row.constBits(), rowLength);
-        const bool finished = y == image.height() - 1 && result == SPNG_EOI;
-        if (result != 0 && !finished)
-            return std::nullopt;
-    }
-    return png;
+    return PngEncoder::encode(image);
 }
 
 std::optional<QByteArray> FileService::makeThumbnail(const QImage& image, double width)

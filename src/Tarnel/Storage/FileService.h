@@ -10,9 +10,9 @@
 // a file, so a second instance or the launch migration saving in the same second cannot overwrite
 // it.
 //
-// PNG goes through libspng at zlib level 1 with the "up" row filter: a capture is encoded on the
-// GUI thread, and this is several times faster than Qt's default writer for a file of about the
-// same size. The encoders use only QImage and QPainter and may run on any thread.
+// PNG goes through PngEncoder (zlib level 1, the "up" row filter, bands on every core): a capture is
+// encoded on the GUI thread, and this is many times faster than Qt's default writer for a file of
+// about the same size. The encoders may run on any thread.
 
 #include <functional>
 #include <optional>

@@ -144,7 +144,7 @@ TEST(FileService, EncodedPngKeepsEveryPixelOfEveryFormat)
                                       QImage::Format_Grayscale8,
                                       QImage::Format_Indexed8};
     for (const QImage::Format format : formats) {
-        const QImage image = testImage(format, 1201, 7);
+        const QImage image = testImage(format, 1201, 150);
 
         const QImage back = decoded(FileService::encodePNG(image));
 

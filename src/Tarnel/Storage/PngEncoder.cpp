@@ -1,0 +1,169 @@
+#include "PngEncoder.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include <QByteArrayView>
+#include <QScopeGuard>
+#include <QtEndian>
+#include <zlib.h>
+
+#include "QuilloryCore/Parallel.h"
+
+namespace {
+
+// Enough bands to keep every core busy on a capture, few enough that the matches lost at their
+// starts stay negligible.
+constexpr int rowsPerBand = 64;
+constexpr int compressionLevel = 1;
+constexpr char upFilter = 2;
+// Deflate with a 32 KiB window at level 1: the first byte names the method and window, the second
+// the level and makes the pair a multiple of 31.
+constexpr char zlibHeader[] = {0x78, 0x01};
+
+struct Band
+{
+    std::optional<QByteArray> deflated;
+    uLong adler = 0;
+    qsizetype length = 0;
+};
+
+// Rows [first, end) of the image in the PNG's pixel layout, behind the row above `first` when there
+// is one. A band is converted at once: no full-size copy, and no allocation per row.
+QImage bandPixels(const QImage& image, int first, int end, QImage::Format format)
+{
+    const int top = std::max(0, first - 1);
+    QImage view(image.constScanLine(top), image.width(), end - top, image.bytesPerLine(), image.format());
+    if (!image.colorTable().isEmpty())
+        view.setColorTable(image.colorTable());
+    return view.convertToFormat(format);
+}
+
+// Each row behind its filter byte, as its difference from the row above; above the image's first
+// row lie zeros. `pixels` starts with the row above the band unless the band starts the image.
+QByteArray filteredRows(const QImage& pixels, bool startsWithRowAbove, int rowLength)
+{
+    const int firstRow = startsWithRowAbove ? 1 : 0;
+    QByteArray filtered(qsizetype(pixels.height() - firstRow) * (rowLength + 1), Qt::Uninitialized);
+    char* out = filtered.data();
+    for (int y = firstRow; y < pixels.height(); ++y) {
+        const uchar* row = pixels.constScanLine(y);
+        const uchar* above = y > 0 ? pixels.constScanLine(y - 1) : nullptr;
+        *out++ = upFilter;
+        for (int x = 0; x < rowLength; ++x)
+            out[x] = char(above ? uchar(row[x] - above[x]) : row[x]);
+        out += rowLength;
+    }
+    return filtered;
+}
+
+// Raw deflate of one band. Every band but the last ends on a byte boundary with the stream left
+// open, so that the next band's bytes follow on directly.
+std::optional<QByteArray> deflated(const QByteArray& data, bool endsStream)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, compressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
+    const auto end = qScopeGuard([&] { deflateEnd(&stream); });
+    // The bound is for a finished stream; a flush adds an empty block of five bytes.
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 16, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, endsStream ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool complete = endsStream ? result == Z_STREAM_END
+                                     : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+    if (!complete)
+        return std::nullopt;
+    out.truncate(qsizetype(stream.total_out));
+    return out;
+}
+
+Band encodedBand(const QImage& image, int first, int end, QImage::Format format, int rowLength)
+{
+    const QImage pixels = bandPixels(image, first, end, format);
+    if (pixels.isNull())
+        return {};
+    const QByteArray filtered = filteredRows(pixels, first > 0, rowLength);
+    const auto* bytes = reinterpret_cast<const Bytef*>(filtered.constData());
+    return {deflated(filtered, end == image.height()), adler32_z(adler32(0, nullptr, 0), bytes, filtered.size()),
+            filtered.size()};
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(sizeof value, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+void appendChunk(QByteArray& png, QByteArrayView type, std::initializer_list<QByteArrayView> parts)
+{
+    qsizetype length = 0;
+    for (const QByteArrayView part : parts)
+        length += part.size();
+    png.append(bigEndian(quint32(length)));
+    const qsizetype typeAt = png.size();
+    png.append(type);
+    for (const QByteArrayView part : parts)
+        png.append(part);
+    const auto* checked = reinterpret_cast<const Bytef*>(png.constData() + typeAt);
+    png.append(bigEndian(quint32(crc32_z(crc32(0, nullptr, 0), checked, z_size_t(png.size() - typeAt)))));
+}
+
+QByteArray header(const QImage& image, bool hasAlpha)
+{
+    constexpr char bitDepth = 8;
+    const char colourType = hasAlpha ? 6 : 2;
+    // Then deflate, adaptive filtering and no interlacing.
+    const char format[] = {bitDepth, colourType, 0, 0, 0};
+    return bigEndian(quint32(image.width())) + bigEndian(quint32(image.height())) +
+           QByteArray(format, sizeof format);
+}
+
+} // namespace
+
+namespace PngEncoder {
+
+std::optional<QByteArray> encode(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const bool hasAlpha = image.hasAlphaChannel();
+    const QImage::Format format = hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    const int rowLength = image.width() * (hasAlpha ? 4 : 3);
+
+    std::vector<Band> bands(std::size_t((image.height() + rowsPerBand - 1) / rowsPerBand));
+    Parallel::forRanges(image.height(), rowsPerBand, [&](int first, int end) {
+        bands[std::size_t(first / rowsPerBand)] = encodedBand(image, first, end, format, rowLength);
+    });
+
+    qsizetype compressedSize = 0;
+    uLong adler = adler32(0, nullptr, 0);
+    for (const Band& band : bands) {
+        if (!band.deflated)
+            return std::nullopt;
+        compressedSize += band.deflated->size();
+        adler = adler32_combine(adler, band.adler, z_off_t(band.length));
+    }
+
+    QByteArray png;
+    // Signature, header, IEND and twelve bytes around each band's chunk.
+    png.reserve(compressedSize + 64 + qsizetype(bands.size()) * 12);
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", {header(image, hasAlpha)});
+    const QByteArray checksum = bigEndian(quint32(adler));
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const bool first = i == 0;
+        const bool last = i + 1 == bands.size();
+        appendChunk(png, "IDAT",
+                    {first ? QByteArrayView(zlibHeader, 2) : QByteArrayView(), *bands[i].deflated,
+                     last ? QByteArrayView(checksum) : QByteArrayView()});
+    }
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace PngEncoder
