@@ -42,8 +42,8 @@ public:
     static TextRecognizer& shared();
 
     // Hands the words of this very image (possibly none) to `deliver` on a later turn of the event
-    // loop, unless `receiver` has been destroyed by then: the cached words, else those of the running
-    // recognition of this image, else those of a new one (in image units: its size in points). An
+    // loop, unless `receiver` is null or has been destroyed by then: the cached words, else those of the
+    // running recognition of this image, else those of a new one (in image units: its size in points). An
     // image without pixels gets no words, and neither the entry nor the running recognition change.
     // An empty `deliver` only warms the cache.
     void words(const QImage& image, QObject* receiver, Delivery deliver);
