@@ -1,0 +1,346 @@
+#include "Tarnel/Editor/EditorSession.h"
+
+#include "QuilloryCore/EditDocument.h"
+#include "Tarnel/Storage/EditSideFiles.h"
+#include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/Screenshot.h"
+#include "Tarnel/Storage/ScreenshotStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Layers = EditorSession::Layers;
+using Tab = EditorSession::InspectorTab;
+
+QImage testImage(int width, int height, QRgb colour = qRgb(30, 60, 90))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QImage pixelsOf(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+RectangleLayer rectangle()
+{
+    return RectangleLayer(RGBA{0.2, 0.4, 0.6, 1}, 3, QRectF(2, 3, 10, 5), false);
+}
+
+TextLayer text(RGBA colour = RGBA{0, 0, 1, 1})
+{
+    return TextLayer(QStringLiteral("note"), colour, 20, QPointF(30, 20));
+}
+
+BeautifyOptions solidLook()
+{
+    BeautifyOptions look;
+    look.background = BeautifyBackground::solid(RGB(0x123456));
+    look.padding = 0.25;
+    return look;
+}
+
+// The canvas's two actions, recording each call in order.
+struct CanvasActions
+{
+    QStringList calls;
+
+    void installIn(EditorSession& session)
+    {
+        session.setEndTextEditing([this] { calls << QStringLiteral("end"); });
+        session.setInsertTextAtCenter([this] { calls << QStringLiteral("insert"); });
+    }
+};
+
+// Every test starts from an empty library in the shared store and the test's own home.
+class EditorSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { emptyLibrary(); }
+    void TearDown() override { emptyLibrary(); }
+
+    static Screenshot& addScreenshot(const QImage& image = testImage(64, 48))
+    {
+        return *LibraryService::add(image);
+    }
+
+private:
+    static void emptyLibrary()
+    {
+        ScreenshotContext& context = ScreenshotStore::shared().mainContext();
+        for (Screenshot* screenshot : context.fetchAll())
+            context.remove(screenshot);
+        context.save();
+        QDir(FileService::shared().saveDirectory()).removeRecursively();
+        QDir(EditSideFiles::folder()).removeRecursively();
+    }
+};
+
+} // namespace
+
+TEST(InspectorTabTest, RawValuesAreTheSegmentLabelsInOrder)
+{
+    EXPECT_EQ(allCases<Tab>(), (std::array{Tab::Annotate, Tab::Beautify}));
+    EXPECT_EQ(rawValue(Tab::Annotate), "Annotate");
+    EXPECT_EQ(rawValue(Tab::Beautify), "Beautify");
+    EXPECT_EQ(fromRawValue<Tab>(u"Beautify"), Tab::Beautify);
+    EXPECT_EQ(fromRawValue<Tab>(u"annotate"), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, NeverEditedScreenshotOpensItsPictureWithNothingToUndo)
+{
+    Screenshot& screenshot = addScreenshot(testImage(64, 48));
+
+    const EditorSession session(screenshot);
+
+    EXPECT_EQ(session.screenshot(), &screenshot);
+    ASSERT_TRUE(session.baseImage());
+    EXPECT_EQ(pixelsOf(*session.baseImage()), testImage(64, 48));
+    ASSERT_TRUE(session.baseBitmap());
+    EXPECT_EQ(session.baseBitmap()->format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(pixelsOf(*session.baseBitmap()), testImage(64, 48));
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_TRUE(session.beautify().isIdentity());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.undoStack().canRedo());
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(session.tab(), Tab::Annotate);
+    EXPECT_EQ(session.tool(), AnnotationTool::Arrow);
+    EXPECT_EQ(session.color(), QColor(Qt::red));
+    EXPECT_EQ(session.lineWidth(), 4);
+    EXPECT_FALSE(session.isEditingText());
+}
+
+TEST_F(EditorSessionTest, EditedScreenshotOpensTheKeptOriginalWithItsSavedLayersAsTheOnlyUndoState)
+{
+    Screenshot& screenshot = addScreenshot(testImage(64, 48, qRgb(10, 20, 30)));
+    const Layers saved{rectangle()};
+    LibraryService::saveEdits(screenshot, testImage(80, 60, qRgb(200, 0, 0)), saved, solidLook());
+
+    const EditorSession session(screenshot);
+
+    ASSERT_TRUE(session.baseImage());
+    EXPECT_EQ(pixelsOf(*session.baseImage()), testImage(64, 48, qRgb(10, 20, 30)));
+    // Stored layers come back with new ids: the document compares them without.
+    EXPECT_EQ(EditDocument(session.layers(), solidLook()), EditDocument(saved, solidLook()));
+    EXPECT_EQ(session.beautify(), solidLook());
+    ASSERT_TRUE(session.undoStack().current());
+    EXPECT_EQ(*session.undoStack().current(), session.layers());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, UnreadableSideFilesOpenThePictureAndAMissingPictureLeavesNoBaseImage)
+{
+    Screenshot& screenshot = addScreenshot(testImage(64, 48, qRgb(10, 20, 30)));
+    LibraryService::saveEdits(screenshot, testImage(80, 60, qRgb(200, 0, 0)), {rectangle()}, solidLook());
+    QFile document(EditSideFiles::documentPath(screenshot.id()));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write("{ not json");
+    document.close();
+
+    EditorSession session(screenshot);
+
+    ASSERT_TRUE(session.baseImage());
+    EXPECT_EQ(pixelsOf(*session.baseImage()), testImage(80, 60, qRgb(200, 0, 0)));
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_TRUE(session.beautify().isIdentity());
+
+    ASSERT_TRUE(QFile::remove(screenshot.filePath()));
+    const QSignalSpy baseImageChanges(&session, &EditorSession::baseImageChanged);
+    session.load();
+
+    EXPECT_EQ(session.baseImage(), std::nullopt);
+    EXPECT_EQ(session.baseBitmap(), std::nullopt);
+    EXPECT_EQ(baseImageChanges.count(), 1);
+}
+
+TEST_F(EditorSessionTest, EveryLoadReadsTheImageAgainAndRestartsTheHistory)
+{
+    EditorSession session(addScreenshot());
+    session.setLayers({rectangle()});
+    const qint64 firstImage = session.baseImage()->cacheKey();
+    const QSignalSpy baseImageChanges(&session, &EditorSession::baseImageChanged);
+
+    session.load();
+
+    EXPECT_NE(session.baseImage()->cacheKey(), firstImage);
+    EXPECT_EQ(baseImageChanges.count(), 1);
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.undoStack().canRedo());
+}
+
+TEST_F(EditorSessionTest, OnlyADifferentLayerArrayNotifiesAndBecomesAnUndoStep)
+{
+    EditorSession session(addScreenshot());
+    const Layers marked{rectangle()};
+    session.setLayers(marked);
+    const QSignalSpy layerChanges(&session, &EditorSession::layersChanged);
+    const QSignalSpy stackChanges(&session, &EditorSession::undoStackChanged);
+
+    session.setLayers(marked);
+
+    EXPECT_EQ(layerChanges.count(), 0);
+    EXPECT_EQ(stackChanges.count(), 0);
+    session.undo();
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_FALSE(session.undoStack().canUndo());
+}
+
+TEST_F(EditorSessionTest, UndoAndRedoStepTheLayersAndANewArrayDiscardsTheFuture)
+{
+    EditorSession session(addScreenshot());
+    const Layers first{rectangle()};
+    const Layers second{rectangle(), text()};
+    session.setLayers(first);
+    session.setLayers(second);
+    const QSignalSpy stackChanges(&session, &EditorSession::undoStackChanged);
+
+    session.undo();
+    EXPECT_EQ(session.layers(), first);
+    session.redo();
+    EXPECT_EQ(session.layers(), second);
+    session.undo();
+    session.undo();
+    EXPECT_TRUE(session.layers().empty());
+    session.undo();
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_EQ(stackChanges.count(), 5);
+
+    session.redo();
+    session.setLayers(second);
+    EXPECT_FALSE(session.undoStack().canRedo());
+    session.undo();
+    EXPECT_EQ(session.layers(), first);
+}
+
+TEST_F(EditorSessionTest, ALookChangeIsUnsavedButNoUndoStep)
+{
+    EditorSession session(addScreenshot());
+    session.setLayers({rectangle()});
+
+    session.setBeautify(solidLook());
+
+    EXPECT_TRUE(session.isDirty());
+    session.undo();
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_EQ(session.beautify(), solidLook());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    session.setBeautify(BeautifyOptions());
+    EXPECT_FALSE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, ToolChangesCommitTheOpenTextAndTheTextToolOpensANewOne)
+{
+    struct Case
+    {
+        AnnotationTool from;
+        AnnotationTool to;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {AnnotationTool::Arrow, AnnotationTool::Arrow, {}},
+        {AnnotationTool::Text, AnnotationTool::Text, {}},
+        {AnnotationTool::Arrow, AnnotationTool::Text, {"end", "insert"}},
+        {AnnotationTool::Text, AnnotationTool::Pen, {"end"}},
+        {AnnotationTool::Pen, AnnotationTool::Eraser, {"end"}},
+    };
+    EditorSession session(addScreenshot());
+    for (const Case& test : cases) {
+        session.setTool(test.from);
+        CanvasActions canvas;
+        canvas.installIn(session);
+        const QSignalSpy toolChanges(&session, &EditorSession::toolChanged);
+
+        session.setTool(test.to);
+
+        EXPECT_EQ(canvas.calls, test.calls)
+            << rawValue(test.from).toStdString() << " to " << rawValue(test.to).toStdString();
+        EXPECT_EQ(toolChanges.count(), test.calls.isEmpty() ? 0 : 1);
+        EXPECT_EQ(session.tool(), test.to);
+        session.setEndTextEditing({});
+        session.setInsertTextAtCenter({});
+    }
+}
+
+TEST_F(EditorSessionTest, WithoutACanvasToolChangesAndTextInsertionDoNothingElse)
+{
+    EditorSession session(addScreenshot());
+
+    session.setTool(AnnotationTool::Text);
+    session.insertTextAtCenter();
+
+    EXPECT_EQ(session.tool(), AnnotationTool::Text);
+    EXPECT_TRUE(session.layers().empty());
+}
+
+TEST_F(EditorSessionTest, AColourRecoloursTheSelectedTextAsOneUndoStepUnlessAFieldIsOpen)
+{
+    EditorSession session(addScreenshot());
+    const TextLayer note = text();
+    const RectangleLayer box = rectangle();
+    session.setLayers({box, note});
+    session.textSelectionChanged(note);
+
+    session.setColor(QColor(0, 255, 0));
+
+    TextLayer green = note;
+    green.color = RGBA{0, 1, 0, 1};
+    EXPECT_EQ(session.layers(), (Layers{box, green}));
+    EXPECT_EQ(session.color(), QColor(0, 255, 0));
+    session.undo();
+    EXPECT_EQ(session.layers(), (Layers{box, note}));
+
+    session.setIsEditingText(true);
+    session.setColor(QColor(255, 255, 0));
+    EXPECT_EQ(session.layers(), (Layers{box, note}));
+    EXPECT_EQ(session.color(), QColor(255, 255, 0));
+
+    session.setIsEditingText(false);
+    session.textSelectionChanged(std::nullopt);
+    session.setColor(QColor(0, 0, 0));
+    EXPECT_EQ(session.layers(), (Layers{box, note}));
+}
+
+TEST_F(EditorSessionTest, SelectingATextShowsItsColour)
+{
+    EditorSession session(addScreenshot());
+    const QSignalSpy colourChanges(&session, &EditorSession::colorChanged);
+
+    session.textSelectionChanged(text(RGBA{0, 0, 1, 1}));
+    session.textSelectionChanged(text(RGBA{0, 0, 1, 1}));
+    session.textSelectionChanged(std::nullopt);
+
+    EXPECT_EQ(session.color(), QColor(0, 0, 255));
+    EXPECT_EQ(colourChanges.count(), 1);
+    EXPECT_TRUE(session.layers().empty());
+}
+
+TEST_F(EditorSessionTest, SettersNotifyOnlyARealChange)
+{
+    EditorSession session(addScreenshot());
+    const QSignalSpy changes[] = {
+        {&session, &EditorSession::beautifyChanged},      {&session, &EditorSession::tabChanged},
+        {&session, &EditorSession::colorChanged},         {&session, &EditorSession::lineWidthChanged},
+        {&session, &EditorSession::isEditingTextChanged},
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        session.setBeautify(solidLook());
+        session.setTab(Tab::Beautify);
+        session.setColor(QColor(1, 2, 3));
+        session.setLineWidth(12.5);
+        session.setIsEditingText(true);
+    }
+
+    for (const QSignalSpy& spy : changes)
+        EXPECT_EQ(spy.count(), 1) << spy.signal().toStdString();
+}
