@@ -6,6 +6,11 @@
 // whole new arrays, and each array that differs from the current undo state becomes one undo step.
 // The look has no history.
 //
+// Changes save themselves when autosave is on: 1.5 s after the last change, never while a text
+// field is open or a drag is in progress, rendered and written on the library's save thread, one
+// save of the session at a time. The quick editor leaves autosave off and saves when the user
+// confirms.
+//
 // GUI thread only. The setter of each observed field notifies only a real change (images by
 // identity, layers element by element, the look by value); the undo stack notifies on every
 // mutation. A field's follow-up runs after every assignment, changed or not.
@@ -13,13 +18,16 @@
 #include "QuilloryCore/AnnotationTool.h"
 #include "QuilloryCore/AnyAnnotationLayer.h"
 #include "QuilloryCore/BeautifyOptions.h"
+#include "QuilloryCore/QuilloryError.h"
 #include "QuilloryCore/RawEnum.h"
 #include "QuilloryCore/UndoStack.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -38,6 +46,7 @@ class EditorSession : public QObject
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
     Q_PROPERTY(bool isEditingText READ isEditingText WRITE setIsEditingText NOTIFY isEditingTextChanged)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
 
 public:
     using Layers = std::vector<AnyAnnotationLayer>;
@@ -95,8 +104,22 @@ public:
     bool isEditingText() const { return m_isEditingText; }
     void setIsEditingText(bool editing);
 
+    // A drag is in progress on the canvas: it holds the autosave back, and its end schedules one.
+    bool isInteracting() const { return m_isInteracting; }
+    void setIsInteracting(bool interacting);
+
+    // Whether changes schedule an autosave; off until the editor that wants it turns it on.
+    bool autosaveEnabled() const { return m_autosaveEnabled; }
+    void setAutosaveEnabled(bool enabled) { m_autosaveEnabled = enabled; }
+
+    // A background save of this session is running.
+    bool isSaving() const { return m_isSaving; }
+    // The record's edit time after this session's last successful save, to tell its own saves
+    // from edits saved elsewhere.
+    std::optional<QDateTime> lastSavedAt() const { return m_lastSavedAt; }
+
     // The layers or the look differ from those last loaded or saved. Not observed on its own: it
-    // changes with `layers` and `beautify`.
+    // changes with `layers` and `beautify`, and after a background save with `isSaving`.
     bool isDirty() const;
 
     // Reads the screenshot again: the kept original with the saved layers and look when it was
@@ -119,6 +142,23 @@ public:
     // Opens a new empty text at the canvas centre, when a canvas is installed.
     void insertTextAtCenter();
 
+    // Saves what is unsaved now, for leaving the editor or sharing: drops the pending autosave,
+    // commits an open text field, waits for a running save, then saves in the background even
+    // while a drag is in progress. `done` runs once that save has ended, also when there was
+    // nothing to save. A failure is shown as a toast, as an autosave's is.
+    void flushPendingSave(std::function<void()> done = {});
+
+    // The edited image at full size with an open text field committed first: the base image itself
+    // without layers and with the plain look. None without a base image.
+    std::optional<QImage> rendered();
+    // Saves unsaved changes at once on the GUI thread. Throws QuilloryError; the baseline then stays.
+    void save();
+    // Renders, saves when there are unsaved changes, then copies the image to the clipboard and
+    // returns it. A failed save throws and copies nothing; without a base image nothing happens.
+    std::optional<QImage> saveAndCopy();
+    // Copies the edited image to the clipboard without saving; false when there is none.
+    bool copy();
+
 Q_SIGNALS:
     void baseImageChanged();
     void undoStackChanged();
@@ -129,6 +169,7 @@ Q_SIGNALS:
     void colorChanged();
     void lineWidthChanged();
     void isEditingTextChanged();
+    void isSavingChanged();
 
 private:
     template <typename T> void update(T& field, const T& value, void (EditorSession::*changed)());
@@ -137,6 +178,17 @@ private:
     // After the undo stack has stepped: the layers follow its current state.
     void showUndoState();
     void endTextEditing();
+
+    void scheduleAutosave();
+    // Starts a background save of the unsaved changes; `done` runs when it has ended, or at once
+    // when there is nothing to save. Without `force`, an open text field or a drag holds it back.
+    void autosaveNow(bool force, std::function<void()> done = {});
+    void backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify,
+                             const std::optional<QuilloryError>& error);
+    void setIsSaving(bool saving);
+    void runWaitingFlushes();
+    void markSaved(const Layers& layers, const BeautifyOptions& beautify);
+    void saveImage(const QImage& image);
 
     QPointer<Screenshot> m_screenshot;
     std::optional<QImage> m_baseImage;
@@ -149,6 +201,14 @@ private:
     QColor m_color = Qt::red;
     double m_lineWidth = 4;
     bool m_isEditingText = false;
+    bool m_isInteracting = false;
+    bool m_isSaving = false;
+    std::optional<QDateTime> m_lastSavedAt;
+    bool m_autosaveEnabled = false;
+    // Single-shot, named "autosaveTimer"; every schedule restarts it.
+    QTimer m_autosaveTimer;
+    // What flushes that found a save running run once the save after it has ended.
+    std::vector<std::function<void()>> m_flushesWaiting;
     std::optional<QUuid> m_selectedTextID;
     std::function<void()> m_endTextEditing;
     std::function<void()> m_insertTextAtCenter;

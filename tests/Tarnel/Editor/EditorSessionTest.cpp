@@ -1,15 +1,22 @@
 #include "Tarnel/Editor/EditorSession.h"
 
 #include "QuilloryCore/EditDocument.h"
+#include "QuilloryCore/ImageCompositor.h"
+#include "Tarnel/App/AppState.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +66,54 @@ struct CanvasActions
     }
 };
 
+QTimer& autosaveTimer(EditorSession& session)
+{
+    return *session.findChild<QTimer*>(QStringLiteral("autosaveTimer"));
+}
+
+// Runs the pending autosave out at once, as if 1.5 s had passed, and waits until the save it
+// started, if any, has ended.
+void runAutosave(EditorSession& session)
+{
+    ASSERT_TRUE(autosaveTimer(session).isActive());
+    autosaveTimer(session).start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !autosaveTimer(session).isActive(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isSaving(); }, 60'000));
+}
+
+// Runs `work` once, as soon as the session's first background save has started.
+void whenASaveHasStarted(EditorSession& session, std::function<void()> work)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&session, &EditorSession::isSavingChanged, &session, [=, &session] {
+        if (!session.isSaving())
+            return;
+        QObject::disconnect(*connection);
+        work();
+    });
+}
+
+// The edit document that the last save wrote.
+EditDocument savedDocument(const Screenshot& screenshot)
+{
+    QFile file(EditSideFiles::documentPath(screenshot.id()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return EditDocument::fromJson(file.readAll());
+}
+
+// A file where the side folder belongs makes every save fail.
+void blockSideFolder()
+{
+    QDir().mkpath(QFileInfo(EditSideFiles::folder()).absolutePath());
+    QFile blocker(EditSideFiles::folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+QImage clipboardImage()
+{
+    return QGuiApplication::clipboard()->mimeData()->imageData().value<QImage>();
+}
+
 // Every test starts from an empty library in the shared store and the test's own home.
 class EditorSessionTest : public ::testing::Test
 {
@@ -79,6 +134,7 @@ private:
             context.remove(screenshot);
         context.save();
         QDir(FileService::shared().saveDirectory()).removeRecursively();
+        QFile::remove(EditSideFiles::folder());
         QDir(EditSideFiles::folder()).removeRecursively();
     }
 };
@@ -343,4 +399,270 @@ TEST_F(EditorSessionTest, SettersNotifyOnlyARealChange)
 
     for (const QSignalSpy& spy : changes)
         EXPECT_EQ(spy.count(), 1) << spy.signal().toStdString();
+}
+
+TEST_F(EditorSessionTest, EachChangeRestartsTheAutosaveWhichSavesTheLatestStateOnce)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    const Layers final{rectangle(), text()};
+    session.setLayers({rectangle()});
+    EXPECT_FALSE(autosaveTimer(session).isActive());
+    session.setAutosaveEnabled(true);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+
+    session.setBeautify(solidLook());
+    EXPECT_TRUE(autosaveTimer(session).isActive());
+    EXPECT_EQ(autosaveTimer(session).interval(), 1500);
+    EXPECT_TRUE(autosaveTimer(session).isSingleShot());
+    autosaveTimer(session).stop();
+    session.setLayers(final);
+    runAutosave(session);
+
+    EXPECT_EQ(savingChanges.count(), 2);
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_FALSE(autosaveTimer(session).isActive());
+    ASSERT_TRUE(screenshot.editedAt());
+    EXPECT_EQ(session.lastSavedAt(), screenshot.editedAt());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(final, solidLook()));
+    EXPECT_EQ(pixelsOf(QImage(screenshot.filePath())),
+              pixelsOf(ImageCompositor::composite(testImage(64, 48), final, solidLook())));
+}
+
+TEST_F(EditorSessionTest, AnOpenTextFieldOrADragHoldsTheAutosaveBack)
+{
+    EditorSession session(addScreenshot());
+    session.setAutosaveEnabled(true);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+
+    session.setIsEditingText(true);
+    session.setLayers({rectangle()});
+    runAutosave(session);
+    EXPECT_EQ(savingChanges.count(), 0);
+    session.setIsEditingText(false);
+    EXPECT_TRUE(autosaveTimer(session).isActive());
+
+    session.setIsInteracting(true);
+    EXPECT_FALSE(autosaveTimer(session).isActive());
+    session.setIsInteracting(false);
+    runAutosave(session);
+    EXPECT_EQ(savingChanges.count(), 2);
+    EXPECT_FALSE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, AChangeBackToTheSavedStateLeavesThePendingAutosaveToFindNothing)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+
+    session.setLayers({rectangle()});
+    session.undo();
+    runAutosave(session);
+
+    EXPECT_EQ(savingChanges.count(), 0);
+    EXPECT_EQ(screenshot.editedAt(), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, AChangeMadeDuringASaveStaysUnsavedAndIsSavedNext)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    const Layers first{rectangle()};
+    const Layers second{rectangle(), text()};
+    session.setLayers(first);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+    whenASaveHasStarted(session, [&] { session.setLayers(second); });
+
+    autosaveTimer(session).start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savingChanges.count() == 2; }, 60'000));
+
+    EXPECT_TRUE(session.isDirty());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(first, BeautifyOptions()));
+    runAutosave(session);
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(second, BeautifyOptions()));
+}
+
+TEST_F(EditorSessionTest, AFailedAutosaveShowsAToastKeepsTheChangesAndTriesAgain)
+{
+    Screenshot& screenshot = addScreenshot();
+    const Screenshot::Fields before = screenshot.fields();
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    blockSideFolder();
+
+    session.setLayers({rectangle()});
+    runAutosave(session);
+
+    ASSERT_TRUE(AppState::shared().toast());
+    EXPECT_TRUE(AppState::shared().toast()->startsWith(QStringLiteral("Couldn't save: ")));
+    EXPECT_GT(AppState::shared().toast()->size(), QStringLiteral("Couldn't save: ").size());
+    EXPECT_TRUE(session.isDirty());
+    EXPECT_EQ(session.lastSavedAt(), std::nullopt);
+    EXPECT_EQ(screenshot.fields(), before);
+    EXPECT_TRUE(autosaveTimer(session).isActive());
+}
+
+TEST_F(EditorSessionTest, FlushCommitsTheOpenTextAndSavesAtOnceEvenDuringADrag)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    const TextLayer note = text();
+    session.setEndTextEditing([&] {
+        session.setLayers({note});
+        session.setIsEditingText(false);
+    });
+    session.setIsEditingText(true);
+    session.setIsInteracting(true);
+    bool flushed = false;
+
+    session.flushPendingSave([&] { flushed = true; });
+
+    EXPECT_TRUE(session.isSaving());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flushed; }, 60'000));
+    EXPECT_FALSE(session.isSaving());
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument({note}, BeautifyOptions()));
+}
+
+TEST_F(EditorSessionTest, FlushWaitsForTheRunningSaveThenSavesTheRest)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    const Layers second{rectangle(), text()};
+    session.setLayers({rectangle()});
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+    int flushes = 0;
+    whenASaveHasStarted(session, [&] {
+        session.setLayers(second);
+        session.flushPendingSave([&] { ++flushes; });
+        session.flushPendingSave([&] { ++flushes; });
+        EXPECT_FALSE(autosaveTimer(session).isActive());
+        EXPECT_EQ(flushes, 0);
+    });
+
+    autosaveTimer(session).start(0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flushes == 2; }, 60'000));
+    EXPECT_EQ(savingChanges.count(), 4);
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(second, BeautifyOptions()));
+}
+
+TEST_F(EditorSessionTest, FlushWithNothingUnsavedEndsAtOnce)
+{
+    EditorSession session(addScreenshot());
+    bool flushed = false;
+
+    session.flushPendingSave([&] { flushed = true; });
+
+    EXPECT_TRUE(flushed);
+    EXPECT_FALSE(session.isSaving());
+}
+
+TEST_F(EditorSessionTest, ASessionReleasedDuringASaveLetsTheSaveFinish)
+{
+    Screenshot& screenshot = addScreenshot();
+    auto session = std::make_unique<EditorSession>(screenshot);
+    session->setLayers({rectangle()});
+    bool flushed = false;
+    session->flushPendingSave([&] { flushed = true; });
+
+    session.reset();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flushed; }, 60'000));
+    EXPECT_TRUE(screenshot.editedAt());
+}
+
+TEST_F(EditorSessionTest, CopyPutsTheBaseImageOrTheFlattenedEditOnTheClipboard)
+{
+    EditorSession session(addScreenshot());
+
+    ASSERT_TRUE(session.copy());
+    EXPECT_EQ(clipboardImage().cacheKey(), session.baseImage()->cacheKey());
+
+    const Layers marks{rectangle()};
+    session.setLayers(marks);
+    session.setBeautify(solidLook());
+    ASSERT_TRUE(session.copy());
+    EXPECT_EQ(pixelsOf(clipboardImage()),
+              pixelsOf(ImageCompositor::composite(*session.baseImage(), marks, solidLook())));
+    EXPECT_TRUE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, WithoutABaseImageNothingIsRenderedCopiedOrSaved)
+{
+    Screenshot& screenshot = addScreenshot();
+    ASSERT_TRUE(QFile::remove(screenshot.filePath()));
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    session.setLayers({rectangle()});
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    bool flushed = false;
+
+    session.flushPendingSave([&] { flushed = true; });
+
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(session.rendered(), std::nullopt);
+    EXPECT_FALSE(session.copy());
+    EXPECT_EQ(session.saveAndCopy(), std::nullopt);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(screenshot.editedAt(), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, SaveAndCopyCommitsTheOpenTextSavesAndCopies)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    const TextLayer note = text();
+    session.setEndTextEditing([&] {
+        if (session.isEditingText())
+            session.setLayers({note});
+        session.setIsEditingText(false);
+    });
+    session.setIsEditingText(true);
+
+    const std::optional<QImage> image = session.saveAndCopy();
+
+    ASSERT_TRUE(image);
+    EXPECT_EQ(session.layers(), Layers{note});
+    EXPECT_TRUE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.isDirty());
+    ASSERT_TRUE(screenshot.editedAt());
+    EXPECT_EQ(session.lastSavedAt(), screenshot.editedAt());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument({note}, BeautifyOptions()));
+    EXPECT_EQ(pixelsOf(QImage(screenshot.filePath())), pixelsOf(*image));
+    EXPECT_EQ(clipboardImage().cacheKey(), image->cacheKey());
+}
+
+TEST_F(EditorSessionTest, SaveAndCopyWithNothingUnsavedOnlyCopies)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+
+    const std::optional<QImage> image = session.saveAndCopy();
+
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->cacheKey(), session.baseImage()->cacheKey());
+    EXPECT_EQ(clipboardImage().cacheKey(), image->cacheKey());
+    EXPECT_EQ(screenshot.editedAt(), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, AFailedSaveAndCopyThrowsCopiesNothingAndKeepsTheChanges)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setLayers({rectangle()});
+    blockSideFolder();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    EXPECT_THROW(session.saveAndCopy(), QuilloryError);
+
+    EXPECT_TRUE(session.isDirty());
+    EXPECT_EQ(session.lastSavedAt(), std::nullopt);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
