@@ -2,6 +2,7 @@
 
 #include "QuilloryCore/EditDocument.h"
 #include "QuilloryCore/ImageCompositor.h"
+#include "Support/SampleEdit.h"
 #include "Tarnel/App/AppState.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
@@ -36,22 +37,9 @@ QImage pixelsOf(const QImage& image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-RectangleLayer rectangle()
-{
-    return RectangleLayer(RGBA{0.2, 0.4, 0.6, 1}, 3, QRectF(2, 3, 10, 5), false);
-}
-
 TextLayer text(RGBA colour = RGBA{0, 0, 1, 1})
 {
     return TextLayer(QStringLiteral("note"), colour, 20, QPointF(30, 20));
-}
-
-BeautifyOptions solidLook()
-{
-    BeautifyOptions look;
-    look.background = BeautifyBackground::solid(RGB(0x123456));
-    look.padding = 0.25;
-    return look;
 }
 
 // The canvas's two actions, recording each call in order.
