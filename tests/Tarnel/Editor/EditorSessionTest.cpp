@@ -69,7 +69,7 @@ void runAutosave(EditorSession& session)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isSaving(); }, 60'000));
 }
 
-// Runs `work` once, as soon as the session's first background save has started.
+// Runs `work` once, as soon as the session's next background save has started.
 void whenASaveHasStarted(EditorSession& session, std::function<void()> work)
 {
     auto connection = std::make_shared<QMetaObject::Connection>();
