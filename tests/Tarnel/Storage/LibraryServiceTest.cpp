@@ -3,6 +3,7 @@
 #include "QuilloryCore/EditDocument.h"
 #include "QuilloryCore/ImageCompositor.h"
 #include "QuilloryCore/QuilloryError.h"
+#include "Support/SampleEdit.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -69,19 +70,6 @@ QImage testImage(int width, int height)
             image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
     }
     return image;
-}
-
-RectangleLayer rectangle()
-{
-    return RectangleLayer(RGBA{0.2, 0.4, 0.6, 1}, 3, QRectF(2, 3, 10, 5), false);
-}
-
-BeautifyOptions solidLook()
-{
-    BeautifyOptions look;
-    look.background = BeautifyBackground::solid(RGB(0x123456));
-    look.padding = 0.25;
-    return look;
 }
 
 // The outcome of a background save, once `done`.

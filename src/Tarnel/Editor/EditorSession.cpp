@@ -1,0 +1,313 @@
+#include "EditorSession.h"
+
+#include "QuilloryCore/ImageCompositor.h"
+#include "QuilloryCore/Platform.h"
+#include "Tarnel/App/AppState.h"
+#include "Tarnel/Storage/ClipboardService.h"
+#include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/Screenshot.h"
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto autosaveDelay = 1500ms;
+
+// Images are the same when they are copies of one image: comparing pixels would cost a full pass
+// over a large picture on every load.
+bool sameImage(const std::optional<QImage>& a, const std::optional<QImage>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->cacheKey() == b->cacheKey();
+}
+
+// The saved edit of the screenshot, else its picture file with no layers and the plain look.
+LibraryService::EditState editStateOf(const Screenshot* screenshot)
+{
+    if (!screenshot)
+        return {};
+    if (std::optional<LibraryService::EditState> saved = LibraryService::loadEditState(*screenshot))
+        return std::move(*saved);
+    return {LibraryService::loadImage(*screenshot).value_or(QImage()), {}, {}};
+}
+
+} // namespace
+
+EditorSession::EditorSession(Screenshot& screenshot, QObject* parent)
+    : QObject(parent), m_screenshot(&screenshot), m_autosaveTimer(this)
+{
+    m_autosaveTimer.setObjectName(QStringLiteral("autosaveTimer"));
+    m_autosaveTimer.setSingleShot(true);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { autosaveNow(false); });
+    load();
+}
+
+template <typename T> void EditorSession::update(T& field, const T& value, void (EditorSession::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*changed)();
+}
+
+void EditorSession::setBaseImage(std::optional<QImage> image)
+{
+    if (!sameImage(m_baseImage, image)) {
+        m_baseImage = std::move(image);
+        Q_EMIT baseImageChanged();
+    }
+    m_baseBitmap = m_baseImage ? Platform::imageForDrawing(*m_baseImage) : std::nullopt;
+}
+
+void EditorSession::setLayers(const Layers& layers)
+{
+    update(m_layers, layers, &EditorSession::layersChanged);
+    if (const Layers* current = m_undoStack.current(); !current || *current != m_layers) {
+        m_undoStack.push(m_layers);
+        Q_EMIT undoStackChanged();
+    }
+    scheduleAutosave();
+}
+
+void EditorSession::setBeautify(const BeautifyOptions& beautify)
+{
+    update(m_beautify, beautify, &EditorSession::beautifyChanged);
+    scheduleAutosave();
+}
+
+void EditorSession::setTab(InspectorTab tab)
+{
+    update(m_tab, tab, &EditorSession::tabChanged);
+}
+
+void EditorSession::setTool(AnnotationTool tool)
+{
+    if (tool == m_tool)
+        return;
+    m_tool = tool;
+    Q_EMIT toolChanged();
+    endTextEditing();
+    if (tool == AnnotationTool::Text)
+        insertTextAtCenter();
+}
+
+void EditorSession::setColor(const QColor& color)
+{
+    updateColor(color);
+    if (m_isEditingText || !m_selectedTextID)
+        return;
+    Layers recoloured = m_layers;
+    for (AnyAnnotationLayer& layer : recoloured) {
+        if (TextLayer* text = layer.text(); text && text->id() == *m_selectedTextID)
+            text->color = RGBA::fromColor(color);
+    }
+    setLayers(recoloured);
+}
+
+void EditorSession::updateColor(const QColor& color)
+{
+    update(m_color, color, &EditorSession::colorChanged);
+}
+
+void EditorSession::setLineWidth(double width)
+{
+    update(m_lineWidth, width, &EditorSession::lineWidthChanged);
+}
+
+void EditorSession::setIsEditingText(bool editing)
+{
+    update(m_isEditingText, editing, &EditorSession::isEditingTextChanged);
+    if (!editing)
+        scheduleAutosave();
+}
+
+void EditorSession::setIsInteracting(bool interacting)
+{
+    m_isInteracting = interacting;
+    if (interacting)
+        m_autosaveTimer.stop();
+    else
+        scheduleAutosave();
+}
+
+bool EditorSession::isDirty() const
+{
+    return m_layers != m_savedLayers || m_beautify != m_savedBeautify;
+}
+
+void EditorSession::load()
+{
+    LibraryService::EditState state = editStateOf(m_screenshot);
+    setBaseImage(state.original.isNull() ? std::nullopt : std::optional(std::move(state.original)));
+    m_savedLayers = std::move(state.layers);
+    m_savedBeautify = std::move(state.beautify);
+    m_undoStack = {};
+    m_undoStack.push(m_savedLayers);
+    Q_EMIT undoStackChanged();
+    setLayers(m_savedLayers);
+    setBeautify(m_savedBeautify);
+}
+
+void EditorSession::undo()
+{
+    m_undoStack.undo();
+    showUndoState();
+}
+
+void EditorSession::redo()
+{
+    m_undoStack.redo();
+    showUndoState();
+}
+
+void EditorSession::showUndoState()
+{
+    Q_EMIT undoStackChanged();
+    setLayers(m_undoStack.current() ? *m_undoStack.current() : Layers());
+}
+
+void EditorSession::textSelectionChanged(const std::optional<TextLayer>& selected)
+{
+    m_selectedTextID = selected ? std::optional(selected->id()) : std::nullopt;
+    if (selected)
+        updateColor(selected->color.toColor());
+}
+
+void EditorSession::insertTextAtCenter()
+{
+    if (m_insertTextAtCenter)
+        m_insertTextAtCenter();
+}
+
+void EditorSession::endTextEditing()
+{
+    if (m_endTextEditing)
+        m_endTextEditing();
+}
+
+void EditorSession::scheduleAutosave()
+{
+    if (m_autosaveEnabled && isDirty())
+        m_autosaveTimer.start(autosaveDelay);
+}
+
+void EditorSession::autosaveNow(bool force, std::function<void()> done)
+{
+    const bool heldBack = !force && (m_isEditingText || m_isInteracting);
+    if (m_isSaving || !isDirty() || !m_baseImage || !m_baseBitmap || heldBack || !m_screenshot) {
+        if (done)
+            done();
+        return;
+    }
+    // The save works on copies; what it wrote becomes the baseline, so changes made meanwhile stay
+    // unsaved. It ends on a later turn of the event loop, so `isSaving` is published after the
+    // copies are taken: an observer of it cannot slip a change into this save.
+    LibraryService::saveEditsInBackground(
+        *m_screenshot, *m_baseBitmap, m_baseImage->deviceIndependentSize(), m_layers, m_beautify,
+        [session = QPointer(this), layers = m_layers, beautify = m_beautify,
+         done = std::move(done)](const std::optional<QuilloryError>& error) {
+            if (session)
+                session->backgroundSaveEnded(layers, beautify, error);
+            if (done)
+                done();
+        });
+    setIsSaving(true);
+}
+
+void EditorSession::backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify,
+                                        const std::optional<QuilloryError>& error)
+{
+    if (error)
+        AppState::shared().flash(QStringLiteral("Couldn't save: ") + error->description());
+    else
+        markSaved(layers, beautify);
+    setIsSaving(false);
+    // A save that failed is tried again, as is one that left later changes behind.
+    scheduleAutosave();
+    runWaitingFlushes();
+}
+
+void EditorSession::runWaitingFlushes()
+{
+    if (m_flushesWaiting.empty())
+        return;
+    autosaveNow(true, [flushes = std::exchange(m_flushesWaiting, {})] {
+        for (const std::function<void()>& done : flushes) {
+            if (done)
+                done();
+        }
+    });
+}
+
+void EditorSession::setIsSaving(bool saving)
+{
+    update(m_isSaving, saving, &EditorSession::isSavingChanged);
+}
+
+void EditorSession::markSaved(const Layers& layers, const BeautifyOptions& beautify)
+{
+    m_savedLayers = layers;
+    m_savedBeautify = beautify;
+    if (m_screenshot)
+        m_lastSavedAt = m_screenshot->editedAt();
+}
+
+void EditorSession::flushPendingSave(std::function<void()> done)
+{
+    m_autosaveTimer.stop();
+    endTextEditing();
+    if (m_isSaving)
+        m_flushesWaiting.push_back(std::move(done));
+    else
+        autosaveNow(true, std::move(done));
+}
+
+std::optional<QImage> EditorSession::rendered()
+{
+    endTextEditing();
+    if (!m_baseImage)
+        return std::nullopt;
+    if (m_layers.empty() && m_beautify.isIdentity())
+        return m_baseImage;
+    return ImageCompositor::composite(*m_baseImage, m_layers, m_beautify);
+}
+
+void EditorSession::save()
+{
+    if (!isDirty())
+        return;
+    if (const std::optional<QImage> image = rendered())
+        saveImage(*image);
+}
+
+std::optional<QImage> EditorSession::saveAndCopy()
+{
+    std::optional<QImage> image = rendered();
+    if (!image)
+        return std::nullopt;
+    if (isDirty())
+        saveImage(*image);
+    ClipboardService::shared().copy(*image);
+    return image;
+}
+
+bool EditorSession::copy()
+{
+    const std::optional<QImage> image = rendered();
+    if (!image)
+        return false;
+    ClipboardService::shared().copy(*image);
+    return true;
+}
+
+// A screenshot deleted from the library has nowhere to be saved.
+void EditorSession::saveImage(const QImage& image)
+{
+    if (!m_screenshot)
+        return;
+    LibraryService::saveEdits(*m_screenshot, image, m_layers, m_beautify);
+    markSaved(m_layers, m_beautify);
+}

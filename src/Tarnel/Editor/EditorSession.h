@@ -1,0 +1,221 @@
+#pragma once
+
+// The model of one screenshot open in an editor: the unedited base image, the ordered annotation
+// layers with their undo history, the look, and the tool, colour and width for new marks, beside
+// the baseline that tells unsaved changes. The session alone owns the layers: the canvas proposes
+// whole new arrays, and each array that differs from the current undo state becomes one undo step.
+// The look has no history.
+//
+// Changes save themselves when autosave is on: 1.5 s after the last change, never while a text
+// field is open or a drag is in progress, rendered and written on the library's save thread, one
+// save of the session at a time. The quick editor leaves autosave off and saves when the user
+// confirms.
+//
+// GUI thread only. The setter of each observed field notifies only a real change (images by
+// identity, layers element by element, the look by value); the undo stack notifies on every
+// mutation. A field's follow-up runs after every assignment, changed or not.
+
+#include "QuilloryCore/AnnotationTool.h"
+#include "QuilloryCore/AnyAnnotationLayer.h"
+#include "QuilloryCore/BeautifyOptions.h"
+#include "QuilloryCore/QuilloryError.h"
+#include "QuilloryCore/RawEnum.h"
+#include "QuilloryCore/UndoStack.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Screenshot;
+
+class EditorSession : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(std::optional<QImage> baseImage READ baseImage NOTIFY baseImageChanged)
+    Q_PROPERTY(EditorSession::Layers layers READ layers WRITE setLayers NOTIFY layersChanged)
+    Q_PROPERTY(BeautifyOptions beautify READ beautify WRITE setBeautify NOTIFY beautifyChanged)
+    Q_PROPERTY(EditorSession::InspectorTab tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(AnnotationTool tool READ tool WRITE setTool NOTIFY toolChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
+    Q_PROPERTY(bool isEditingText READ isEditingText WRITE setIsEditingText NOTIFY isEditingTextChanged)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
+
+public:
+    using Layers = std::vector<AnyAnnotationLayer>;
+
+    // The inspector's two tabs; the raw values are the segments' labels.
+    enum class InspectorTab
+    {
+        Annotate,
+        Beautify,
+    };
+    Q_ENUM(InspectorTab)
+
+    // Loads the screenshot at once.
+    explicit EditorSession(Screenshot& screenshot, QObject* parent = nullptr);
+
+    // The record being edited; null once the library has deleted it.
+    Screenshot* screenshot() const { return m_screenshot; }
+
+    // The unedited pixels: the kept original of an edited screenshot, else the picture file; none
+    // when neither can be read.
+    const std::optional<QImage>& baseImage() const { return m_baseImage; }
+    // The base image as a drawable bitmap, kept in step with it: what renders and saves receive.
+    // None without a base image or when no bitmap can be made of it.
+    const std::optional<QImage>& baseBitmap() const { return m_baseBitmap; }
+
+    // The history of `layers`; its current state always equals them.
+    const UndoStack<Layers>& undoStack() const { return m_undoStack; }
+
+    // The committed annotations, bottom first. An array that differs from the current undo state
+    // becomes a new undo step, which discards the redo future.
+    const Layers& layers() const { return m_layers; }
+    void setLayers(const Layers& layers);
+
+    const BeautifyOptions& beautify() const { return m_beautify; }
+    void setBeautify(const BeautifyOptions& beautify);
+
+    InspectorTab tab() const { return m_tab; }
+    void setTab(InspectorTab tab);
+
+    // Choosing another tool commits an open text field; choosing the text tool then opens a new
+    // empty text at the canvas centre. Choosing the current tool again does nothing.
+    AnnotationTool tool() const { return m_tool; }
+    void setTool(AnnotationTool tool);
+
+    // The colour for new marks. Choosing one while a text layer is selected and no text field is
+    // open recolours that layer too, as one undo step.
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+
+    // The width setting for new marks.
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width);
+
+    // A text field is open on the canvas.
+    bool isEditingText() const { return m_isEditingText; }
+    void setIsEditingText(bool editing);
+
+    // A drag is in progress on the canvas: it holds the autosave back, and its end schedules one.
+    bool isInteracting() const { return m_isInteracting; }
+    void setIsInteracting(bool interacting);
+
+    // Whether changes schedule an autosave; off until the editor that wants it turns it on.
+    bool autosaveEnabled() const { return m_autosaveEnabled; }
+    void setAutosaveEnabled(bool enabled) { m_autosaveEnabled = enabled; }
+
+    // A background save of this session is running.
+    bool isSaving() const { return m_isSaving; }
+    // The record's edit time after this session's last successful save, to tell its own saves
+    // from edits saved elsewhere.
+    std::optional<QDateTime> lastSavedAt() const { return m_lastSavedAt; }
+
+    // The layers or the look differ from those last loaded or saved. Not observed on its own: it
+    // changes with `layers` and `beautify`, and after a background save with `isSaving`.
+    bool isDirty() const;
+
+    // Reads the screenshot again: the kept original with the saved layers and look when it was
+    // edited and those side files can be read, else the picture file with no layers and the plain
+    // look. The loaded layers become the only undo state and, with the look, the baseline of
+    // isDirty. Never fails.
+    void load();
+
+    void undo();
+    void redo();
+
+    // The canvas tells which text layer it has selected (none for nothing); a selected text shows
+    // its colour as the current one, so the next colour choice recolours it.
+    void textSelectionChanged(const std::optional<TextLayer>& selected);
+
+    // Installed by the canvas, which they hold weakly: commits its open text field, and opens a new
+    // empty text at its centre for editing.
+    void setEndTextEditing(std::function<void()> action) { m_endTextEditing = std::move(action); }
+    void setInsertTextAtCenter(std::function<void()> action) { m_insertTextAtCenter = std::move(action); }
+    // Opens a new empty text at the canvas centre, when a canvas is installed.
+    void insertTextAtCenter();
+
+    // Saves what is unsaved now, for leaving the editor or sharing: drops the pending autosave,
+    // commits an open text field, waits for a running save, then saves in the background even
+    // while a drag is in progress. `done` runs once that save has ended, also when there was
+    // nothing to save. A failure is shown as a toast, as an autosave's is.
+    void flushPendingSave(std::function<void()> done = {});
+
+    // The edited image at full size with an open text field committed first: the base image itself
+    // without layers and with the plain look. None without a base image.
+    std::optional<QImage> rendered();
+    // Saves unsaved changes at once on the GUI thread. Throws QuilloryError; the baseline then stays.
+    void save();
+    // Renders, saves when there are unsaved changes, then copies the image to the clipboard and
+    // returns it. A failed save throws and copies nothing; without a base image nothing happens.
+    std::optional<QImage> saveAndCopy();
+    // Copies the edited image to the clipboard without saving; false when there is none.
+    bool copy();
+
+Q_SIGNALS:
+    void baseImageChanged();
+    void undoStackChanged();
+    void layersChanged();
+    void beautifyChanged();
+    void tabChanged();
+    void toolChanged();
+    void colorChanged();
+    void lineWidthChanged();
+    void isEditingTextChanged();
+    void isSavingChanged();
+
+private:
+    template <typename T> void update(T& field, const T& value, void (EditorSession::*changed)());
+    void setBaseImage(std::optional<QImage> image);
+    void updateColor(const QColor& color);
+    // After the undo stack has stepped: the layers follow its current state.
+    void showUndoState();
+    void endTextEditing();
+
+    void scheduleAutosave();
+    // Starts a background save of the unsaved changes; `done` runs when it has ended, or at once
+    // when there is nothing to save. Without `force`, an open text field or a drag holds it back.
+    void autosaveNow(bool force, std::function<void()> done = {});
+    void backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify,
+                             const std::optional<QuilloryError>& error);
+    void setIsSaving(bool saving);
+    void runWaitingFlushes();
+    void markSaved(const Layers& layers, const BeautifyOptions& beautify);
+    void saveImage(const QImage& image);
+
+    QPointer<Screenshot> m_screenshot;
+    std::optional<QImage> m_baseImage;
+    std::optional<QImage> m_baseBitmap;
+    UndoStack<Layers> m_undoStack;
+    Layers m_layers;
+    BeautifyOptions m_beautify;
+    InspectorTab m_tab = InspectorTab::Annotate;
+    AnnotationTool m_tool = AnnotationTool::Arrow;
+    QColor m_color = Qt::red;
+    double m_lineWidth = 4;
+    bool m_isEditingText = false;
+    bool m_isInteracting = false;
+    bool m_isSaving = false;
+    std::optional<QDateTime> m_lastSavedAt;
+    bool m_autosaveEnabled = false;
+    // Single-shot, named "autosaveTimer"; every schedule restarts it.
+    QTimer m_autosaveTimer;
+    // What flushes that found a save running run once the save after it has ended.
+    std::vector<std::function<void()>> m_flushesWaiting;
+    std::optional<QUuid> m_selectedTextID;
+    std::function<void()> m_endTextEditing;
+    std::function<void()> m_insertTextAtCenter;
+    // The baseline of isDirty.
+    Layers m_savedLayers;
+    BeautifyOptions m_savedBeautify;
+};
+
+QUILLORY_RAW_ENUM(EditorSession::InspectorTab, std::pair{EditorSession::InspectorTab::Annotate, "Annotate"},
+                  std::pair{EditorSession::InspectorTab::Beautify, "Beautify"});

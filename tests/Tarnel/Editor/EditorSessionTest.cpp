@@ -1,0 +1,656 @@
+#include "Tarnel/Editor/EditorSession.h"
+
+#include "QuilloryCore/EditDocument.h"
+#include "QuilloryCore/ImageCompositor.h"
+#include "Support/SampleEdit.h"
+#include "Tarnel/App/AppState.h"
+#include "Tarnel/Storage/EditSideFiles.h"
+#include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/Screenshot.h"
+#include "Tarnel/Storage/ScreenshotStore.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Layers = EditorSession::Layers;
+using Tab = EditorSession::InspectorTab;
+
+QImage testImage(int width, int height, QRgb colour = qRgb(30, 60, 90))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QImage pixelsOf(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+TextLayer text(RGBA colour = RGBA{0, 0, 1, 1})
+{
+    return TextLayer(QStringLiteral("note"), colour, 20, QPointF(30, 20));
+}
+
+// The canvas's two actions, recording each call in order.
+struct CanvasActions
+{
+    QStringList calls;
+
+    void installIn(EditorSession& session)
+    {
+        session.setEndTextEditing([this] { calls << QStringLiteral("end"); });
+        session.setInsertTextAtCenter([this] { calls << QStringLiteral("insert"); });
+    }
+};
+
+QTimer& autosaveTimer(EditorSession& session)
+{
+    return *session.findChild<QTimer*>(QStringLiteral("autosaveTimer"));
+}
+
+// Runs the pending autosave out at once, as if 1.5 s had passed, and waits until the save it
+// started, if any, has ended.
+void runAutosave(EditorSession& session)
+{
+    ASSERT_TRUE(autosaveTimer(session).isActive());
+    autosaveTimer(session).start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !autosaveTimer(session).isActive(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isSaving(); }, 60'000));
+}
+
+// Runs `work` once, as soon as the session's next background save has started.
+void whenASaveHasStarted(EditorSession& session, std::function<void()> work)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&session, &EditorSession::isSavingChanged, &session, [=, &session] {
+        if (!session.isSaving())
+            return;
+        QObject::disconnect(*connection);
+        work();
+    });
+}
+
+// The edit document that the last save wrote.
+EditDocument savedDocument(const Screenshot& screenshot)
+{
+    QFile file(EditSideFiles::documentPath(screenshot.id()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return EditDocument::fromJson(file.readAll());
+}
+
+// A file where the side folder belongs makes every save fail.
+void blockSideFolder()
+{
+    QDir().mkpath(QFileInfo(EditSideFiles::folder()).absolutePath());
+    QFile blocker(EditSideFiles::folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+QImage clipboardImage()
+{
+    return QGuiApplication::clipboard()->mimeData()->imageData().value<QImage>();
+}
+
+// Every test starts from an empty library in the shared store and the test's own home.
+class EditorSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { emptyLibrary(); }
+    void TearDown() override { emptyLibrary(); }
+
+    static Screenshot& addScreenshot(const QImage& image = testImage(64, 48))
+    {
+        return *LibraryService::add(image);
+    }
+
+private:
+    static void emptyLibrary()
+    {
+        ScreenshotContext& context = ScreenshotStore::shared().mainContext();
+        for (Screenshot* screenshot : context.fetchAll())
+            context.remove(screenshot);
+        context.save();
+        QDir(FileService::shared().saveDirectory()).removeRecursively();
+        QFile::remove(EditSideFiles::folder());
+        QDir(EditSideFiles::folder()).removeRecursively();
+    }
+};
+
+} // namespace
+
+TEST(InspectorTabTest, RawValuesAreTheSegmentLabelsInOrder)
+{
+    EXPECT_EQ(allCases<Tab>(), (std::array{Tab::Annotate, Tab::Beautify}));
+    EXPECT_EQ(rawValue(Tab::Annotate), "Annotate");
+    EXPECT_EQ(rawValue(Tab::Beautify), "Beautify");
+    EXPECT_EQ(fromRawValue<Tab>(u"Beautify"), Tab::Beautify);
+    EXPECT_EQ(fromRawValue<Tab>(u"annotate"), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, NeverEditedScreenshotOpensItsPictureWithNothingToUndo)
+{
+    Screenshot& screenshot = addScreenshot(testImage(64, 48));
+
+    const EditorSession session(screenshot);
+
+    EXPECT_EQ(session.screenshot(), &screenshot);
+    ASSERT_TRUE(session.baseImage());
+    EXPECT_EQ(pixelsOf(*session.baseImage()), testImage(64, 48));
+    ASSERT_TRUE(session.baseBitmap());
+    EXPECT_EQ(session.baseBitmap()->format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(pixelsOf(*session.baseBitmap()), testImage(64, 48));
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_TRUE(session.beautify().isIdentity());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.undoStack().canRedo());
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(session.tab(), Tab::Annotate);
+    EXPECT_EQ(session.tool(), AnnotationTool::Arrow);
+    EXPECT_EQ(session.color(), QColor(Qt::red));
+    EXPECT_EQ(session.lineWidth(), 4);
+    EXPECT_FALSE(session.isEditingText());
+}
+
+TEST_F(EditorSessionTest, EditedScreenshotOpensTheKeptOriginalWithItsSavedLayersAsTheOnlyUndoState)
+{
+    Screenshot& screenshot = addScreenshot(testImage(64, 48, qRgb(10, 20, 30)));
+    const Layers saved{rectangle()};
+    LibraryService::saveEdits(screenshot, testImage(80, 60, qRgb(200, 0, 0)), saved, solidLook());
+
+    const EditorSession session(screenshot);
+
+    ASSERT_TRUE(session.baseImage());
+    EXPECT_EQ(pixelsOf(*session.baseImage()), testImage(64, 48, qRgb(10, 20, 30)));
+    // Stored layers come back with new ids: the document compares them without.
+    EXPECT_EQ(EditDocument(session.layers(), solidLook()), EditDocument(saved, solidLook()));
+    EXPECT_EQ(session.beautify(), solidLook());
+    ASSERT_TRUE(session.undoStack().current());
+    EXPECT_EQ(*session.undoStack().current(), session.layers());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, UnreadableSideFilesOpenThePictureAndAMissingPictureLeavesNoBaseImage)
+{
+    Screenshot& screenshot = addScreenshot(testImage(64, 48, qRgb(10, 20, 30)));
+    LibraryService::saveEdits(screenshot, testImage(80, 60, qRgb(200, 0, 0)), {rectangle()}, solidLook());
+    QFile document(EditSideFiles::documentPath(screenshot.id()));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write("{ not json");
+    document.close();
+
+    EditorSession session(screenshot);
+
+    ASSERT_TRUE(session.baseImage());
+    EXPECT_EQ(pixelsOf(*session.baseImage()), testImage(80, 60, qRgb(200, 0, 0)));
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_TRUE(session.beautify().isIdentity());
+
+    ASSERT_TRUE(QFile::remove(screenshot.filePath()));
+    const QSignalSpy baseImageChanges(&session, &EditorSession::baseImageChanged);
+    session.load();
+
+    EXPECT_EQ(session.baseImage(), std::nullopt);
+    EXPECT_EQ(session.baseBitmap(), std::nullopt);
+    EXPECT_EQ(baseImageChanges.count(), 1);
+}
+
+TEST_F(EditorSessionTest, EveryLoadReadsTheImageAgainAndRestartsTheHistory)
+{
+    EditorSession session(addScreenshot());
+    session.setLayers({rectangle()});
+    const qint64 firstImage = session.baseImage()->cacheKey();
+    const QSignalSpy baseImageChanges(&session, &EditorSession::baseImageChanged);
+
+    session.load();
+
+    EXPECT_NE(session.baseImage()->cacheKey(), firstImage);
+    EXPECT_EQ(baseImageChanges.count(), 1);
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.undoStack().canRedo());
+}
+
+TEST_F(EditorSessionTest, OnlyADifferentLayerArrayNotifiesAndBecomesAnUndoStep)
+{
+    EditorSession session(addScreenshot());
+    const Layers marked{rectangle()};
+    session.setLayers(marked);
+    const QSignalSpy layerChanges(&session, &EditorSession::layersChanged);
+    const QSignalSpy stackChanges(&session, &EditorSession::undoStackChanged);
+
+    session.setLayers(marked);
+
+    EXPECT_EQ(layerChanges.count(), 0);
+    EXPECT_EQ(stackChanges.count(), 0);
+    session.undo();
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_FALSE(session.undoStack().canUndo());
+}
+
+TEST_F(EditorSessionTest, UndoAndRedoStepTheLayersAndANewArrayDiscardsTheFuture)
+{
+    EditorSession session(addScreenshot());
+    const Layers first{rectangle()};
+    const Layers second{rectangle(), text()};
+    session.setLayers(first);
+    session.setLayers(second);
+    const QSignalSpy stackChanges(&session, &EditorSession::undoStackChanged);
+
+    session.undo();
+    EXPECT_EQ(session.layers(), first);
+    session.redo();
+    EXPECT_EQ(session.layers(), second);
+    session.undo();
+    session.undo();
+    EXPECT_TRUE(session.layers().empty());
+    session.undo();
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_EQ(stackChanges.count(), 5);
+
+    session.redo();
+    session.setLayers(second);
+    EXPECT_FALSE(session.undoStack().canRedo());
+    session.undo();
+    EXPECT_EQ(session.layers(), first);
+}
+
+TEST_F(EditorSessionTest, ALookChangeIsUnsavedButNoUndoStep)
+{
+    EditorSession session(addScreenshot());
+    session.setLayers({rectangle()});
+
+    session.setBeautify(solidLook());
+
+    EXPECT_TRUE(session.isDirty());
+    session.undo();
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_EQ(session.beautify(), solidLook());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    session.setBeautify(BeautifyOptions());
+    EXPECT_FALSE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, ToolChangesCommitTheOpenTextAndTheTextToolOpensANewOne)
+{
+    struct Case
+    {
+        AnnotationTool from;
+        AnnotationTool to;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {AnnotationTool::Arrow, AnnotationTool::Arrow, {}},
+        {AnnotationTool::Text, AnnotationTool::Text, {}},
+        {AnnotationTool::Arrow, AnnotationTool::Text, {"end", "insert"}},
+        {AnnotationTool::Text, AnnotationTool::Pen, {"end"}},
+        {AnnotationTool::Pen, AnnotationTool::Eraser, {"end"}},
+    };
+    EditorSession session(addScreenshot());
+    for (const Case& test : cases) {
+        session.setTool(test.from);
+        CanvasActions canvas;
+        canvas.installIn(session);
+        const QSignalSpy toolChanges(&session, &EditorSession::toolChanged);
+
+        session.setTool(test.to);
+
+        EXPECT_EQ(canvas.calls, test.calls)
+            << rawValue(test.from).toStdString() << " to " << rawValue(test.to).toStdString();
+        EXPECT_EQ(toolChanges.count(), test.calls.isEmpty() ? 0 : 1);
+        EXPECT_EQ(session.tool(), test.to);
+        session.setEndTextEditing({});
+        session.setInsertTextAtCenter({});
+    }
+}
+
+TEST_F(EditorSessionTest, WithoutACanvasToolChangesAndTextInsertionDoNothingElse)
+{
+    EditorSession session(addScreenshot());
+
+    session.setTool(AnnotationTool::Text);
+    session.insertTextAtCenter();
+
+    EXPECT_EQ(session.tool(), AnnotationTool::Text);
+    EXPECT_TRUE(session.layers().empty());
+}
+
+TEST_F(EditorSessionTest, AColourRecoloursTheSelectedTextAsOneUndoStepUnlessAFieldIsOpen)
+{
+    EditorSession session(addScreenshot());
+    const TextLayer note = text();
+    const RectangleLayer box = rectangle();
+    session.setLayers({box, note});
+    session.textSelectionChanged(note);
+
+    session.setColor(QColor(0, 255, 0));
+
+    TextLayer green = note;
+    green.color = RGBA{0, 1, 0, 1};
+    EXPECT_EQ(session.layers(), (Layers{box, green}));
+    EXPECT_EQ(session.color(), QColor(0, 255, 0));
+    session.undo();
+    EXPECT_EQ(session.layers(), (Layers{box, note}));
+
+    session.setIsEditingText(true);
+    session.setColor(QColor(255, 255, 0));
+    EXPECT_EQ(session.layers(), (Layers{box, note}));
+    EXPECT_EQ(session.color(), QColor(255, 255, 0));
+
+    session.setIsEditingText(false);
+    session.textSelectionChanged(std::nullopt);
+    session.setColor(QColor(0, 0, 0));
+    EXPECT_EQ(session.layers(), (Layers{box, note}));
+}
+
+TEST_F(EditorSessionTest, SelectingATextShowsItsColour)
+{
+    EditorSession session(addScreenshot());
+    const QSignalSpy colourChanges(&session, &EditorSession::colorChanged);
+
+    session.textSelectionChanged(text(RGBA{0, 0, 1, 1}));
+    session.textSelectionChanged(text(RGBA{0, 0, 1, 1}));
+    session.textSelectionChanged(std::nullopt);
+
+    EXPECT_EQ(session.color(), QColor(0, 0, 255));
+    EXPECT_EQ(colourChanges.count(), 1);
+    EXPECT_TRUE(session.layers().empty());
+}
+
+TEST_F(EditorSessionTest, SettersNotifyOnlyARealChange)
+{
+    EditorSession session(addScreenshot());
+    const QSignalSpy changes[] = {
+        {&session, &EditorSession::beautifyChanged},      {&session, &EditorSession::tabChanged},
+        {&session, &EditorSession::colorChanged},         {&session, &EditorSession::lineWidthChanged},
+        {&session, &EditorSession::isEditingTextChanged},
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        session.setBeautify(solidLook());
+        session.setTab(Tab::Beautify);
+        session.setColor(QColor(1, 2, 3));
+        session.setLineWidth(12.5);
+        session.setIsEditingText(true);
+    }
+
+    for (const QSignalSpy& spy : changes)
+        EXPECT_EQ(spy.count(), 1) << spy.signal().toStdString();
+}
+
+TEST_F(EditorSessionTest, EachChangeRestartsTheAutosaveWhichSavesTheLatestStateOnce)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    const Layers final{rectangle(), text()};
+    session.setLayers({rectangle()});
+    EXPECT_FALSE(autosaveTimer(session).isActive());
+    session.setAutosaveEnabled(true);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+
+    session.setBeautify(solidLook());
+    EXPECT_TRUE(autosaveTimer(session).isActive());
+    EXPECT_EQ(autosaveTimer(session).interval(), 1500);
+    EXPECT_TRUE(autosaveTimer(session).isSingleShot());
+    autosaveTimer(session).stop();
+    session.setLayers(final);
+    runAutosave(session);
+
+    EXPECT_EQ(savingChanges.count(), 2);
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_FALSE(autosaveTimer(session).isActive());
+    ASSERT_TRUE(screenshot.editedAt());
+    EXPECT_EQ(session.lastSavedAt(), screenshot.editedAt());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(final, solidLook()));
+    EXPECT_EQ(pixelsOf(QImage(screenshot.filePath())),
+              pixelsOf(ImageCompositor::composite(testImage(64, 48), final, solidLook())));
+}
+
+TEST_F(EditorSessionTest, AnOpenTextFieldOrADragHoldsTheAutosaveBack)
+{
+    EditorSession session(addScreenshot());
+    session.setAutosaveEnabled(true);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+
+    session.setIsEditingText(true);
+    session.setLayers({rectangle()});
+    runAutosave(session);
+    EXPECT_EQ(savingChanges.count(), 0);
+    session.setIsEditingText(false);
+    EXPECT_TRUE(autosaveTimer(session).isActive());
+
+    session.setIsInteracting(true);
+    EXPECT_FALSE(autosaveTimer(session).isActive());
+    session.setIsInteracting(false);
+    runAutosave(session);
+    EXPECT_EQ(savingChanges.count(), 2);
+    EXPECT_FALSE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, AChangeBackToTheSavedStateLeavesThePendingAutosaveToFindNothing)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+
+    session.setLayers({rectangle()});
+    session.undo();
+    runAutosave(session);
+
+    EXPECT_EQ(savingChanges.count(), 0);
+    EXPECT_EQ(screenshot.editedAt(), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, AChangeMadeDuringASaveStaysUnsavedAndIsSavedNext)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    const Layers first{rectangle()};
+    const Layers second{rectangle(), text()};
+    session.setLayers(first);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+    whenASaveHasStarted(session, [&] { session.setLayers(second); });
+
+    autosaveTimer(session).start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savingChanges.count() == 2; }, 60'000));
+
+    EXPECT_TRUE(session.isDirty());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(first, BeautifyOptions()));
+    runAutosave(session);
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(second, BeautifyOptions()));
+}
+
+TEST_F(EditorSessionTest, AFailedAutosaveShowsAToastKeepsTheChangesAndTriesAgain)
+{
+    Screenshot& screenshot = addScreenshot();
+    const Screenshot::Fields before = screenshot.fields();
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    blockSideFolder();
+
+    session.setLayers({rectangle()});
+    runAutosave(session);
+
+    ASSERT_TRUE(AppState::shared().toast());
+    EXPECT_TRUE(AppState::shared().toast()->startsWith(QStringLiteral("Couldn't save: ")));
+    EXPECT_GT(AppState::shared().toast()->size(), QStringLiteral("Couldn't save: ").size());
+    EXPECT_TRUE(session.isDirty());
+    EXPECT_EQ(session.lastSavedAt(), std::nullopt);
+    EXPECT_EQ(screenshot.fields(), before);
+    EXPECT_TRUE(autosaveTimer(session).isActive());
+}
+
+TEST_F(EditorSessionTest, FlushCommitsTheOpenTextAndSavesAtOnceEvenDuringADrag)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    const TextLayer note = text();
+    session.setEndTextEditing([&] {
+        session.setLayers({note});
+        session.setIsEditingText(false);
+    });
+    session.setIsEditingText(true);
+    session.setIsInteracting(true);
+    bool flushed = false;
+
+    session.flushPendingSave([&] { flushed = true; });
+
+    EXPECT_TRUE(session.isSaving());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flushed; }, 60'000));
+    EXPECT_FALSE(session.isSaving());
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument({note}, BeautifyOptions()));
+}
+
+TEST_F(EditorSessionTest, FlushWaitsForTheRunningSaveThenSavesTheRest)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    const Layers second{rectangle(), text()};
+    session.setLayers({rectangle()});
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+    int flushes = 0;
+    whenASaveHasStarted(session, [&] {
+        session.setLayers(second);
+        session.flushPendingSave([&] { ++flushes; });
+        session.flushPendingSave([&] { ++flushes; });
+        EXPECT_FALSE(autosaveTimer(session).isActive());
+        EXPECT_EQ(flushes, 0);
+    });
+
+    autosaveTimer(session).start(0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flushes == 2; }, 60'000));
+    EXPECT_EQ(savingChanges.count(), 4);
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(second, BeautifyOptions()));
+}
+
+TEST_F(EditorSessionTest, FlushWithNothingUnsavedEndsAtOnce)
+{
+    EditorSession session(addScreenshot());
+    bool flushed = false;
+
+    session.flushPendingSave([&] { flushed = true; });
+
+    EXPECT_TRUE(flushed);
+    EXPECT_FALSE(session.isSaving());
+}
+
+TEST_F(EditorSessionTest, ASessionReleasedDuringASaveLetsTheSaveFinish)
+{
+    Screenshot& screenshot = addScreenshot();
+    auto session = std::make_unique<EditorSession>(screenshot);
+    session->setLayers({rectangle()});
+    bool flushed = false;
+    session->flushPendingSave([&] { flushed = true; });
+
+    session.reset();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flushed; }, 60'000));
+    EXPECT_TRUE(screenshot.editedAt());
+}
+
+TEST_F(EditorSessionTest, CopyPutsTheBaseImageOrTheFlattenedEditOnTheClipboard)
+{
+    EditorSession session(addScreenshot());
+
+    ASSERT_TRUE(session.copy());
+    EXPECT_EQ(clipboardImage().cacheKey(), session.baseImage()->cacheKey());
+
+    const Layers marks{rectangle()};
+    session.setLayers(marks);
+    session.setBeautify(solidLook());
+    ASSERT_TRUE(session.copy());
+    EXPECT_EQ(pixelsOf(clipboardImage()),
+              pixelsOf(ImageCompositor::composite(*session.baseImage(), marks, solidLook())));
+    EXPECT_TRUE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, WithoutABaseImageNothingIsRenderedCopiedOrSaved)
+{
+    Screenshot& screenshot = addScreenshot();
+    ASSERT_TRUE(QFile::remove(screenshot.filePath()));
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    session.setLayers({rectangle()});
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    bool flushed = false;
+
+    session.flushPendingSave([&] { flushed = true; });
+
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(session.rendered(), std::nullopt);
+    EXPECT_FALSE(session.copy());
+    EXPECT_EQ(session.saveAndCopy(), std::nullopt);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(screenshot.editedAt(), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, SaveAndCopyCommitsTheOpenTextSavesAndCopies)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    const TextLayer note = text();
+    session.setEndTextEditing([&] {
+        if (session.isEditingText())
+            session.setLayers({note});
+        session.setIsEditingText(false);
+    });
+    session.setIsEditingText(true);
+
+    const std::optional<QImage> image = session.saveAndCopy();
+
+    ASSERT_TRUE(image);
+    EXPECT_EQ(session.layers(), Layers{note});
+    EXPECT_TRUE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.isDirty());
+    ASSERT_TRUE(screenshot.editedAt());
+    EXPECT_EQ(session.lastSavedAt(), screenshot.editedAt());
+    EXPECT_EQ(savedDocument(screenshot), EditDocument({note}, BeautifyOptions()));
+    EXPECT_EQ(pixelsOf(QImage(screenshot.filePath())), pixelsOf(*image));
+    EXPECT_EQ(clipboardImage().cacheKey(), image->cacheKey());
+}
+
+TEST_F(EditorSessionTest, SaveAndCopyWithNothingUnsavedOnlyCopies)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+
+    const std::optional<QImage> image = session.saveAndCopy();
+
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->cacheKey(), session.baseImage()->cacheKey());
+    EXPECT_EQ(clipboardImage().cacheKey(), image->cacheKey());
+    EXPECT_EQ(screenshot.editedAt(), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, AFailedSaveAndCopyThrowsCopiesNothingAndKeepsTheChanges)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setLayers({rectangle()});
+    blockSideFolder();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    EXPECT_THROW(session.saveAndCopy(), QuilloryError);
+
+    EXPECT_TRUE(session.isDirty());
+    EXPECT_EQ(session.lastSavedAt(), std::nullopt);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
