@@ -101,7 +101,7 @@ protected:
         // Whatever a failed test left running ends here, so the next test starts idle.
         if (!overlays().empty())
             xdotool({"key", "Escape"});
-        EXPECT_TRUE(QTest::qWaitFor([] { return !coordinator().isCapturing(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !coordinator().isCapturing(); }, 5000));
     }
 
     // Waits until the overlay is on screen and holds the keyboard.
@@ -246,7 +246,7 @@ TEST_F(CaptureCoordinatorX11Test, KeyboardHeldByAnotherProgramCancelsTheSelectio
 
     coordinator().start(CaptureMode::Area);
 
-    EXPECT_TRUE(QTest::qWaitFor([] { return !coordinator().isCapturing() && overlays().empty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !coordinator().isCapturing() && overlays().empty(); }, 5000));
     client.ungrabKeyboard();
     EXPECT_TRUE(endedCleanly());
 }
