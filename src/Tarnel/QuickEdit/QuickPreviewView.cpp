@@ -79,6 +79,7 @@ QLabel* captionLabel(const QString& caption, QWidget* parent)
     auto* label = new QLabel(caption, parent);
     label->setFont(systemFont(10));
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
     QPalette palette = label->palette();
     QColor secondary = palette.color(QPalette::WindowText);
     secondary.setAlphaF(captionOpacity);
@@ -103,7 +104,7 @@ QuickPreviewView::QuickPreviewView(const QImage& image, const QString& filePath,
     stack->setSpacing(stackSpacing);
     stack->addWidget(m_thumbnail, 0, Qt::AlignHCenter);
     stack->addWidget(makeButtonRow());
-    stack->addWidget(captionLabel(caption, this), 0, Qt::AlignHCenter);
+    stack->addWidget(captionLabel(caption, this));
 
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setIcon(closeIcon());

@@ -132,8 +132,12 @@ TEST_F(QuickPreviewControllerTest, CardShowsThePictureFittedAndTheCaption)
 {
     showCard();
     EXPECT_EQ(card().thumbnail().size(), QSize(276, 69));
-    EXPECT_TRUE(card().findChild<QLabel*>() != nullptr);
-    EXPECT_EQ(card().findChild<QLabel*>()->text(), caption);
+    const QLabel* captionLabel = card().findChild<QLabel*>();
+    ASSERT_NE(captionLabel, nullptr);
+    EXPECT_EQ(captionLabel->text(), caption);
+    // On one line across the card, not squeezed.
+    EXPECT_EQ(captionLabel->width(), 276);
+    EXPECT_GE(captionLabel->height(), captionLabel->heightForWidth(276));
 
     const QImage pixels = card().grab().toImage();
     const QPoint inPicture = card().thumbnail().geometry().center();
