@@ -9,6 +9,7 @@
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
@@ -43,6 +44,7 @@ int CorvaneApp::exec()
                      [] { AppState::shared().bringMainWindowForward(); });
     ScreenPermission::shared().setSingleInstance(m_instance.get());
     ScreenshotStore::shared();
+    QuickPreview::setShared(&QuickPreviewController::shared());
     m_appDelegate.applicationDidFinishLaunching();
     qCDebug(lcStartup, "hot keys armed");
     // A window brought forward after a hot key activates as the answer to that press.

@@ -10,9 +10,13 @@
 namespace {
 
 // Symbol name, Breeze icon name.
-constexpr std::array<std::pair<const char*, const char*>, 2> symbolThemeNames = {{
+constexpr std::array<std::pair<const char*, const char*>, 6> symbolThemeNames = {{
     {"camera.viewfinder", "camera-photo"},
+    {"checkmark.circle.fill", "emblem-success"},
+    {"doc.on.doc", "edit-copy"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
+    {"pencil.and.outline", "document-edit"},
+    {"photo.on.rectangle", "folder-pictures"},
 }};
 
 QString themeName(const QString& symbol)

@@ -2,7 +2,7 @@
 
 // What a capture shows on screen next to the library: the floating preview of a new screenshot and
 // the transient message panel. The application and the capture flow call it here; the quick-preview
-// controller implements it and installs itself in the process-wide slot at launch.
+// controller implements it and the application installs it in the process-wide slot at launch.
 //
 // Until something is installed, the slot holds a stand-in that shows nothing, except that messages
 // go to standard error as one line each, so that a failed capture is never silent. Everything runs

@@ -15,8 +15,9 @@ QImage rendered(const QIcon& icon, int side)
 
 TEST(SymbolIcon, KnownSymbolsComeFromTheThemeAndOthersAreNull)
 {
-    EXPECT_FALSE(SymbolIcon::icon(QStringLiteral("camera.viewfinder")).isNull());
-    EXPECT_FALSE(SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill")).isNull());
+    for (const char* symbol : {"camera.viewfinder", "checkmark.circle.fill", "doc.on.doc",
+                               "exclamationmark.triangle.fill", "pencil.and.outline", "photo.on.rectangle"})
+        EXPECT_FALSE(SymbolIcon::icon(QLatin1String(symbol)).isNull()) << symbol;
     EXPECT_TRUE(SymbolIcon::icon(QStringLiteral("no.such.symbol")).isNull());
     EXPECT_TRUE(SymbolIcon::icon(QStringLiteral("no.such.symbol"), Qt::red).isNull());
 }
