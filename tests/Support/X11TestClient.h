@@ -128,6 +128,21 @@ public:
         return false;
     }
 
+    // Whether a window that the window manager leaves alone covers the whole screen, as the capture
+    // overlay does. A held keyboard alone does not tell: a hot key's own grab holds it while the key
+    // is down.
+    bool screenIsCoveredByOverlay()
+    {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr);
+        bool covered = false;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !covered; ++i)
+            covered = isOverlayOverScreen(children[i]);
+        std::free(tree);
+        return covered;
+    }
+
     // Grabs the key with exactly these modifiers for the whole display, as a program with a global
     // shortcut of its own does; false when the X server refuses.
     bool grabKey(xcb_keysym_t keysym, quint16 modifiers)
@@ -209,6 +224,21 @@ private:
         const int shift = std::countr_zero(mask);
         const quint32 largest = mask >> shift;
         return (value * largest + 127) / 255 << shift;
+    }
+
+    bool isOverlayOverScreen(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        const bool covers = attributes && geometry && attributes->override_redirect &&
+                            attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry->x <= 0 &&
+                            geometry->y <= 0 && geometry->x + geometry->width >= m_screen->width_in_pixels &&
+                            geometry->y + geometry->height >= m_screen->height_in_pixels;
+        std::free(attributes);
+        std::free(geometry);
+        return covers;
     }
 
     std::vector<quint32> cardinals(quint32 window, const char* name, quint32 type, quint32 longs)

@@ -26,6 +26,8 @@ protected:
     {
         return QTest::qWaitFor([&] { return mainWindows().size() == count; }, windowTimeoutMs);
     }
+    // The overlay covers the screen and holds the keyboard, so a drag or Esc reaches it.
+    bool frozenScreenIsUp() { return m_display.screenIsCoveredByOverlay() && m_display.keyboardIsHeld(); }
 
     X11TestClient m_display;
 };
@@ -125,7 +127,7 @@ TEST_F(CorvaneAppTest, HotKeysCaptureTheScreenAndAnArea)
     // The frozen screen holds the keyboard while it is up. The keys are let go only then, as a
     // person does: the next press must still start a capture.
     ASSERT_TRUE(xdotool({"keydown", "ctrl+shift+2"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.keyboardIsHeld(); }, windowTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frozenScreenIsUp(); }, windowTimeoutMs));
     ASSERT_TRUE(xdotool({"keyup", "ctrl+shift+2"}));
     ASSERT_TRUE(
         xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "400", "300", "mouseup", "1"}));
@@ -134,7 +136,7 @@ TEST_F(CorvaneAppTest, HotKeysCaptureTheScreenAndAnArea)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.keyboardIsHeld(); }, windowTimeoutMs));
     ASSERT_TRUE(xdotool({"key", "ctrl+shift+2"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.keyboardIsHeld(); }, windowTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frozenScreenIsUp(); }, windowTimeoutMs));
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.keyboardIsHeld(); }, windowTimeoutMs));
     QTest::qWait(500);
