@@ -21,7 +21,7 @@ constexpr int fadeOutDuration = 200;
 constexpr int screenEdgeDistance = 20;
 constexpr int riseDistance = 16;
 
-// Core Animation's ease-out curve.
+// The usual ease-out timing curve: quick at first, settling gently.
 QEasingCurve easeOut()
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);
