@@ -7,6 +7,8 @@
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto autosaveDelay = 1500ms;
+constexpr double previewMaxPixelSide = 1600;
 
 // Images are the same when they are copies of one image: comparing pixels would cost a full pass
 // over a large picture on every load.
@@ -53,12 +56,18 @@ template <typename T> void EditorSession::update(T& field, const T& value, void 
     Q_EMIT(this->*changed)();
 }
 
+void EditorSession::updateImage(std::optional<QImage>& field, std::optional<QImage> image,
+                                void (EditorSession::*changed)())
+{
+    if (sameImage(field, image))
+        return;
+    field = std::move(image);
+    Q_EMIT(this->*changed)();
+}
+
 void EditorSession::setBaseImage(std::optional<QImage> image)
 {
-    if (!sameImage(m_baseImage, image)) {
-        m_baseImage = std::move(image);
-        Q_EMIT baseImageChanged();
-    }
+    updateImage(m_baseImage, std::move(image), &EditorSession::baseImageChanged);
     m_baseBitmap = m_baseImage ? Platform::imageForDrawing(*m_baseImage) : std::nullopt;
 }
 
@@ -70,17 +79,20 @@ void EditorSession::setLayers(const Layers& layers)
         Q_EMIT undoStackChanged();
     }
     scheduleAutosave();
+    refreshPreview();
 }
 
 void EditorSession::setBeautify(const BeautifyOptions& beautify)
 {
     update(m_beautify, beautify, &EditorSession::beautifyChanged);
+    refreshPreview();
     scheduleAutosave();
 }
 
 void EditorSession::setTab(InspectorTab tab)
 {
     update(m_tab, tab, &EditorSession::tabChanged);
+    refreshPreview();
 }
 
 void EditorSession::setTool(AnnotationTool tool)
@@ -149,6 +161,8 @@ void EditorSession::load()
     Q_EMIT undoStackChanged();
     setLayers(m_savedLayers);
     setBeautify(m_savedBeautify);
+    clearPreviews();
+    refreshPreview();
 }
 
 void EditorSession::undo()
@@ -186,6 +200,77 @@ void EditorSession::endTextEditing()
 {
     if (m_endTextEditing)
         m_endTextEditing();
+}
+
+void EditorSession::refreshPreview()
+{
+    if (!m_baseImage || m_beautify.isIdentity()) {
+        clearPreviews();
+        return;
+    }
+    if (std::exchange(m_previewScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_previewScheduled = false;
+            startPreviewRender();
+        },
+        Qt::QueuedConnection);
+}
+
+void EditorSession::clearPreviews()
+{
+    updateImage(m_preview, std::nullopt, &EditorSession::previewChanged);
+    updateImage(m_backdrop, std::nullopt, &EditorSession::backdropChanged);
+    m_backdropOptions.reset();
+    ++m_previewClearings;
+}
+
+void EditorSession::startPreviewRender()
+{
+    if (!m_baseImage || !m_baseBitmap || m_beautify.isIdentity())
+        return;
+    const bool forPreview = m_tab == InspectorTab::Beautify;
+    // The canvas draws the layers itself over the backdrop, so only a new look needs one; a look
+    // that crops or turns the shot cannot sit under the canvas at all.
+    if (!forPreview && (m_backdropOptions == m_beautify || m_beautify.transformsShot()))
+        return;
+    if (m_renderInFlight) {
+        m_renderAgain = true;
+        return;
+    }
+    m_renderInFlight = true;
+    // Owned by the session, so that a session released meanwhile gets nothing.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, forPreview, look = m_beautify, clearings = m_previewClearings] {
+                applyRender(watcher->result(), forPreview, look, clearings);
+                watcher->deleteLater();
+            });
+    watcher->setFuture(
+        QtConcurrent::run([base = *m_baseBitmap, size = m_baseImage->deviceIndependentSize(),
+                           layers = forPreview ? m_layers : Layers(), look = m_beautify, forPreview] {
+            return ImageCompositor::composite(base, size, layers, look, previewMaxPixelSide, forPreview);
+        }));
+}
+
+// A render started before the images were cleared shows a base image or a look that has gone
+// (another load, or the plain look): it must not bring them back.
+void EditorSession::applyRender(const QImage& image, bool forPreview, const BeautifyOptions& look,
+                                quint64 clearings)
+{
+    if (clearings == m_previewClearings) {
+        if (forPreview) {
+            updateImage(m_preview, image, &EditorSession::previewChanged);
+        } else {
+            m_backdropOptions = look;
+            updateImage(m_backdrop, image, &EditorSession::backdropChanged);
+        }
+    }
+    m_renderInFlight = false;
+    if (std::exchange(m_renderAgain, false))
+        startPreviewRender();
 }
 
 void EditorSession::scheduleAutosave()

@@ -11,6 +11,11 @@
 // save of the session at a time. The quick editor leaves autosave off and saves when the user
 // confirms.
 //
+// The look is shown live: the preview (layers and look) on the Beautify tab, the backdrop (the look
+// alone, which the canvas draws its layers over) on the Annotate tab. Requests of one event-loop
+// turn are merged, renders run in the background at most 1600 pixels on the longer side, and one
+// runs at a time with at most one more to follow.
+//
 // GUI thread only. The setter of each observed field notifies only a real change (images by
 // identity, layers element by element, the look by value); the undo stack notifies on every
 // mutation. A field's follow-up runs after every assignment, changed or not.
@@ -40,6 +45,8 @@ class EditorSession : public QObject
     Q_OBJECT
     Q_PROPERTY(std::optional<QImage> baseImage READ baseImage NOTIFY baseImageChanged)
     Q_PROPERTY(EditorSession::Layers layers READ layers WRITE setLayers NOTIFY layersChanged)
+    Q_PROPERTY(std::optional<QImage> preview READ preview NOTIFY previewChanged)
+    Q_PROPERTY(std::optional<QImage> backdrop READ backdrop NOTIFY backdropChanged)
     Q_PROPERTY(BeautifyOptions beautify READ beautify WRITE setBeautify NOTIFY beautifyChanged)
     Q_PROPERTY(EditorSession::InspectorTab tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(AnnotationTool tool READ tool WRITE setTool NOTIFY toolChanged)
@@ -71,6 +78,14 @@ public:
     // The base image as a drawable bitmap, kept in step with it: what renders and saves receive.
     // None without a base image or when no bitmap can be made of it.
     const std::optional<QImage>& baseBitmap() const { return m_baseBitmap; }
+
+    // The base image with its layers under the look, front effects included, for the Beautify tab.
+    // It keeps its last render until a newer one arrives; none with the plain look.
+    const std::optional<QImage>& preview() const { return m_preview; }
+    // The look alone, without layers and front effects, for under the canvas on the Annotate tab.
+    // None with the plain look; a look that crops or turns the shot renders none and leaves the
+    // last one in place.
+    const std::optional<QImage>& backdrop() const { return m_backdrop; }
 
     // The history of `layers`; its current state always equals them.
     const UndoStack<Layers>& undoStack() const { return m_undoStack; }
@@ -161,6 +176,8 @@ public:
 
 Q_SIGNALS:
     void baseImageChanged();
+    void previewChanged();
+    void backdropChanged();
     void undoStackChanged();
     void layersChanged();
     void beautifyChanged();
@@ -173,11 +190,20 @@ Q_SIGNALS:
 
 private:
     template <typename T> void update(T& field, const T& value, void (EditorSession::*changed)());
+    void updateImage(std::optional<QImage>& field, std::optional<QImage> image,
+                     void (EditorSession::*changed)());
     void setBaseImage(std::optional<QImage> image);
     void updateColor(const QColor& color);
     // After the undo stack has stepped: the layers follow its current state.
     void showUndoState();
     void endTextEditing();
+
+    // Asks for a render of what the tab shows, once per event-loop turn; without a base image or
+    // with the plain look it clears both images at once.
+    void refreshPreview();
+    void clearPreviews();
+    void startPreviewRender();
+    void applyRender(const QImage& image, bool forPreview, const BeautifyOptions& look, quint64 clearings);
 
     void scheduleAutosave();
     // Starts a background save of the unsaved changes; `done` runs when it has ended, or at once
@@ -193,6 +219,16 @@ private:
     QPointer<Screenshot> m_screenshot;
     std::optional<QImage> m_baseImage;
     std::optional<QImage> m_baseBitmap;
+    std::optional<QImage> m_preview;
+    std::optional<QImage> m_backdrop;
+    // The look that `m_backdrop` shows.
+    std::optional<BeautifyOptions> m_backdropOptions;
+    bool m_previewScheduled = false;
+    bool m_renderInFlight = false;
+    // Requests arrived during the running render: one more follows it.
+    bool m_renderAgain = false;
+    // Counts the clearings of both images, so that a render started before one is dropped.
+    quint64 m_previewClearings = 0;
     UndoStack<Layers> m_undoStack;
     Layers m_layers;
     BeautifyOptions m_beautify;

@@ -97,6 +97,34 @@ void blockSideFolder()
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
 }
 
+BeautifyOptions lookWithPadding(double padding)
+{
+    BeautifyOptions look = solidLook();
+    look.padding = padding;
+    return look;
+}
+
+// What the session's background render of its current state gives: the preview with the layers
+// and front effects, the backdrop without either.
+QImage expectedRender(const EditorSession& session, bool forPreview)
+{
+    return ImageCompositor::composite(*session.baseBitmap(), session.baseImage()->deviceIndependentSize(),
+                                      forPreview ? session.layers() : Layers(), session.beautify(), 1600,
+                                      forPreview);
+}
+
+// Waits until the session's preview, or its backdrop, is what a render of its current state gives.
+bool waitForRender(const EditorSession& session, bool forPreview)
+{
+    const QImage expected = expectedRender(session, forPreview);
+    return QTest::qWaitFor(
+        [&] {
+            const std::optional<QImage>& image = forPreview ? session.preview() : session.backdrop();
+            return image && *image == expected;
+        },
+        60'000);
+}
+
 QImage clipboardImage()
 {
     return QGuiApplication::clipboard()->mimeData()->imageData().value<QImage>();
@@ -653,4 +681,123 @@ TEST_F(EditorSessionTest, AFailedSaveAndCopyThrowsCopiesNothingAndKeepsTheChange
     EXPECT_TRUE(session.isDirty());
     EXPECT_EQ(session.lastSavedAt(), std::nullopt);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(EditorSessionTest, ThePlainLookRendersNothingAndClearsBothImages)
+{
+    EditorSession session(addScreenshot());
+    const QSignalSpy previewChanges(&session, &EditorSession::previewChanged);
+    const QSignalSpy backdropChanges(&session, &EditorSession::backdropChanged);
+    session.setTab(Tab::Beautify);
+    session.setLayers({rectangle()});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(previewChanges.count(), 0);
+    EXPECT_EQ(backdropChanges.count(), 0);
+
+    session.setBeautify(solidLook());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.preview().has_value(); }, 10'000));
+    session.setTab(Tab::Annotate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.backdrop().has_value(); }, 10'000));
+    session.setBeautify({});
+
+    EXPECT_EQ(session.preview(), std::nullopt);
+    EXPECT_EQ(session.backdrop(), std::nullopt);
+}
+
+TEST_F(EditorSessionTest, OnTheBeautifyTabEachChangeRendersANewPreviewOfLayersAndLook)
+{
+    EditorSession session(addScreenshot());
+    const QSignalSpy previewChanges(&session, &EditorSession::previewChanged);
+    // The inspector's switch: the starter look, then the tab, in one turn.
+    session.setBeautify(solidLook());
+    session.setTab(Tab::Beautify);
+    ASSERT_TRUE(waitForRender(session, true));
+    EXPECT_EQ(previewChanges.count(), 1);
+    EXPECT_EQ(session.backdrop(), std::nullopt);
+
+    session.setLayers({rectangle()});
+
+    ASSERT_TRUE(waitForRender(session, true));
+    EXPECT_EQ(previewChanges.count(), 2);
+}
+
+TEST_F(EditorSessionTest, ChangesDuringARenderLeadToExactlyOneMoreFromTheLatestState)
+{
+    // Large enough that the render outlasts the changes below.
+    EditorSession session(addScreenshot(testImage(2400, 1800)));
+    session.setTab(Tab::Beautify);
+    const QSignalSpy previewChanges(&session, &EditorSession::previewChanged);
+    for (int step = 1; step <= 5; ++step)
+        session.setBeautify(lookWithPadding(0.01 * step));
+    QCoreApplication::processEvents();
+
+    for (int step = 6; step <= 10; ++step) {
+        session.setBeautify(lookWithPadding(0.01 * step));
+        QCoreApplication::processEvents();
+    }
+
+    ASSERT_TRUE(waitForRender(session, true));
+    EXPECT_EQ(previewChanges.count(), 2);
+    EXPECT_EQ(session.preview()->width(), 1600);
+}
+
+TEST_F(EditorSessionTest, ARenderStartedBeforeThePlainLookNeverShowsAfterIt)
+{
+    EditorSession session(addScreenshot(testImage(2400, 1800)));
+    session.setTab(Tab::Beautify);
+    session.setBeautify(lookWithPadding(0.1));
+    QCoreApplication::processEvents();
+    session.setBeautify({});
+    session.setBeautify(lookWithPadding(0.3));
+    const QSignalSpy previewChanges(&session, &EditorSession::previewChanged);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.preview().has_value(); }, 60'000));
+    EXPECT_TRUE(*session.preview() == expectedRender(session, true));
+    EXPECT_EQ(previewChanges.count(), 1);
+}
+
+TEST_F(EditorSessionTest, TheBackdropRendersOnlyForANewLookThatNeitherCropsNorTurns)
+{
+    EditorSession session(addScreenshot());
+    const QSignalSpy backdropChanges(&session, &EditorSession::backdropChanged);
+    const QSignalSpy previewChanges(&session, &EditorSession::previewChanged);
+    session.setBeautify(solidLook());
+    ASSERT_TRUE(waitForRender(session, false));
+    const QImage backdrop = *session.backdrop();
+
+    // Neither drawing nor a round trip through the Beautify tab renders the same backdrop again,
+    // and a cropped look keeps the last one: the previews rendered after them show that nothing
+    // else was.
+    session.setLayers({rectangle()});
+    QCoreApplication::processEvents();
+    BeautifyOptions cropped = solidLook();
+    cropped.crop = QRectF(0, 0, 0.5, 0.5);
+    session.setBeautify(cropped);
+    QCoreApplication::processEvents();
+    session.setBeautify(solidLook());
+    session.setTab(Tab::Beautify);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewChanges.count() == 1; }, 10'000));
+    session.setTab(Tab::Annotate);
+    QCoreApplication::processEvents();
+    session.setTab(Tab::Beautify);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewChanges.count() == 2; }, 10'000));
+
+    EXPECT_EQ(backdropChanges.count(), 1);
+    EXPECT_EQ(session.backdrop()->cacheKey(), backdrop.cacheKey());
+}
+
+TEST_F(EditorSessionTest, LoadClearsBothImagesAndRendersTheLoadedLookAgain)
+{
+    Screenshot& screenshot = addScreenshot();
+    LibraryService::saveEdits(screenshot, testImage(80, 60), {rectangle()}, solidLook());
+    EditorSession session(screenshot);
+    EXPECT_EQ(session.backdrop(), std::nullopt);
+    ASSERT_TRUE(waitForRender(session, false));
+
+    const QSignalSpy backdropChanges(&session, &EditorSession::backdropChanged);
+    session.load();
+
+    EXPECT_EQ(session.backdrop(), std::nullopt);
+    ASSERT_TRUE(waitForRender(session, false));
+    EXPECT_EQ(backdropChanges.count(), 2);
 }
