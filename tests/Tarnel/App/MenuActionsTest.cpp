@@ -1,5 +1,6 @@
 #include "Tarnel/App/MenuActions.h"
 
+#include "QuilloryCore/AppInfo.h"
 #include "QuilloryCore/BuildInfo.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/FakeDesktopServices.h"
@@ -107,7 +108,7 @@ TEST_F(MenuActionsTest, ContactSupportOpensTheMailLinkAndLeavesThePolicyAlone)
 
     action->trigger();
 
-    EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl("mailto:support@quillory.example")});
+    EXPECT_EQ(desktop.opened, QList<QUrl>{AppInfo::contactURL(QString())});
     EXPECT_EQ(ActivationPolicy::shared().policy(), ActivationPolicy::Accessory);
     EXPECT_TRUE(shownWindows<QWidget>().empty());
 }
