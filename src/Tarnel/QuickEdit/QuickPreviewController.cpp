@@ -8,7 +8,6 @@
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreviewPanel.h"
 #include "Tarnel/Storage/ClipboardService.h"
-#include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QScreen>
@@ -141,11 +140,8 @@ void QuickPreviewController::edit(Screenshot* screenshot)
 
 void QuickPreviewController::copy(const Screenshot* screenshot, QScreen* screen)
 {
-    const std::optional<QImage> image = screenshot ? LibraryService::loadImage(*screenshot) : std::nullopt;
-    if (image) {
-        ClipboardService::shared().copy(*image);
+    if (screenshot && ClipboardService::shared().copyPictureFile(screenshot->filePath()))
         HUD::show(QStringLiteral("Copied to clipboard"), QStringLiteral("checkmark.circle.fill"), screen);
-    }
     dismiss(true);
 }
 

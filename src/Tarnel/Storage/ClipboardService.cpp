@@ -1,6 +1,7 @@
 #include "ClipboardService.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -28,4 +29,18 @@ void ClipboardService::copy(const QImage& image, const QByteArray& pngBytes) con
     // formats it offers.
     content->setData(QStringLiteral("image/png"), pngBytes);
     QGuiApplication::clipboard()->setMimeData(content);
+}
+
+bool ClipboardService::copyPictureFile(const QString& path) const
+{
+    QFile picture(path);
+    if (!picture.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = picture.readAll();
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return false;
+    // Library pictures are PNG files; any other kind of file is encoded by the clipboard.
+    copy(image, bytes.startsWith("\x89PNG\r\n\x1a\n") ? bytes : QByteArray());
+    return true;
 }

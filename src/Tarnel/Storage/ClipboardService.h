@@ -18,4 +18,8 @@ public:
     // thread when a clipboard manager asks for it at once. The pixels stay the image's. Without bytes
     // it is the plain copy.
     void copy(const QImage& image, const QByteArray& pngBytes) const;
+
+    // Copies a library picture file: the image read from it, offered with the file's own bytes.
+    // False, copying nothing, when the file cannot be read as an image.
+    bool copyPictureFile(const QString& path) const;
 };
