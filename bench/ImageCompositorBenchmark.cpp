@@ -2,8 +2,8 @@
 // gradient, for three frames, and of template looks: at full size and as a 1600-pixel preview, with
 // 8 threads.
 
-#include "QuilloryCore/BeautifyPresets.h"
-#include "QuilloryCore/ImageCompositor.h"
+#include "QuilloryCore/Look/BeautifyPresets.h"
+#include "QuilloryCore/Render/ImageCompositor.h"
 #include "ScreenshotLikeImage.h"
 
 #include <QImage>

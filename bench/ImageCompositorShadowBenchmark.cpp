@@ -5,7 +5,7 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
-#include "QuilloryCore/ImageCompositorShadow.h"
+#include "QuilloryCore/Render/ImageCompositorShadow.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
-#include "QuilloryCore/ImageFilters.h"
+#include "QuilloryCore/Image/ImageFilters.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The library's search runs on every keystroke over the whole library: one query over 10,000
 // screenshots should take well under 10 ms on one core once their texts are prepared.
 
-#include "QuilloryCore/LibrarySearch.h"
+#include "QuilloryCore/Search/LibrarySearch.h"
 
 #include <QDateTime>
 #include <QLocale>

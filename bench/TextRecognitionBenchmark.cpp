@@ -9,8 +9,8 @@
 // wall time. "OneEngineWholeImage" is the
 // plain way: one engine, the whole image, Tesseract's own layout.
 
-#include "QuilloryCore/TesseractEngine.h"
-#include "QuilloryCore/TextRecognition.h"
+#include "QuilloryCore/Text/TesseractEngine.h"
+#include "QuilloryCore/Text/TextRecognition.h"
 
 #include <QFont>
 #include <QFontMetricsF>

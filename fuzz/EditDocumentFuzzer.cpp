@@ -2,8 +2,8 @@
 // may have changed. Besides memory errors it checks that whatever reads as a document is written
 // again and reads back as the same document, unknown entries included.
 
-#include "QuilloryCore/EditDocument.h"
-#include "QuilloryCore/JSONScan.h"
+#include "QuilloryCore/Document/EditDocument.h"
+#include "QuilloryCore/Document/JSONScan.h"
 #include "QuilloryCore/QuilloryError.h"
 
 #include <QByteArrayView>

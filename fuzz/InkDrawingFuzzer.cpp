@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-#include "QuilloryCore/InkDrawing.h"
+#include "QuilloryCore/Annotation/InkDrawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

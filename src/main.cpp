@@ -1,4 +1,4 @@
-#include "QuilloryCore/BuildInfo.h"
+#include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/App/CommandLine.h"
 #include "Tarnel/App/CorvaneApp.h"
 

@@ -3,8 +3,8 @@
 // A small edit for tests that save and load edits: an outlined rectangle and a look with a solid
 // background. Each call to rectangle() makes a layer with a new id.
 
-#include "QuilloryCore/BeautifyOptions.h"
-#include "QuilloryCore/RectangleLayer.h"
+#include "QuilloryCore/Annotation/RectangleLayer.h"
+#include "QuilloryCore/Look/BeautifyOptions.h"
 
 inline RectangleLayer rectangle()
 {

@@ -1,13 +1,13 @@
 #include "AppDelegate.h"
 
 #include "Tarnel/App/AppDistribution.h"
-#include "Tarnel/App/AppState.h"
 #include "Tarnel/App/AppUpdater.h"
-#include "Tarnel/Library/ImageImporter.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Platform/KeyEventLocks.h"
+#include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/PanelWindow.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/ImageImporter.h"
 #include "Tarnel/Storage/LibraryService.h"
 
 #include <QAbstractSpinBox>

@@ -12,7 +12,7 @@
 // Qt runs shortcuts before a key press reaches any event filter, so the application keeps Ctrl+V
 // free of shortcuts; a text field's own paste is no shortcut.
 
-#include "Tarnel/App/CaptureMode.h"
+#include "Tarnel/Capture/CaptureMode.h"
 #include "Tarnel/Shared/HotkeyManager.h"
 
 #include <QObject>

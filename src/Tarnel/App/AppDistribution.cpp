@@ -1,6 +1,6 @@
 #include "AppDistribution.h"
 
-#include "QuilloryCore/BuildInfo.h"
+#include "QuilloryCore/Product/BuildInfo.h"
 
 namespace AppDistribution {
 

@@ -1,9 +1,9 @@
 #include "MainWindowView.h"
 
-#include "Tarnel/App/AppState.h"
 #include "Tarnel/App/PermissionBanner.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/BoolSetting.h"
 
 #include <QPointer>

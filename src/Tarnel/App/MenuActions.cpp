@@ -1,13 +1,13 @@
 #include "MenuActions.h"
 
-#include "QuilloryCore/AppInfo.h"
-#include "QuilloryCore/BuildInfo.h"
-#include "Tarnel/App/AppState.h"
+#include "QuilloryCore/Product/AppInfo.h"
+#include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsWindow.h"
+#include "Tarnel/Shared/AppState.h"
 
 #include <QAction>
 #include <QCoreApplication>

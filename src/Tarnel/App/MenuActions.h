@@ -4,7 +4,7 @@
 // title, shortcut and behaviour. A command that appears in both menus behaves the same in both;
 // only what is shown with it may differ (a tray menu runs no shortcuts). GUI thread only.
 
-#include "Tarnel/App/CaptureMode.h"
+#include "Tarnel/Capture/CaptureMode.h"
 
 class QAction;
 class QObject;

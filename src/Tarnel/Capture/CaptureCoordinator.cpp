@@ -6,8 +6,8 @@
 #include "CaptureService.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "SelectionView.h"
-#include "Tarnel/App/AppState.h"
 #include "Tarnel/Platform/X11ScreenCaptureAccess.h"
+#include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/QuickPreview.h"
 #include "WindowPickerView.h"
 

@@ -23,7 +23,7 @@
 // It is false again before the hand-off runs, so the hand-off may start the next capture. Every way
 // out (hand-off, cancel, Esc, failure, a removed screen) leaves no overlay and no keyboard grab.
 
-#include "Tarnel/App/CaptureMode.h"
+#include "Tarnel/Capture/CaptureMode.h"
 
 #include <QDeadlineTimer>
 #include <QFuture>

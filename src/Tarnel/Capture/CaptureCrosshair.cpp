@@ -10,7 +10,7 @@
 #include <QPainterPathStroker>
 
 #include "QuilloryCore/Geometry.h"
-#include "QuilloryCore/ImageFilters.h"
+#include "QuilloryCore/Image/ImageFilters.h"
 #include "Tarnel/Shared/SystemFont.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "EditorSession.h"
 
-#include "QuilloryCore/ImageCompositor.h"
-#include "QuilloryCore/Platform.h"
-#include "Tarnel/App/AppState.h"
+#include "QuilloryCore/Image/Platform.h"
+#include "QuilloryCore/Render/ImageCompositor.h"
+#include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Storage/ClipboardService.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"

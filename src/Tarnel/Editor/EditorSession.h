@@ -20,12 +20,12 @@
 // identity, layers element by element, the look by value); the undo stack notifies on every
 // mutation. A field's follow-up runs after every assignment, changed or not.
 
-#include "QuilloryCore/AnnotationTool.h"
-#include "QuilloryCore/AnyAnnotationLayer.h"
-#include "QuilloryCore/BeautifyOptions.h"
+#include "QuilloryCore/Annotation/AnnotationTool.h"
+#include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
+#include "QuilloryCore/Annotation/UndoStack.h"
+#include "QuilloryCore/Look/BeautifyOptions.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "QuilloryCore/RawEnum.h"
-#include "QuilloryCore/UndoStack.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "TextRecognizer.h"
 
-#include "QuilloryCore/TextRecognition.h"
+#include "QuilloryCore/Text/TextRecognition.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>

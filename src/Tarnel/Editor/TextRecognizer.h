@@ -13,7 +13,7 @@
 // each caller through its own callback rather than a shared QFuture, because a QFuture keeps only
 // the continuation attached last: callers joining one recognition would silently drop each other.
 
-#include "QuilloryCore/RecognizedWord.h"
+#include "QuilloryCore/Text/RecognizedWord.h"
 
 #include <QImage>
 #include <QObject>

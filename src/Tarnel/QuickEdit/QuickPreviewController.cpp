@@ -1,10 +1,10 @@
 #include "QuickPreviewController.h"
 
-#include "Tarnel/App/AppState.h"
 #include "Tarnel/QuickEdit/FloatingPanel.h"
 #include "Tarnel/QuickEdit/HUD.h"
 #include "Tarnel/QuickEdit/MessageView.h"
 #include "Tarnel/QuickEdit/QuickPreviewView.h"
+#include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreviewPanel.h"
 #include "Tarnel/Storage/ClipboardService.h"

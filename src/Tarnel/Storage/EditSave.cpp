@@ -1,6 +1,6 @@
 #include "EditSave.h"
 
-#include "QuilloryCore/EditDocument.h"
+#include "QuilloryCore/Document/EditDocument.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileOperations.h"

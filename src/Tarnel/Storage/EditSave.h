@@ -6,8 +6,8 @@
 // edit only), the look's background picture, the edit document, then the flattened picture. Every
 // write is atomic, so a failure at any step leaves the picture fully old.
 
-#include "QuilloryCore/AnyAnnotationLayer.h"
-#include "QuilloryCore/BeautifyOptions.h"
+#include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
+#include "QuilloryCore/Look/BeautifyOptions.h"
 #include "Tarnel/Storage/EditSaveGate.h"
 
 #include <QByteArray>

@@ -7,8 +7,8 @@
 // report their errors; the other operations ignore theirs, leaving a file that cannot be removed or
 // moved where it is and a change that cannot be saved pending in the context.
 
-#include "QuilloryCore/AnyAnnotationLayer.h"
-#include "QuilloryCore/BeautifyOptions.h"
+#include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
+#include "QuilloryCore/Look/BeautifyOptions.h"
 #include "QuilloryCore/QuilloryError.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "Tarnel/App/BannerButtonStyle.h"
 
-#include "QuilloryCore/RenderedImages.h"
+#include "Support/RenderedImages.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,11 +2,11 @@
 
 #include "Support/ApplicationSettings.h"
 #include "Support/ShownWindows.h"
-#include "Tarnel/App/AppState.h"
 #include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/PermissionBanner.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Shared/AppState.h"
 
 #include <QApplication>
 #include <QScopeGuard>

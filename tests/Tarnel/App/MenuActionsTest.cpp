@@ -1,12 +1,12 @@
 #include "Tarnel/App/MenuActions.h"
 
-#include "QuilloryCore/AppInfo.h"
-#include "QuilloryCore/BuildInfo.h"
+#include "QuilloryCore/Product/AppInfo.h"
+#include "QuilloryCore/Product/BuildInfo.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/FakeDesktopServices.h"
 #include "Support/ShownWindows.h"
-#include "Tarnel/App/AppState.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Shared/AppState.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Tarnel/App/PermissionBanner.h"
 
-#include "QuilloryCore/RenderedImages.h"
+#include "Support/RenderedImages.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/CapturedMessages.h"
 #include "Support/FakeAppLauncher.h"

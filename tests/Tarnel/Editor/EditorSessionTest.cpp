@@ -1,9 +1,9 @@
 #include "Tarnel/Editor/EditorSession.h"
 
-#include "QuilloryCore/EditDocument.h"
-#include "QuilloryCore/ImageCompositor.h"
+#include "QuilloryCore/Document/EditDocument.h"
+#include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/SampleEdit.h"
-#include "Tarnel/App/AppState.h"
+#include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/LibraryService.h"

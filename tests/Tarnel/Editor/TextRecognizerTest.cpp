@@ -1,6 +1,6 @@
 #include "Tarnel/Editor/TextRecognizer.h"
 
-#include "QuilloryCore/TextRecognition.h"
+#include "QuilloryCore/Text/TextRecognition.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 
-#include "Tarnel/App/AppState.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/QuickEdit/HUD.h"
 #include "Tarnel/QuickEdit/HUDView.h"
 #include "Tarnel/QuickEdit/MessageView.h"
 #include "Tarnel/QuickEdit/PreviewThumbnail.h"
 #include "Tarnel/QuickEdit/QuickPreviewView.h"
+#include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreviewPanel.h"
 #include "Tarnel/Storage/LibraryService.h"

@@ -1,8 +1,8 @@
 #include "Tarnel/Storage/LibraryService.h"
 
-#include "QuilloryCore/EditDocument.h"
-#include "QuilloryCore/ImageCompositor.h"
+#include "QuilloryCore/Document/EditDocument.h"
 #include "QuilloryCore/QuilloryError.h"
+#include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/SampleEdit.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"

@@ -1,0 +1,91 @@
+#include "BlurBrush.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include "QuilloryCore/Image/ImageFilters.h"
+#include "QuilloryCore/Image/ImageIdentityCache.h"
+
+namespace BlurBrush {
+
+namespace {
+
+// Deliberately leaked, so that a background render still running at exit never meets a
+// destroyed mutex.
+ImageIdentityCache& cache()
+{
+    static ImageIdentityCache* const instance = new ImageIdentityCache;
+    return *instance;
+}
+
+QPainterPath disc(QPointF centre, double width)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addEllipse(QRectF(centre.x() - width / 2, centre.y() - width / 2, width, width));
+    return path;
+}
+
+} // namespace
+
+QPainterPath strokePath(const std::vector<QPointF>& points, double width)
+{
+    if (points.empty() || !(width > 0))
+        return QPainterPath();
+    const bool allEqual = std::all_of(points.begin(), points.end(), [&](const QPointF& point) {
+        return point.x() == points.front().x() && point.y() == points.front().y();
+    });
+    // Qt's stroker gives nothing for a line of no length; a brush touching one spot leaves a dot.
+    if (allEqual)
+        return disc(points.front(), width);
+    QPainterPath line(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i)
+        line.lineTo(points[i]);
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setMiterLimit(10);
+    QPainterPath outline = stroker.createStroke(line);
+    outline.setFillRule(Qt::WindingFill);
+    return outline;
+}
+
+double sigma(QSizeF size)
+{
+    return std::max(std::max(size.width(), size.height()) / 90, 10.0);
+}
+
+QImage blurredCopy(const QImage& image)
+{
+    if (image.isNull())
+        return QImage();
+    return cache().resultFor(image, [](const QImage& source) {
+        QImage blurred = ImageFilters::gaussianBlur(source, sigma(source.size()), ImageFilters::Edges::Clamp);
+        if (!blurred.isNull())
+            blurred.setDevicePixelRatio(source.devicePixelRatio());
+        return blurred;
+    });
+}
+
+void draw(const QImage& blurred, const QRectF& rect, const QPainterPath& stroke, QPainter& painter)
+{
+    if (blurred.isNull())
+        return;
+    QPainterPath clip = stroke;
+    clip.setFillRule(Qt::WindingFill);
+    painter.save();
+    painter.setClipPath(clip, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, blurred);
+    painter.restore();
+}
+
+int computationsForTesting()
+{
+    return cache().computations();
+}
+
+} // namespace BlurBrush

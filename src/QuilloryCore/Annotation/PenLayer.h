@@ -1,0 +1,21 @@
+#pragma once
+
+// A freehand pen stroke: its points in drawing order.
+
+#include <vector>
+
+#include <QPointF>
+
+#include "QuilloryCore/Annotation/AnnotationLayer.h"
+#include "QuilloryCore/RGBA.h"
+
+struct PenLayer : AnnotationLayer
+{
+    PenLayer(RGBA color, double lineWidth, std::vector<QPointF> points);
+
+    RGBA color;
+    double lineWidth;
+    std::vector<QPointF> points;
+
+    friend bool operator==(const PenLayer& a, const PenLayer& b);
+};

@@ -1,0 +1,122 @@
+#include "OffscreenRender.h"
+
+#include "QuilloryCore/Geometry.h"
+#include "QuilloryCore/Image/Platform.h"
+#include "QuilloryCore/Parallel.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace ImageCompositor {
+
+namespace {
+
+// Rounded half away from zero and at least 1; nothing when the product is not a number of pixels.
+std::optional<double> pixelSide(double logical, double scale)
+{
+    const double pixels = logical * scale;
+    if (!std::isfinite(pixels))
+        return std::nullopt;
+    return std::max(1.0, std::round(pixels));
+}
+
+bool isDrawableSide(double logical)
+{
+    return logical > 0 && std::isfinite(logical);
+}
+
+// The state a fresh bitmap context starts with, which the drawing code relies on when it sets only
+// the colour or the width it needs.
+void startFromDrawingDefaults(QPainter& painter)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPen pen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::black);
+}
+
+// A painter on the rows of painter's bitmap from top on, in painter's state.
+void startLike(QPainter& band, const QPainter& painter, int top)
+{
+    band.setRenderHints(painter.renderHints());
+    band.setPen(painter.pen());
+    band.setBrush(painter.brush());
+    band.setTransform(painter.transform() * QTransform::fromTranslate(0, -top));
+    if (painter.hasClipping())
+        band.setClipPath(painter.clipPath());
+}
+
+// Enough rows that a band's fixed costs stay small, few enough that the threads share the work
+// evenly. Fixed, so that a render does not depend on the number of threads.
+constexpr int bandRows = 64;
+
+} // namespace
+
+std::recursive_mutex& shadowLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const DrawingStep& drawStep)
+{
+    const std::lock_guard<std::recursive_mutex> guard(shadowLock());
+    if (!isDrawableSide(size.width()) || !isDrawableSide(size.height()))
+        return std::nullopt;
+    const std::optional<double> width = pixelSide(size.width(), scale);
+    const std::optional<double> height = pixelSide(size.height(), scale);
+    if (!width || !height)
+        return std::nullopt;
+    std::optional<QImage> bitmap = Platform::imageForDrawing(QSizeF(*width, *height));
+    if (!bitmap)
+        return std::nullopt;
+
+    QPainter painter(&*bitmap);
+    if (!painter.isActive())
+        return std::nullopt;
+    startFromDrawingDefaults(painter);
+    painter.scale(*width / size.width(), *height / size.height());
+    drawStep(painter);
+    painter.end();
+    return bitmap;
+}
+
+void drawInBands(QPainter& painter, const DrawingStep& drawStep)
+{
+    auto* const image = dynamic_cast<QImage*>(painter.device());
+    if (!image) {
+        drawStep(painter);
+        return;
+    }
+    uchar* const bits = image->bits();
+    const auto drawBand = [&](int band) {
+        const int top = band * bandRows;
+        QImage rows(bits + qsizetype(top) * image->bytesPerLine(), image->width(),
+                    std::min(bandRows, image->height() - top), image->bytesPerLine(), image->format());
+        QPainter bandPainter(&rows);
+        startLike(bandPainter, painter, top);
+        drawStep(bandPainter);
+    };
+    drawBand(0);
+    const int bands = (image->height() + bandRows - 1) / bandRows;
+    Parallel::forRanges(bands - 1, 1, [&](int begin, int end) {
+        for (int band = begin; band < end; ++band)
+            drawBand(band + 1);
+    });
+}
+
+void drawImage(const QImage& image, const QRectF& rect, QPainter& painter)
+{
+    // A rectangle with negative sides names the same area; it never mirrors the image.
+    const QRectF target = Geometry::standardized(rect);
+    if (Geometry::isEmpty(target))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+} // namespace ImageCompositor

@@ -1,0 +1,291 @@
+#include "ImageCompositor.h"
+
+#include "QuilloryCore/Geometry.h"
+#include "QuilloryCore/Image/OffscreenRender.h"
+#include "QuilloryCore/Render/FrameRenderer.h"
+#include "QuilloryCore/Render/ImageCompositorBackground.h"
+#include "QuilloryCore/Render/ImageCompositorGeometry.h"
+#include "QuilloryCore/Render/ImageCompositorLayers.h"
+#include "QuilloryCore/Render/ImageCompositorShadow.h"
+#include "QuilloryCore/Render/OverlayEffects.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace ImageCompositor {
+
+namespace {
+
+using Layers = std::vector<AnyAnnotationLayer>;
+
+// The longer side of the blurred background's source: enough for a picture blurred by 5 % of it.
+constexpr double blurSourceSide = 480;
+
+bool hasArea(const QSizeF& size)
+{
+    return size.width() > 0 && size.height() > 0;
+}
+
+QRectF rectOf(const QSizeF& size)
+{
+    return QRectF(QPointF(0, 0), size);
+}
+
+double longerSide(const QSizeF& size)
+{
+    return std::max(size.width(), size.height());
+}
+
+// The shot with every layer baked in, stacked as in a full render, at the scale given.
+std::optional<QImage> flatten(const QImage& image, const QSizeF& size, const Layers& layers, double scale)
+{
+    const LayerGroups groups = groupLayers(layers);
+    return renderOffscreen(size, scale,
+                           [&](QPainter& painter) { drawFlattened(image, size, groups, painter); });
+}
+
+// The blurred background's source: the shot with its layers in array order, at most blurSourceSide
+// pixels on its longer side.
+std::optional<QImage> blurSource(const QImage& image, const QSizeF& size, const Layers& layers)
+{
+    return renderOffscreen(size, std::min(1.0, blurSourceSide / longerSide(size)), [&](QPainter& painter) {
+        drawImage(image, rectOf(size), painter);
+        drawLayers(layers, image, size, painter);
+    });
+}
+
+// Crop and turn ---------------------------------------------------------------------------------------
+
+// The flattened copy's scale: the shot's own pixel density, capped so that the longer side stays
+// within maxPixelSide.
+double flattenScale(const QImage& image, const QSizeF& size, std::optional<double> maxPixelSide)
+{
+    const double scale = image.width() / size.width();
+    return maxPixelSide ? std::min(scale, *maxPixelSide / longerSide(size)) : scale;
+}
+
+// The crop's whole pixels within the image; the logical size follows the crop itself, not its
+// pixels. Nothing when less than a pixel is left.
+std::optional<TransformedShot> cropped(const TransformedShot& shot, const QRectF& crop)
+{
+    const double width = shot.image.width(), height = shot.image.height();
+    const QRectF pixels(::Geometry::minX(crop) * width, ::Geometry::minY(crop) * height,
+                        ::Geometry::width(crop) * width, ::Geometry::height(crop) * height);
+    // QImage::copy would pad what lies outside the image instead of leaving it out.
+    const QRectF cut = ::Geometry::intersection(::Geometry::integral(pixels), QRectF(0, 0, width, height));
+    if (::Geometry::isNull(cut) || ::Geometry::width(cut) < 1 || ::Geometry::height(cut) < 1)
+        return std::nullopt;
+    QImage image = shot.image.copy(cut.toRect());
+    if (image.isNull())
+        return std::nullopt;
+    return TransformedShot{std::move(image), QSizeF(shot.size.width() * ::Geometry::width(crop),
+                                                    shot.size.height() * ::Geometry::height(crop))};
+}
+
+// Turned clockwise by quarterTurns (1 to 3) quarter turns about its centre.
+std::optional<TransformedShot> turned(const TransformedShot& shot, int quarterTurns)
+{
+    const bool swaps = quarterTurns % 2 == 1;
+    const QSizeF size = swaps ? shot.size.transposed() : shot.size;
+    const QSize exactPixels = swaps ? shot.image.size().transposed() : shot.image.size();
+    const QRectF centred(-shot.size.width() / 2, -shot.size.height() / 2, shot.size.width(),
+                         shot.size.height());
+    std::optional<QImage> image =
+        renderOffscreen(size, shot.image.width() / shot.size.width(), [&](QPainter& painter) {
+            painter.translate(size.width() / 2, size.height() / 2);
+            painter.rotate(90 * quarterTurns);
+            if (painter.device()->width() == exactPixels.width() &&
+                painter.device()->height() == exactPixels.height()) {
+                // Whole pixels land on whole pixels: sampling the nearest keeps every one exact.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                painter.drawImage(centred, shot.image);
+            } else {
+                drawImage(shot.image, centred, painter);
+            }
+        });
+    if (!image)
+        return std::nullopt;
+    return TransformedShot{std::move(*image), size};
+}
+
+// Ordinary path ---------------------------------------------------------------------------------------
+
+struct Render
+{
+    const QImage& image;
+    QSizeF size;
+    const Layers& layers;
+    LayerGroups groups;
+    const BeautifyOptions& options;
+    bool frontEffects;
+    Geometry geometry;
+    // Canvas units to pixels, at most 1.
+    double scale;
+
+    QRectF content() const { return QRectF(geometry.contentOrigin, geometry.layout.size); }
+};
+
+// The frame with the shot inside it, in the device's own units.
+void drawDevice(const Render& render, QPainter& painter)
+{
+    FrameRenderer::draw(render.options.frame, render.geometry.layout, render.size, painter,
+                        [&](const QRectF& rect) {
+                            drawShot(render.image, render.size, render.groups.pixelEffects, rect, painter);
+                        });
+}
+
+// The device's bitmap and where it lies on the canvas.
+struct Device
+{
+    QImage image;
+    // In canvas units, on whole pixels of the canvas.
+    QRectF box;
+};
+
+// The canvas's pixels per unit across and down.
+QSizeF pixelsPerUnit(const Render& render, const QPainter& canvas)
+{
+    return QSizeF(canvas.device()->width() / render.geometry.canvas.width(),
+                  canvas.device()->height() / render.geometry.canvas.height());
+}
+
+QRectF scaled(const QRectF& rect, const QSizeF& factors)
+{
+    return QRectF(rect.x() * factors.width(), rect.y() * factors.height(), rect.width() * factors.width(),
+                  rect.height() * factors.height());
+}
+
+// The device drawn straight onto the canvas's pixel grid: its bitmap covers the whole canvas pixels
+// under the device box, so that it and its shadow are laid on the canvas pixel for pixel rather
+// than resampled. The bitmap is drawn in bands at once: a frame's fills and the shot cover millions
+// of pixels at full size.
+std::optional<Device> renderDevice(const Render& render, const QSizeF& canvasPixelsPerUnit)
+{
+    const QRectF content = render.content();
+    const QRectF pixels = ::Geometry::integral(scaled(content, canvasPixelsPerUnit));
+    std::optional<QImage> image = renderOffscreen(pixels.size(), 1, [&](QPainter& painter) {
+        painter.translate(-pixels.topLeft());
+        painter.scale(canvasPixelsPerUnit.width(), canvasPixelsPerUnit.height());
+        painter.translate(content.topLeft());
+        drawInBands(painter, [&](QPainter& band) { drawDevice(render, band); });
+    });
+    if (!image)
+        return std::nullopt;
+    const QSizeF unitsPerPixel(1 / canvasPixelsPerUnit.width(), 1 / canvasPixelsPerUnit.height());
+    return Device{std::move(*image), scaled(pixels, unitsPerPixel)};
+}
+
+// A bitmap laid on the canvas's pixels unscaled, its top-left corner on the pixel nearest to
+// topLeft (canvas units). Drawn in bands like the device itself: at full size the shadow and the
+// device cover most of the canvas.
+void drawOnPixels(const QImage& image, const QPointF& topLeft, const QSizeF& canvasPixelsPerUnit,
+                  QPainter& painter)
+{
+    const QPoint pixel(int(std::lround(topLeft.x() * canvasPixelsPerUnit.width())),
+                       int(std::lround(topLeft.y() * canvasPixelsPerUnit.height())));
+    painter.save();
+    painter.resetTransform();
+    drawInBands(painter, [&](QPainter& band) { band.drawImage(pixel, image); });
+    painter.restore();
+}
+
+void drawShadow(const Render& render, const Device& device, const QSizeF& canvasPixelsPerUnit,
+                QPainter& painter)
+{
+    const double unit = FrameRenderer::unit(render.geometry.layout.size);
+    const std::optional<Shadow> shadow = shadowImage(device.image, render.options.shadow, unit, render.scale);
+    if (shadow) {
+        const QRectF rect = shadowRectOnCanvas(shadow->frame, device.box, device.image.size());
+        drawOnPixels(shadow->image, rect.topLeft(), canvasPixelsPerUnit, painter);
+    }
+}
+
+// Gradients and meshes are a few shapes that take long only because they cover the whole canvas.
+// The others are not: a picture may be converted and a blurred background made afresh on every
+// call, and the blurred background's source is an offscreen render, which takes shadowLock.
+bool isDrawnInBands(const BeautifyBackground& background)
+{
+    return background.kind() == BeautifyBackground::Kind::Gradient ||
+           background.kind() == BeautifyBackground::Kind::Mesh;
+}
+
+void drawCanvas(const Render& render, QPainter& painter)
+{
+    const QRectF content = render.content();
+    const QSizeF canvasPixelsPerUnit = pixelsPerUnit(render, painter);
+    const auto paintBackground = [&](QPainter& backgroundPainter) {
+        drawBackground(render.options.background, rectOf(render.geometry.canvas), backgroundPainter,
+                       [&] { return blurSource(render.image, render.size, render.layers); });
+    };
+    if (isDrawnInBands(render.options.background))
+        drawInBands(painter, paintBackground);
+    else
+        paintBackground(painter);
+    OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Behind,
+                         painter);
+    if (const std::optional<Device> device = renderDevice(render, canvasPixelsPerUnit)) {
+        if (render.options.shadow > 0)
+            drawShadow(render, *device, canvasPixelsPerUnit, painter);
+        drawOnPixels(device->image, device->box.topLeft(), canvasPixelsPerUnit, painter);
+    }
+    if (render.frontEffects)
+        OverlayEffects::draw(render.options.effect, render.geometry.canvas, content,
+                             OverlayEffects::Pass::Front, painter);
+    drawOtherLayers(render.groups.others, render.image, render.size, render.geometry.shotRect(), painter);
+}
+
+// Nothing when the canvas cannot be made.
+std::optional<QImage> renderCanvas(const QImage& image, const QSizeF& size, const Layers& layers,
+                                   const BeautifyOptions& options, std::optional<double> maxPixelSide,
+                                   bool frontEffects)
+{
+    const Geometry geometry = ImageCompositor::geometry(size, options);
+    const double scale = maxPixelSide ? std::min(1.0, *maxPixelSide / longerSide(geometry.canvas)) : 1.0;
+    const Render render{image, size, layers, groupLayers(layers), options, frontEffects, geometry, scale};
+    return renderOffscreen(geometry.canvas, scale, [&](QPainter& painter) { drawCanvas(render, painter); });
+}
+
+} // namespace
+
+QImage composite(const QImage& image, const QSizeF& size, const Layers& layers,
+                 const BeautifyOptions& options, std::optional<double> maxPixelSide, bool frontEffects)
+{
+    if (!hasArea(size))
+        return image;
+    if (!options.transformsShot())
+        return renderCanvas(image, size, layers, options, maxPixelSide, frontEffects).value_or(image);
+    const std::optional<TransformedShot> shot = transformedShot(image, size, layers, options, maxPixelSide);
+    if (!shot)
+        return image;
+    BeautifyOptions untransformed = options;
+    untransformed.crop.reset();
+    untransformed.rotationQuarterTurns = 0;
+    return renderCanvas(shot->image, shot->size, {}, untransformed, maxPixelSide, frontEffects)
+        .value_or(image);
+}
+
+QImage composite(const QImage& image, const Layers& layers, const BeautifyOptions& options,
+                 std::optional<double> maxPixelSide, bool frontEffects)
+{
+    return composite(image, image.deviceIndependentSize(), layers, options, maxPixelSide, frontEffects);
+}
+
+std::optional<TransformedShot> transformedShot(const QImage& image, const QSizeF& size, const Layers& layers,
+                                               const BeautifyOptions& options,
+                                               std::optional<double> maxPixelSide)
+{
+    if (!hasArea(size))
+        return std::nullopt;
+    std::optional<QImage> flattened = flatten(image, size, layers, flattenScale(image, size, maxPixelSide));
+    if (!flattened)
+        return std::nullopt;
+    std::optional<TransformedShot> shot = TransformedShot{std::move(*flattened), size};
+    if (const std::optional<QRectF> crop = options.effectiveCrop())
+        shot = cropped(*shot, *crop);
+    if (shot && options.normalizedQuarterTurns() != 0)
+        shot = turned(*shot, options.normalizedQuarterTurns());
+    return shot;
+}
+
+} // namespace ImageCompositor

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the compositor paints under the content of a look: a flat colour, a gradient preset, a mesh
+// preset, a picture, nothing, or a blurred copy of the screenshot itself. The gradient and mesh
+// painters are public so that the inspector's swatches look like the rendered canvas.
+//
+// Colours are sRGB at alpha 1. Nothing here reports a failure: a picture without pixels or a blur
+// source without an image leaves the background transparent, and the render goes on.
+
+#include "QuilloryCore/Look/BeautifyBackground.h"
+#include "QuilloryCore/Look/GradientPreset.h"
+#include "QuilloryCore/Look/MeshPreset.h"
+
+#include <QImage>
+#include <QRectF>
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace ImageCompositor {
+
+// The picture a blurred background is made from: the shot flattened with its layers, at most 480
+// pixels on its longer side, so that the blur costs the same for every canvas; nothing when it
+// cannot be made.
+using BlurSource = std::function<std::optional<QImage>()>;
+
+// Paints background over rect (the compositor passes the whole canvas). blurSource is called only
+// for the blurred background, once.
+void drawBackground(const BeautifyBackground& background, const QRectF& rect, QPainter& painter,
+                    const BlurSource& blurSource);
+
+// The preset's linear gradient over rect in the CSS direction of its angle: the gradient line runs
+// through rect's centre so that rect's corners lie on the lines through its ends, and the end
+// colours extend beyond them. Nothing without stops.
+void drawGradient(const GradientPreset& preset, const QRectF& rect, QPainter& painter);
+
+// The preset's base colour over rect with its blobs fading out over it, in order, clipped to rect.
+void drawMesh(const MeshPreset& preset, const QRectF& rect, QPainter& painter);
+
+} // namespace ImageCompositor

@@ -1,0 +1,161 @@
+#include "TextRecognition.h"
+
+#include "QuilloryCore/Geometry.h"
+#include "QuilloryCore/Image/Platform.h"
+#include "QuilloryCore/Text/TesseractEngine.h"
+#include "QuilloryCore/Text/TextRegions.h"
+
+#include <QPainter>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <latch>
+#include <numeric>
+
+namespace TextRecognition {
+
+namespace {
+
+// How long an idle engine thread waits for more work before it ends and its engine is freed.
+constexpr int engineKeepWarmMs = 5 * 60 * 1000;
+
+using RegionLines = std::vector<TesseractEngine::Line>;
+
+// The engines' threads: one per core, each holding its own engine while it lives.
+class EnginePool : public QThreadPool
+{
+public:
+    EnginePool() { setExpiryTimeout(engineKeepWarmMs); }
+};
+
+QThreadPool& enginePool()
+{
+    static EnginePool pool;
+    return pool;
+}
+
+// An 8-bit grey copy on opaque white, one pixel per pixel whatever the image's device pixel ratio.
+std::optional<QImage> opaqueGray(const QImage& image)
+{
+    if (image.isNull() || qint64(image.width()) * image.height() > Platform::maxBitmapPixels)
+        return std::nullopt;
+    QImage source = image;
+    source.setDevicePixelRatio(1);
+    if (source.hasAlphaChannel()) {
+        QImage opaque(source.size(), QImage::Format_RGB32);
+        if (opaque.isNull())
+            return std::nullopt;
+        opaque.fill(Qt::white);
+        QPainter(&opaque).drawImage(0, 0, source);
+        source = opaque;
+    }
+    QImage gray = source.convertToFormat(QImage::Format_Grayscale8);
+    if (gray.isNull())
+        return std::nullopt;
+    return gray;
+}
+
+// Largest first, so that no big region is left to start last while the other engines stand idle.
+std::vector<std::size_t> largestFirst(const std::vector<QRect>& regions)
+{
+    std::vector<std::size_t> order(regions.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto area = [&](std::size_t i) { return qint64(regions[i].width()) * regions[i].height(); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return area(a) > area(b); });
+    return order;
+}
+
+// Each region read by whichever engine is free next; nothing when any engine cannot run.
+std::optional<std::vector<RegionLines>> readRegions(const QImage& gray, const std::vector<QRect>& regions,
+                                                    int maxThreads)
+{
+    std::vector<RegionLines> lines(regions.size());
+    const std::vector<std::size_t> order = largestFirst(regions);
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> failed = false;
+    const auto work = [&] {
+        try {
+            TesseractEngine* engine = TesseractEngine::forCurrentThread();
+            if (!engine) {
+                failed = true;
+                return;
+            }
+            for (std::size_t i = next++; i < order.size() && !failed; i = next++)
+                lines[order[i]] = engine->recognize(gray, regions[order[i]]);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    };
+    const int workers = int(std::min<std::size_t>(std::max(maxThreads, 1), regions.size()));
+    std::latch done(workers);
+    for (int i = 0; i < workers; ++i) {
+        enginePool().start([&] {
+            work();
+            done.count_down();
+        });
+    }
+    done.wait();
+    if (failed)
+        return std::nullopt;
+    return lines;
+}
+
+QRectF scaled(const QRect& box, double sx, double sy)
+{
+    return QRectF(box.x() * sx, box.y() * sy, box.width() * sx, box.height() * sy);
+}
+
+} // namespace
+
+std::vector<RecognizedWord> recognize(const QImage& image, const QSizeF& size, int maxThreads)
+{
+    const std::optional<QImage> gray = opaqueGray(image);
+    if (!gray)
+        return {};
+    const std::vector<QRect> regions = TextRegions::find(*gray);
+    const std::optional<std::vector<RegionLines>> read = readRegions(*gray, regions, maxThreads);
+    if (!read)
+        return {};
+    const double sx = size.width() / gray->width();
+    const double sy = size.height() / gray->height();
+    std::vector<RecognizedWord> words;
+    for (const RegionLines& lines : *read) {
+        for (const TesseractEngine::Line& line : lines) {
+            const QRectF lineRect = scaled(line.box, sx, sy);
+            for (const QRect& box : line.words) {
+                const QRectF rect = scaled(box, sx, sy);
+                if (rect.width() > 1 && rect.height() > 1)
+                    words.push_back({rect, lineRect});
+            }
+        }
+    }
+    return words;
+}
+
+std::optional<RecognizedWord> word(const QPointF& point, const std::vector<RecognizedWord>& words)
+{
+    for (const RecognizedWord& candidate : words) {
+        if (Geometry::contains(Geometry::grown(candidate.rect, 2), point))
+            return candidate;
+    }
+    std::vector<RecognizedWord> onLine;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(onLine),
+                 [&](const RecognizedWord& candidate) {
+                     return Geometry::contains(Geometry::inset(candidate.lineRect, -4, -2), point);
+                 });
+    const std::optional<std::size_t> nearest = nearestWordIndex(point, onLine);
+    if (!nearest)
+        return std::nullopt;
+    return onLine[*nearest];
+}
+
+QRectF imageRect(const QRectF& normalizedBox, const QSizeF& size)
+{
+    return QRectF(
+        Geometry::minX(normalizedBox) * size.width(), (1 - Geometry::maxY(normalizedBox)) * size.height(),
+        Geometry::width(normalizedBox) * size.width(), Geometry::height(normalizedBox) * size.height());
+}
+
+} // namespace TextRecognition
