@@ -152,6 +152,7 @@ bool EditorSession::isDirty() const
 
 void EditorSession::load()
 {
+    ++m_loads;
     LibraryService::EditState state = editStateOf(m_screenshot);
     setBaseImage(state.original.isNull() ? std::nullopt : std::optional(std::move(state.original)));
     m_savedLayers = std::move(state.layers);
@@ -161,6 +162,9 @@ void EditorSession::load()
     Q_EMIT undoStackChanged();
     setLayers(m_savedLayers);
     setBeautify(m_savedBeautify);
+    // What was loaded is the baseline: an autosave the steps above or earlier changes scheduled
+    // would find nothing to save.
+    m_autosaveTimer.stop();
     clearPreviews();
     refreshPreview();
 }
@@ -292,22 +296,22 @@ void EditorSession::autosaveNow(bool force, std::function<void()> done)
     // copies are taken: an observer of it cannot slip a change into this save.
     LibraryService::saveEditsInBackground(
         *m_screenshot, *m_baseBitmap, m_baseImage->deviceIndependentSize(), m_layers, m_beautify,
-        [session = QPointer(this), layers = m_layers, beautify = m_beautify,
-         done = std::move(done)](const std::optional<QuilloryError>& error) {
+        [session = QPointer(this), layers = m_layers, beautify = m_beautify, loads = m_loads,
+         done = std::move(done)](const LibraryService::SaveOutcome& outcome) {
             if (session)
-                session->backgroundSaveEnded(layers, beautify, error);
+                session->backgroundSaveEnded(layers, beautify, loads, outcome);
             if (done)
                 done();
         });
     setIsSaving(true);
 }
 
-void EditorSession::backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify,
-                                        const std::optional<QuilloryError>& error)
+void EditorSession::backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify, quint64 loads,
+                                        const LibraryService::SaveOutcome& outcome)
 {
-    if (error)
-        AppState::shared().flash(QStringLiteral("Couldn't save: ") + error->description());
-    else
+    if (outcome.error)
+        AppState::shared().flash(QStringLiteral("Couldn't save: ") + outcome.error->description());
+    else if (outcome.applied && loads == m_loads)
         markSaved(layers, beautify);
     setIsSaving(false);
     // A save that failed is tried again, as is one that left later changes behind.
@@ -348,6 +352,12 @@ void EditorSession::flushPendingSave(std::function<void()> done)
         m_flushesWaiting.push_back(std::move(done));
     else
         autosaveNow(true, std::move(done));
+}
+
+void EditorSession::closeWhenSaved()
+{
+    setParent(nullptr);
+    flushPendingSave([this] { deleteLater(); });
 }
 
 std::optional<QImage> EditorSession::rendered()

@@ -19,6 +19,11 @@
 // GUI thread only. The setter of each observed field notifies only a real change (images by
 // identity, layers element by element, the look by value); the undo stack notifies on every
 // mutation. A field's follow-up runs after every assignment, changed or not.
+//
+// A host that is done with its session calls closeWhenSaved() rather than deleting it. A session
+// must never be deleted directly while it saves, since flushes waiting for that save would then
+// never run, nor inside one of its own signals: isSavingChanged, for one, is emitted while the
+// session goes on working.
 
 #include "QuilloryCore/Annotation/AnnotationTool.h"
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
@@ -26,6 +31,7 @@
 #include "QuilloryCore/Look/BeautifyOptions.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "QuilloryCore/RawEnum.h"
+#include "Tarnel/Storage/LibraryService.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -162,6 +168,9 @@ public:
     // while a drag is in progress. `done` runs once that save has ended, also when there was
     // nothing to save. A failure is shown as a toast, as an autosave's is.
     void flushPendingSave(std::function<void()> done = {});
+    // For a host that is done with the session: detaches it from its parent, flushes what is
+    // unsaved, and deletes it once that flush has ended. Flushes asked for before still end first.
+    void closeWhenSaved();
 
     // The edited image at full size with an open text field committed first: the base image itself
     // without layers and with the plain look. None without a base image.
@@ -209,8 +218,10 @@ private:
     // Starts a background save of the unsaved changes; `done` runs when it has ended, or at once
     // when there is nothing to save. Without `force`, an open text field or a drag holds it back.
     void autosaveNow(bool force, std::function<void()> done = {});
-    void backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify,
-                             const std::optional<QuilloryError>& error);
+    // A save started before the latest load() wrote a document that has gone (a revert, an edit
+    // saved elsewhere): it leaves the baseline alone.
+    void backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify, quint64 loads,
+                             const LibraryService::SaveOutcome& outcome);
     void setIsSaving(bool saving);
     void runWaitingFlushes();
     void markSaved(const Layers& layers, const BeautifyOptions& beautify);
@@ -229,6 +240,8 @@ private:
     bool m_renderAgain = false;
     // Counts the clearings of both images, so that a render started before one is dropped.
     quint64 m_previewClearings = 0;
+    // Counts the loads, so that a save started before one leaves the baseline alone.
+    quint64 m_loads = 0;
     UndoStack<Layers> m_undoStack;
     Layers m_layers;
     BeautifyOptions m_beautify;

@@ -109,7 +109,7 @@ struct BackgroundSave
             std::optional<SaveResult> result = renderAndWrite();
             onGuiThread([job = *this, result = std::move(result)] { job.finish(result); });
         } catch (const QuilloryError& error) {
-            onGuiThread([job = *this, error] { job.complete(error); });
+            onGuiThread([job = *this, error] { job.complete({false, error}); });
         }
     }
 
@@ -130,21 +130,23 @@ struct BackgroundSave
     // since keeps what it has.
     void finish(const std::optional<SaveResult>& result) const
     {
-        std::optional<QuilloryError> error;
+        LibraryService::SaveOutcome outcome;
         try {
             if (result && screenshot &&
-                EditSaveGate::shared().isLatestChange(save.ticket.id, result->written.change))
+                EditSaveGate::shared().isLatestChange(save.ticket.id, result->written.change)) {
                 apply(*result);
+                outcome.applied = true;
+            }
         } catch (const QuilloryError& saveError) {
-            error = saveError;
+            outcome.error = saveError;
         }
-        complete(error);
+        complete(outcome);
     }
 
-    void complete(const std::optional<QuilloryError>& error) const
+    void complete(const LibraryService::SaveOutcome& outcome) const
     {
         if (completion)
-            completion(error);
+            completion(outcome);
     }
 
     void apply(const SaveResult& result) const

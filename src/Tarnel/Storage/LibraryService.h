@@ -60,9 +60,19 @@ std::optional<EditState> loadEditState(const Screenshot& screenshot);
 void saveEdits(Screenshot& screenshot, const QImage& image, const std::vector<AnyAnnotationLayer>& layers,
                const BeautifyOptions& beautify);
 
-// Runs on the GUI thread once a background save has ended: with the error when it failed. May be
-// empty; copies of it are released on the save thread too.
-using SaveCompletion = std::function<void(const std::optional<QuilloryError>& error)>;
+// How a background save ended.
+struct SaveOutcome
+{
+    // The record now describes the picture this save wrote. Not when the save failed, nor when a
+    // revert, a deletion or a later save of the screenshot overtook it.
+    bool applied = false;
+    // Why it failed.
+    std::optional<QuilloryError> error;
+};
+
+// Runs on the GUI thread once a background save has ended. May be empty; copies of it are released
+// on the save thread too.
+using SaveCompletion = std::function<void(const SaveOutcome& outcome)>;
 
 // Saves an edit as saveEdits does, rendering the full-size result from the base image (of that
 // logical size; a size without area writes the base as it is), layers and look, encoding it and
@@ -70,7 +80,7 @@ using SaveCompletion = std::function<void(const std::optional<QuilloryError>& er
 // cannot be encoded is left out of the document. The record is updated on the GUI thread and the
 // store saved, whether or not the caller is still there, before `completion` runs; when saves of
 // one screenshot meet, the record follows the picture written last. A save overtaken by a revert
-// or a deletion of its screenshot leaves no trace and completes without error.
+// or a deletion of its screenshot leaves no trace and completes without error, not applied.
 void saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSizeF& size,
                            std::vector<AnyAnnotationLayer> layers, BeautifyOptions beautify,
                            SaveCompletion completion);

@@ -594,6 +594,55 @@ TEST_F(EditorSessionTest, ASessionReleasedDuringASaveLetsTheSaveFinish)
     EXPECT_TRUE(screenshot.editedAt());
 }
 
+TEST_F(EditorSessionTest, ASessionClosedWhenSavedWritesEveryChangeEndsEachFlushOnceThenGoes)
+{
+    Screenshot& screenshot = addScreenshot();
+    auto host = std::make_unique<QObject>();
+    auto* session = new EditorSession(screenshot, host.get());
+    const QPointer<EditorSession> alive(session);
+    const Layers second{rectangle(), text()};
+    int firstFlushes = 0;
+    int secondFlushes = 0;
+    session->setLayers({rectangle()});
+    session->flushPendingSave([&] { ++firstFlushes; });
+    ASSERT_TRUE(session->isSaving());
+    session->setLayers(second);
+    session->flushPendingSave([&] { ++secondFlushes; });
+
+    session->closeWhenSaved();
+    host.reset();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 60'000));
+    EXPECT_EQ(firstFlushes, 1);
+    EXPECT_EQ(secondFlushes, 1);
+    EXPECT_EQ(savedDocument(screenshot), EditDocument(second, BeautifyOptions()));
+}
+
+TEST_F(EditorSessionTest, ASaveOvertakenByARevertAndALoadLeavesTheRevertedStateClean)
+{
+    Screenshot& screenshot = addScreenshot();
+    LibraryService::saveEdits(screenshot, testImage(80, 60), {rectangle()}, solidLook());
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    const QSignalSpy savingChanges(&session, &EditorSession::isSavingChanged);
+    whenASaveHasStarted(session, [&] {
+        LibraryService::revert(screenshot);
+        session.load();
+    });
+
+    session.setLayers({rectangle(), text()});
+    autosaveTimer(session).start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savingChanges.count() == 2; }, 60'000));
+
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_TRUE(session.layers().empty());
+    EXPECT_FALSE(autosaveTimer(session).isActive());
+    EXPECT_EQ(session.lastSavedAt(), std::nullopt);
+    EXPECT_EQ(screenshot.editedAt(), std::nullopt);
+    EXPECT_EQ(screenshot.originalBackupPath(), std::nullopt);
+    EXPECT_TRUE(QDir(EditSideFiles::folder()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(EditorSessionTest, CopyPutsTheBaseImageOrTheFlattenedEditOnTheClipboard)
 {
     EditorSession session(addScreenshot());

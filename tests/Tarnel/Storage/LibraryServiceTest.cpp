@@ -76,6 +76,7 @@ QImage testImage(int width, int height)
 struct PendingSave
 {
     bool done = false;
+    bool applied = false;
     std::optional<QuilloryError> error;
 };
 
@@ -85,8 +86,9 @@ std::shared_ptr<PendingSave> startBackgroundSave(Screenshot& screenshot, const Q
 {
     auto pending = std::make_shared<PendingSave>();
     LibraryService::saveEditsInBackground(screenshot, base, size, std::move(layers), std::move(look),
-                                          [pending](const std::optional<QuilloryError>& error) {
-                                              pending->error = error;
+                                          [pending](const LibraryService::SaveOutcome& outcome) {
+                                              pending->applied = outcome.applied;
+                                              pending->error = outcome.error;
                                               pending->done = true;
                                           });
     return pending;
@@ -437,8 +439,9 @@ TEST_F(LibraryServiceTest, BackgroundSaveWritesTheRenderedResultAndSavesTheRecor
     bool done = false;
 
     LibraryService::saveEditsInBackground(*screenshot, base, QSizeF(64, 48), {rectangle()}, solidLook(),
-                                          [&](const std::optional<QuilloryError>& error) {
-                                              EXPECT_EQ(error, std::nullopt);
+                                          [&](const LibraryService::SaveOutcome& outcome) {
+                                              EXPECT_EQ(outcome.error, std::nullopt);
+                                              EXPECT_TRUE(outcome.applied);
                                               storedAtCompletion = storedFields(*screenshot);
                                               done = true;
                                           });
@@ -486,6 +489,7 @@ TEST_F(LibraryServiceTest, FailedBackgroundSaveReportsItsErrorAndLeavesTheRecord
 
     ASSERT_TRUE(save->error);
     EXPECT_EQ(save->error->description(), "The image couldn't be encoded as PNG.");
+    EXPECT_FALSE(save->applied);
     EXPECT_EQ(screenshot->fields(), before);
     EXPECT_TRUE(sideFilesOnDisk().isEmpty());
 }
@@ -528,6 +532,7 @@ TEST_F(LibraryServiceTest, SaveRacingADeletionLeavesNoFiles)
     waitFor({save});
 
     EXPECT_EQ(save->error, std::nullopt);
+    EXPECT_FALSE(save->applied);
     EXPECT_TRUE(picturesOnDisk().isEmpty());
     EXPECT_TRUE(sideFilesOnDisk().isEmpty());
     EXPECT_TRUE(context().fetchAll().empty());
@@ -544,6 +549,7 @@ TEST_F(LibraryServiceTest, SaveOvertakenByARevertLeavesTheOriginal)
     waitFor({save});
 
     EXPECT_EQ(save->error, std::nullopt);
+    EXPECT_FALSE(save->applied);
     EXPECT_EQ(pixelsOf(QImage(screenshot->filePath())), pixelsOf(original));
     EXPECT_TRUE(sideFilesOnDisk().isEmpty());
     EXPECT_EQ(screenshot->originalBackupPath(), std::nullopt);
