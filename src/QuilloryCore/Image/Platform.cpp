@@ -23,20 +23,32 @@ std::optional<int> pixelCount(double points)
     return int(pixels);
 }
 
+// QPainter ignores colour spaces, so a picture tagged with another one would be drawn with shifted
+// colours unless it is converted once here. An untagged image counts as sRGB.
+void toSRGBAtOnePixelPerUnit(QImage& bitmap)
+{
+    const QColorSpace sRGB(QColorSpace::SRgb);
+    if (bitmap.colorSpace().isValid() && bitmap.colorSpace() != sRGB)
+        bitmap.convertToColorSpace(sRGB);
+    bitmap.setDevicePixelRatio(1);
+}
+
 } // namespace
 
 std::optional<QImage> imageForDrawing(const QImage& image)
 {
     QImage bitmap = image.convertToFormat(drawingFormat);
-    // QPainter ignores colour spaces, so a picture tagged with another one would be drawn with
-    // shifted colours unless it is converted once here. An untagged image counts as sRGB.
-    const QColorSpace sRGB(QColorSpace::SRgb);
-    if (bitmap.colorSpace().isValid() && bitmap.colorSpace() != sRGB)
-        bitmap.convertToColorSpace(sRGB);
-    bitmap.setDevicePixelRatio(1);
+    toSRGBAtOnePixelPerUnit(bitmap);
     if (bitmap.isNull())
         return std::nullopt;
     return bitmap;
+}
+
+bool convertForDrawing(QImage& image)
+{
+    image.convertTo(drawingFormat);
+    toSRGBAtOnePixelPerUnit(image);
+    return !image.isNull();
 }
 
 std::optional<QImage> imageForDrawing(const QSizeF& pointSize)

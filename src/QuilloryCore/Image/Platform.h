@@ -25,6 +25,11 @@ constexpr qint64 maxBitmapPixels = qint64(1) << 28;
 // every pixel); nothing for a null image or when the copy cannot be made.
 std::optional<QImage> imageForDrawing(const QImage& image);
 
+// Makes the image itself a drawable bitmap, converting its pixels where they lie when the formats
+// allow: no second buffer of a large picture, and one image identity for the caches keyed by it.
+// False for a null image or when it cannot be converted.
+bool convertForDrawing(QImage& image);
+
 // The bitmap of an image without pixels: transparent, each side rounded half away from zero and at
 // least 1 (100.4 × 0.3 gives 100 × 1). Nothing when a side is not above 0 or not finite, or the
 // bitmap would exceed maxBitmapPixels.

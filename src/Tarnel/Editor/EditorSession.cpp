@@ -65,10 +65,13 @@ void EditorSession::updateImage(std::optional<QImage>& field, std::optional<QIma
     Q_EMIT(this->*changed)();
 }
 
-void EditorSession::setBaseImage(std::optional<QImage> image)
+// Converted where it lies: a converted copy of a 5K picture would cost a fresh buffer on the GUI
+// thread.
+void EditorSession::setBaseImage(QImage image)
 {
-    updateImage(m_baseImage, std::move(image), &EditorSession::baseImageChanged);
-    m_baseBitmap = m_baseImage ? Platform::imageForDrawing(*m_baseImage) : std::nullopt;
+    const bool drawable = Platform::convertForDrawing(image);
+    updateImage(m_baseImage, drawable ? std::optional(std::move(image)) : std::nullopt,
+                &EditorSession::baseImageChanged);
 }
 
 void EditorSession::setLayers(const Layers& layers)
@@ -154,7 +157,7 @@ void EditorSession::load()
 {
     ++m_loads;
     LibraryService::EditState state = editStateOf(m_screenshot);
-    setBaseImage(state.original.isNull() ? std::nullopt : std::optional(std::move(state.original)));
+    setBaseImage(std::move(state.original));
     m_savedLayers = std::move(state.layers);
     m_savedBeautify = std::move(state.beautify);
     m_undoStack = {};
@@ -233,7 +236,7 @@ void EditorSession::clearPreviews()
 
 void EditorSession::startPreviewRender()
 {
-    if (!m_baseImage || !m_baseBitmap || m_beautify.isIdentity())
+    if (!m_baseImage || m_beautify.isIdentity())
         return;
     const bool forPreview = m_tab == InspectorTab::Beautify;
     // The canvas draws the layers itself over the backdrop, so only a new look needs one; a look
@@ -253,7 +256,7 @@ void EditorSession::startPreviewRender()
                 watcher->deleteLater();
             });
     watcher->setFuture(
-        QtConcurrent::run([base = *m_baseBitmap, size = m_baseImage->deviceIndependentSize(),
+        QtConcurrent::run([base = *m_baseImage, size = m_baseImage->deviceIndependentSize(),
                            layers = forPreview ? m_layers : Layers(), look = m_beautify, forPreview] {
             return ImageCompositor::composite(base, size, layers, look, previewMaxPixelSide, forPreview);
         }));
@@ -286,7 +289,7 @@ void EditorSession::scheduleAutosave()
 void EditorSession::autosaveNow(bool force, std::function<void()> done)
 {
     const bool heldBack = !force && (m_isEditingText || m_isInteracting);
-    if (m_isSaving || !isDirty() || !m_baseImage || !m_baseBitmap || heldBack || !m_screenshot) {
+    if (m_isSaving || !isDirty() || !m_baseImage || heldBack || !m_screenshot) {
         if (done)
             done();
         return;
@@ -295,7 +298,7 @@ void EditorSession::autosaveNow(bool force, std::function<void()> done)
     // unsaved. It ends on a later turn of the event loop, so `isSaving` is published after the
     // copies are taken: an observer of it cannot slip a change into this save.
     LibraryService::saveEditsInBackground(
-        *m_screenshot, *m_baseBitmap, m_baseImage->deviceIndependentSize(), m_layers, m_beautify,
+        *m_screenshot, *m_baseImage, m_baseImage->deviceIndependentSize(), m_layers, m_beautify,
         [session = QPointer(this), layers = m_layers, beautify = m_beautify, loads = m_loads,
          done = std::move(done)](const LibraryService::SaveOutcome& outcome) {
             if (session)

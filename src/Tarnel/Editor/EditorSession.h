@@ -79,11 +79,11 @@ public:
     Screenshot* screenshot() const { return m_screenshot; }
 
     // The unedited pixels: the kept original of an edited screenshot, else the picture file; none
-    // when neither can be read.
+    // when neither can be read. Held as a drawable bitmap (Platform.h), one pixel per unit.
     const std::optional<QImage>& baseImage() const { return m_baseImage; }
-    // The base image as a drawable bitmap, kept in step with it: what renders and saves receive.
-    // None without a base image or when no bitmap can be made of it.
-    const std::optional<QImage>& baseBitmap() const { return m_baseBitmap; }
+    // What renders, saves and the canvas draw: the base image itself, so that the renderer's caches
+    // keyed by its identity keep hitting whoever draws it.
+    const std::optional<QImage>& baseBitmap() const { return m_baseImage; }
 
     // The base image with its layers under the look, front effects included, for the Beautify tab.
     // It keeps its last render until a newer one arrives; none with the plain look.
@@ -201,7 +201,7 @@ private:
     template <typename T> void update(T& field, const T& value, void (EditorSession::*changed)());
     void updateImage(std::optional<QImage>& field, std::optional<QImage> image,
                      void (EditorSession::*changed)());
-    void setBaseImage(std::optional<QImage> image);
+    void setBaseImage(QImage image);
     void updateColor(const QColor& color);
     // After the undo stack has stepped: the layers follow its current state.
     void showUndoState();
@@ -229,7 +229,6 @@ private:
 
     QPointer<Screenshot> m_screenshot;
     std::optional<QImage> m_baseImage;
-    std::optional<QImage> m_baseBitmap;
     std::optional<QImage> m_preview;
     std::optional<QImage> m_backdrop;
     // The look that `m_backdrop` shows.

@@ -68,4 +68,32 @@ TEST(Platform, ImageInAnotherColourSpaceIsConvertedToSRGB)
 TEST(Platform, NullImageGivesNothing)
 {
     EXPECT_FALSE(Platform::imageForDrawing(QImage()));
+    QImage null;
+    EXPECT_FALSE(Platform::convertForDrawing(null));
+}
+
+TEST(Platform, ConvertingInPlaceGivesTheBitmapACopyWouldHave)
+{
+    QImage highDensity(20, 10, QImage::Format_ARGB32);
+    highDensity.fill(QColor(255, 0, 0, 128));
+    highDensity.setDevicePixelRatio(2);
+    QImage linear(2, 2, QImage::Format_RGB32);
+    linear.fill(QColor(128, 128, 128));
+    linear.setColorSpace(QColorSpace(QColorSpace::Primaries::SRgb, 1.0f));
+    QImage gray(3, 2, QImage::Format_Grayscale8);
+    gray.fill(90);
+
+    for (const QImage& image : {highDensity, linear, gray}) {
+        SCOPED_TRACE(image.format());
+        const std::optional<QImage> copy = Platform::imageForDrawing(image);
+        QImage converted = image.copy();
+
+        ASSERT_TRUE(Platform::convertForDrawing(converted));
+
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(converted, *copy);
+        EXPECT_EQ(converted.format(), QImage::Format_RGBA8888_Premultiplied);
+        EXPECT_EQ(converted.devicePixelRatio(), 1);
+        EXPECT_EQ(converted.colorSpace(), copy->colorSpace());
+    }
 }

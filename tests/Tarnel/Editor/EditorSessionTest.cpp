@@ -1,6 +1,7 @@
 #include "Tarnel/Editor/EditorSession.h"
 
 #include "QuilloryCore/Document/EditDocument.h"
+#include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/SampleEdit.h"
 #include "Tarnel/Shared/AppState.h"
@@ -11,6 +12,7 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QClipboard>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -232,6 +234,24 @@ TEST_F(EditorSessionTest, UnreadableSideFilesOpenThePictureAndAMissingPictureLea
     EXPECT_EQ(session.baseImage(), std::nullopt);
     EXPECT_EQ(session.baseBitmap(), std::nullopt);
     EXPECT_EQ(baseImageChanges.count(), 1);
+}
+
+TEST_F(EditorSessionTest, TheBaseImageIsOneDrawableBitmapInSRGBThatRendersAndCopiesUse)
+{
+    Screenshot& screenshot = addScreenshot();
+    QImage wideGamut = testImage(64, 48, qRgb(200, 40, 40));
+    wideGamut.setColorSpace(QColorSpace::DisplayP3);
+    ASSERT_TRUE(wideGamut.save(screenshot.filePath(), "PNG"));
+    const QImage expected = *Platform::imageForDrawing(QImage(screenshot.filePath()));
+
+    EditorSession session(screenshot);
+
+    ASSERT_TRUE(session.baseImage() && session.baseBitmap());
+    EXPECT_EQ(session.baseBitmap()->cacheKey(), session.baseImage()->cacheKey());
+    EXPECT_EQ(session.baseImage()->format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(session.baseImage()->devicePixelRatio(), 1);
+    EXPECT_EQ(*session.baseImage(), expected);
+    EXPECT_EQ(session.rendered(), expected);
 }
 
 TEST_F(EditorSessionTest, EveryLoadReadsTheImageAgainAndRestartsTheHistory)
