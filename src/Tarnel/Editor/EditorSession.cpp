@@ -109,7 +109,7 @@ void EditorSession::setTool(AnnotationTool tool)
         insertTextAtCenter();
 }
 
-void EditorSession::setColor(const QColor& color)
+void EditorSession::setColor(const RGBA& color)
 {
     updateColor(color);
     if (m_isEditingText || !m_selectedTextID)
@@ -117,12 +117,12 @@ void EditorSession::setColor(const QColor& color)
     Layers recoloured = m_layers;
     for (AnyAnnotationLayer& layer : recoloured) {
         if (TextLayer* text = layer.text(); text && text->id() == *m_selectedTextID)
-            text->color = RGBA::fromColor(color);
+            text->color = color;
     }
     setLayers(recoloured);
 }
 
-void EditorSession::updateColor(const QColor& color)
+void EditorSession::updateColor(const RGBA& color)
 {
     update(m_color, color, &EditorSession::colorChanged);
 }
@@ -194,7 +194,7 @@ void EditorSession::textSelectionChanged(const std::optional<TextLayer>& selecte
 {
     m_selectedTextID = selected ? std::optional(selected->id()) : std::nullopt;
     if (selected)
-        updateColor(selected->color.toColor());
+        updateColor(selected->color);
 }
 
 void EditorSession::insertTextAtCenter()

@@ -30,10 +30,11 @@
 #include "QuilloryCore/Annotation/UndoStack.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"
 #include "QuilloryCore/QuilloryError.h"
+#include "QuilloryCore/RGBA.h"
 #include "QuilloryCore/RawEnum.h"
+#include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/Storage/LibraryService.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
@@ -56,7 +57,7 @@ class EditorSession : public QObject
     Q_PROPERTY(BeautifyOptions beautify READ beautify WRITE setBeautify NOTIFY beautifyChanged)
     Q_PROPERTY(EditorSession::InspectorTab tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(AnnotationTool tool READ tool WRITE setTool NOTIFY toolChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(RGBA color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
     Q_PROPERTY(bool isEditingText READ isEditingText WRITE setIsEditingText NOTIFY isEditingTextChanged)
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
@@ -112,10 +113,10 @@ public:
     AnnotationTool tool() const { return m_tool; }
     void setTool(AnnotationTool tool);
 
-    // The colour for new marks. Choosing one while a text layer is selected and no text field is
-    // open recolours that layer too, as one undo step.
-    QColor color() const { return m_color; }
-    void setColor(const QColor& color);
+    // The colour for new marks, exact as layers hold it. Choosing one while a text layer is
+    // selected and no text field is open recolours that layer too, as one undo step.
+    const RGBA& color() const { return m_color; }
+    void setColor(const RGBA& color);
 
     // The width setting for new marks.
     double lineWidth() const { return m_lineWidth; }
@@ -202,7 +203,7 @@ private:
     void updateImage(std::optional<QImage>& field, std::optional<QImage> image,
                      void (EditorSession::*changed)());
     void setBaseImage(QImage image);
-    void updateColor(const QColor& color);
+    void updateColor(const RGBA& color);
     // After the undo stack has stepped: the layers follow its current state.
     void showUndoState();
     void endTextEditing();
@@ -246,7 +247,7 @@ private:
     BeautifyOptions m_beautify;
     InspectorTab m_tab = InspectorTab::Annotate;
     AnnotationTool m_tool = AnnotationTool::Arrow;
-    QColor m_color = Qt::red;
+    RGBA m_color = StandardColors::red;
     double m_lineWidth = 4;
     bool m_isEditingText = false;
     bool m_isInteracting = false;

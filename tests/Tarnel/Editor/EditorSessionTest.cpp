@@ -4,6 +4,7 @@
 #include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/SampleEdit.h"
+#include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
@@ -187,7 +188,7 @@ TEST_F(EditorSessionTest, NeverEditedScreenshotOpensItsPictureWithNothingToUndo)
     EXPECT_FALSE(session.isDirty());
     EXPECT_EQ(session.tab(), Tab::Annotate);
     EXPECT_EQ(session.tool(), AnnotationTool::Arrow);
-    EXPECT_EQ(session.color(), QColor(Qt::red));
+    EXPECT_EQ(session.color(), StandardColors::red);
     EXPECT_EQ(session.lineWidth(), 4);
     EXPECT_FALSE(session.isEditingText());
 }
@@ -382,23 +383,23 @@ TEST_F(EditorSessionTest, AColourRecoloursTheSelectedTextAsOneUndoStepUnlessAFie
     session.setLayers({box, note});
     session.textSelectionChanged(note);
 
-    session.setColor(QColor(0, 255, 0));
+    session.setColor(RGBA{0, 1, 0, 1});
 
     TextLayer green = note;
     green.color = RGBA{0, 1, 0, 1};
     EXPECT_EQ(session.layers(), (Layers{box, green}));
-    EXPECT_EQ(session.color(), QColor(0, 255, 0));
+    EXPECT_EQ(session.color(), (RGBA{0, 1, 0, 1}));
     session.undo();
     EXPECT_EQ(session.layers(), (Layers{box, note}));
 
     session.setIsEditingText(true);
-    session.setColor(QColor(255, 255, 0));
+    session.setColor(RGBA{1, 1, 0, 1});
     EXPECT_EQ(session.layers(), (Layers{box, note}));
-    EXPECT_EQ(session.color(), QColor(255, 255, 0));
+    EXPECT_EQ(session.color(), (RGBA{1, 1, 0, 1}));
 
     session.setIsEditingText(false);
     session.textSelectionChanged(std::nullopt);
-    session.setColor(QColor(0, 0, 0));
+    session.setColor(RGBA{0, 0, 0, 1});
     EXPECT_EQ(session.layers(), (Layers{box, note}));
 }
 
@@ -411,9 +412,32 @@ TEST_F(EditorSessionTest, SelectingATextShowsItsColour)
     session.textSelectionChanged(text(RGBA{0, 0, 1, 1}));
     session.textSelectionChanged(std::nullopt);
 
-    EXPECT_EQ(session.color(), QColor(0, 0, 255));
+    EXPECT_EQ(session.color(), (RGBA{0, 0, 1, 1}));
     EXPECT_EQ(colourChanges.count(), 1);
     EXPECT_TRUE(session.layers().empty());
+}
+
+TEST_F(EditorSessionTest, ColoursReachTheSelectedTextExactlyAndItsOwnColourChangesNothing)
+{
+    Screenshot& screenshot = addScreenshot();
+    const RGBA gray{0.3, 0.3, 0.3, 1};
+    const RGBA chosen{0.1, 0.7, 1.0 / 3, 0.9};
+    LibraryService::saveEdits(screenshot, testImage(64, 48), {text(gray)}, BeautifyOptions());
+    EditorSession session(screenshot);
+    const TextLayer stored = *session.layers().front().text();
+    session.textSelectionChanged(stored);
+
+    session.setColor(gray);
+
+    EXPECT_EQ(session.color(), gray);
+    EXPECT_FALSE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.isDirty());
+
+    session.setColor(chosen);
+
+    EXPECT_EQ(session.color(), chosen);
+    ASSERT_TRUE(session.layers().front().text());
+    EXPECT_EQ(session.layers().front().text()->color, chosen);
 }
 
 TEST_F(EditorSessionTest, SettersNotifyOnlyARealChange)
@@ -428,7 +452,7 @@ TEST_F(EditorSessionTest, SettersNotifyOnlyARealChange)
     for (int round = 0; round < 2; ++round) {
         session.setBeautify(solidLook());
         session.setTab(Tab::Beautify);
-        session.setColor(QColor(1, 2, 3));
+        session.setColor(RGBA{0.1, 0.2, 0.3, 1});
         session.setLineWidth(12.5);
         session.setIsEditingText(true);
     }
