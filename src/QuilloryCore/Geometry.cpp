@@ -140,14 +140,14 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
     return std::hypot(p.x() - (a.x() + u * d.x()), p.y() - (a.y() + u * d.y()));
 }
 
-double distanceToPolyline(const QPointF& p, const std::vector<QPointF>& points)
+double distanceToPolyline(const QPointF& p, const QList<QPointF>& points)
 {
     if (points.empty())
         return std::numeric_limits<double>::infinity();
     if (points.size() == 1)
         return std::hypot(p.x() - points.front().x(), p.y() - points.front().y());
     double nearest = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 1; i < points.size(); ++i)
+    for (qsizetype i = 1; i < points.size(); ++i)
         nearest = std::min(nearest, distanceToSegment(p, points[i - 1], points[i]));
     return nearest;
 }
@@ -185,10 +185,10 @@ bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b)
 }
 
 namespace {
-template <typename T>
-bool equalElements(const std::vector<T>& a, const std::vector<T>& b)
+template <typename List> bool equalElements(const List& a, const List& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return equal(x, y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return equal(x, y); });
 }
 } // namespace
 
@@ -198,6 +198,11 @@ bool equal(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
 }
 
 bool equal(const std::vector<QRectF>& a, const std::vector<QRectF>& b)
+{
+    return equalElements(a, b);
+}
+
+bool equal(const QList<QPointF>& a, const QList<QPointF>& b)
 {
     return equalElements(a, b);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -57,7 +58,7 @@ QPainterPath path(const std::vector<QRectF>& rects);
 double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b);
 // From p to the nearest segment of the polyline; +infinity without points, the distance to the
 // point itself with one.
-double distanceToPolyline(const QPointF& p, const std::vector<QPointF>& points);
+double distanceToPolyline(const QPointF& p, const QList<QPointF>& points);
 // From p to the nearest point of r: 0 inside or on an edge; +infinity for the null rectangle.
 double distanceToRect(const QPointF& p, const QRectF& r);
 
@@ -68,6 +69,7 @@ bool equal(const QSizeF& a, const QSizeF& b);
 bool equal(const std::optional<QRectF>& a, const std::optional<QRectF>& b);
 // Same length and every element equal, in order.
 bool equal(const std::vector<QPointF>& a, const std::vector<QPointF>& b);
+bool equal(const QList<QPointF>& a, const QList<QPointF>& b);
 bool equal(const std::vector<QRectF>& a, const std::vector<QRectF>& b);
 
 } // namespace Geometry

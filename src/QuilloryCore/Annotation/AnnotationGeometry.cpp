@@ -18,7 +18,7 @@ template <typename... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // The box of the points grown by pad on every side; null without points.
-QRectF box(const std::vector<QPointF>& points, double pad)
+QRectF box(const QList<QPointF>& points, double pad)
 {
     if (points.empty())
         return Geometry::null();
@@ -31,7 +31,7 @@ QRectF box(const std::vector<QPointF>& points, double pad)
 }
 
 // No points are never hit, whatever the width.
-bool strokeHit(const std::vector<QPointF>& points, double width, QPointF point, double tolerance)
+bool strokeHit(const QList<QPointF>& points, double width, QPointF point, double tolerance)
 {
     return !points.empty() && Geometry::distanceToPolyline(point, points) <= width / 2 + tolerance;
 }
@@ -47,7 +47,7 @@ QRectF markArea(const QRectF& rect, TextMarkStyle style)
     return Geometry::unite(rect, TextMarkLayer::lineRect(rect, style));
 }
 
-void move(std::vector<QPointF>& points, QPointF delta)
+void move(QList<QPointF>& points, QPointF delta)
 {
     for (QPointF& point : points)
         point += delta;

@@ -2,6 +2,10 @@
 
 // One element of a screenshot's ordered layer array: exactly one of the ten kinds, in this order.
 // Equal when of the same kind with equal payloads, ids included; different kinds never are.
+//
+// Every undo step holds a whole layer array, so a copy of a layer must not copy its strokes: the
+// point lists are implicitly shared QLists and ink is a QByteArray, which copies share until one of
+// them is changed.
 
 #include <variant>
 

@@ -30,7 +30,7 @@ QPainterPath disc(QPointF centre, double width)
 
 } // namespace
 
-QPainterPath strokePath(const std::vector<QPointF>& points, double width)
+QPainterPath strokePath(const QList<QPointF>& points, double width)
 {
     if (points.empty() || !(width > 0))
         return QPainterPath();
@@ -41,7 +41,7 @@ QPainterPath strokePath(const std::vector<QPointF>& points, double width)
     if (allEqual)
         return disc(points.front(), width);
     QPainterPath line(points.front());
-    for (std::size_t i = 1; i < points.size(); ++i)
+    for (qsizetype i = 1; i < points.size(); ++i)
         line.lineTo(points[i]);
     QPainterPathStroker stroker;
     stroker.setWidth(width);

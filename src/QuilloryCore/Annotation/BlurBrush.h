@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -23,7 +24,7 @@ namespace BlurBrush {
 // The filled outline of a stroke of that width through the points, with round caps and joins; a
 // disc for one point (or for points that are all the same); empty without points or width. Its
 // fill rule is non-zero, so the stroke stays whole where it crosses itself.
-QPainterPath strokePath(const std::vector<QPointF>& points, double width);
+QPainterPath strokePath(const QList<QPointF>& points, double width);
 
 // The blur's standard deviation for an image of that size: its longer side / 90, at least 10.
 double sigma(QSizeF size);

@@ -4,7 +4,7 @@
 
 #include "QuilloryCore/Geometry.h"
 
-BlurLayer::BlurLayer(std::vector<QPointF> points, double width) : points(std::move(points)), width(width) {}
+BlurLayer::BlurLayer(QList<QPointF> points, double width) : points(std::move(points)), width(width) {}
 
 bool operator==(const BlurLayer& a, const BlurLayer& b)
 {

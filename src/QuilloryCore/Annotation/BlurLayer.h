@@ -2,17 +2,16 @@
 
 // A blur brush stroke: the centre line and the brush diameter in pixels.
 
-#include <vector>
-
+#include <QList>
 #include <QPointF>
 
 #include "QuilloryCore/Annotation/AnnotationLayer.h"
 
 struct BlurLayer : AnnotationLayer
 {
-    BlurLayer(std::vector<QPointF> points, double width);
+    BlurLayer(QList<QPointF> points, double width);
 
-    std::vector<QPointF> points;
+    QList<QPointF> points;
     double width;
 
     friend bool operator==(const BlurLayer& a, const BlurLayer& b);

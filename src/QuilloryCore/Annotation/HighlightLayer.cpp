@@ -7,11 +7,11 @@
 #include "QuilloryCore/Annotation/BlurBrush.h"
 #include "QuilloryCore/Geometry.h"
 
-HighlightLayer::HighlightLayer(RGBA color, std::vector<QPointF> points, double width, double opacity)
+HighlightLayer::HighlightLayer(RGBA color, QList<QPointF> points, double width, double opacity)
     : color(color), points(std::move(points)), width(width), opacity(opacity)
 {}
 
-void HighlightLayer::draw(const std::vector<QPointF>& points, double width, RGBA color, double opacity,
+void HighlightLayer::draw(const QList<QPointF>& points, double width, RGBA color, double opacity,
                           QPainter& painter)
 {
     const QPainterPath outline = BlurBrush::strokePath(points, width);

@@ -2,8 +2,7 @@
 
 // A highlighter stroke drawn as a whole at `opacity` (0...1).
 
-#include <vector>
-
+#include <QList>
 #include <QPointF>
 
 #include "QuilloryCore/Annotation/AnnotationLayer.h"
@@ -13,10 +12,10 @@ class QPainter;
 
 struct HighlightLayer : AnnotationLayer
 {
-    HighlightLayer(RGBA color, std::vector<QPointF> points, double width, double opacity = 0.4);
+    HighlightLayer(RGBA color, QList<QPointF> points, double width, double opacity = 0.4);
 
     RGBA color;
-    std::vector<QPointF> points;
+    QList<QPointF> points;
     double width;
     double opacity;
 
@@ -24,7 +23,7 @@ struct HighlightLayer : AnnotationLayer
     // joins, in the colour made opaque, at `opacity` as a whole: one non-zero fill of the stroke's
     // outline, so that where the stroke crosses itself it is no darker. No points, or no width,
     // draws nothing and leaves the painter untouched; otherwise its state is restored.
-    static void draw(const std::vector<QPointF>& points, double width, RGBA color, double opacity,
+    static void draw(const QList<QPointF>& points, double width, RGBA color, double opacity,
                      QPainter& painter);
 
     friend bool operator==(const HighlightLayer& a, const HighlightLayer& b);

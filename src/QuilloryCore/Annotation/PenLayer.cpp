@@ -4,7 +4,7 @@
 
 #include "QuilloryCore/Geometry.h"
 
-PenLayer::PenLayer(RGBA color, double lineWidth, std::vector<QPointF> points)
+PenLayer::PenLayer(RGBA color, double lineWidth, QList<QPointF> points)
     : color(color), lineWidth(lineWidth), points(std::move(points))
 {}
 

@@ -2,8 +2,7 @@
 
 // A freehand pen stroke: its points in drawing order.
 
-#include <vector>
-
+#include <QList>
 #include <QPointF>
 
 #include "QuilloryCore/Annotation/AnnotationLayer.h"
@@ -11,11 +10,11 @@
 
 struct PenLayer : AnnotationLayer
 {
-    PenLayer(RGBA color, double lineWidth, std::vector<QPointF> points);
+    PenLayer(RGBA color, double lineWidth, QList<QPointF> points);
 
     RGBA color;
     double lineWidth;
-    std::vector<QPointF> points;
+    QList<QPointF> points;
 
     friend bool operator==(const PenLayer& a, const PenLayer& b);
 };

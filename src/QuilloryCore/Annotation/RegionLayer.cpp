@@ -5,8 +5,7 @@
 #include "QuilloryCore/Annotation/BlurBrush.h"
 #include "QuilloryCore/Geometry.h"
 
-RegionLayer::RegionLayer(RegionEffect effect, std::vector<QRectF> rects, std::vector<QPointF> points,
-                         double width)
+RegionLayer::RegionLayer(RegionEffect effect, std::vector<QRectF> rects, QList<QPointF> points, double width)
     : effect(effect), rects(std::move(rects)), points(std::move(points)), width(width)
 {}
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -14,13 +15,13 @@
 
 struct RegionLayer : AnnotationLayer
 {
-    explicit RegionLayer(RegionEffect effect, std::vector<QRectF> rects = {},
-                         std::vector<QPointF> points = {}, double width = 24);
+    explicit RegionLayer(RegionEffect effect, std::vector<QRectF> rects = {}, QList<QPointF> points = {},
+                         double width = 24);
 
     RegionEffect effect;
     std::vector<QRectF> rects;
     // The brush stroke's centre line and diameter.
-    std::vector<QPointF> points;
+    QList<QPointF> points;
     double width;
 
     // The region as paths to clip to or fill (non-zero winding): one holding every rectangle when

@@ -86,12 +86,17 @@ constexpr double defaultHighlighterWidth = 20;
 constexpr double defaultHighlighterOpacity = 0.4;
 constexpr double defaultFontSize = 32;
 
+std::vector<QPointF> recorded(const QList<QPointF>& points)
+{
+    return std::vector<QPointF>(points.begin(), points.end());
+}
+
 void fill(LayerRecord& record, const PenLayer& pen)
 {
     record.kind = LayerRecord::Kind::Pen;
     record.color = pen.color;
     record.width = pen.lineWidth;
-    record.points = pen.points;
+    record.points = recorded(pen.points);
 }
 
 void fill(LayerRecord& record, const ArrowLayer& arrow)
@@ -124,7 +129,7 @@ void fill(LayerRecord& record, const BlurLayer& blur)
 {
     record.kind = LayerRecord::Kind::Blur;
     record.width = blur.width;
-    record.points = blur.points;
+    record.points = recorded(blur.points);
 }
 
 void fill(LayerRecord& record, const HighlightLayer& highlight)
@@ -132,7 +137,7 @@ void fill(LayerRecord& record, const HighlightLayer& highlight)
     record.kind = LayerRecord::Kind::Highlight;
     record.color = highlight.color;
     record.width = highlight.width;
-    record.points = highlight.points;
+    record.points = recorded(highlight.points);
     record.opacity = highlight.opacity;
 }
 
@@ -155,7 +160,7 @@ void fill(LayerRecord& record, const RegionLayer& region)
 {
     record.kind = LayerRecord::Kind::Region;
     record.width = region.width;
-    record.points = region.points;
+    record.points = recorded(region.points);
     record.effect = rawValue(region.effect);
     record.rects = region.rects;
 }
@@ -176,7 +181,7 @@ LayerRecord::LayerRecord(const AnyAnnotationLayer& layer)
 
 AnyAnnotationLayer LayerRecord::layer() const
 {
-    const std::vector<QPointF> stroke = points.value_or(std::vector<QPointF>());
+    const QList<QPointF> stroke = points ? QList<QPointF>(points->begin(), points->end()) : QList<QPointF>();
     const QPointF first = stroke.empty() ? QPointF(0, 0) : stroke.front();
     const QPointF last = stroke.empty() ? QPointF(0, 0) : stroke.back();
     const QRectF box = rect.value_or(QRectF(0, 0, 0, 0));

@@ -22,7 +22,7 @@ void drawPen(const PenLayer& layer, QPainter& painter)
     Drawing::setLineCap(painter, Qt::RoundCap);
     Drawing::setLineJoin(painter, Qt::RoundJoin);
     QPainterPath path(layer.points.front());
-    for (std::size_t i = 1; i < layer.points.size(); ++i)
+    for (qsizetype i = 1; i < layer.points.size(); ++i)
         path.lineTo(layer.points[i]);
     Drawing::stroke(painter, path);
 }

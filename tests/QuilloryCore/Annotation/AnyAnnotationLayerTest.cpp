@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuilloryCore/Annotation/AnnotationGeometry.h"
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 
 namespace {
@@ -81,4 +82,34 @@ TEST(AnyAnnotationLayer, StyleAndEffectRawValuesAreExact)
     constexpr auto effects = allCases<RegionEffect>();
     EXPECT_EQ(effects.size(), 4u);
     EXPECT_EQ(effects.back(), RegionEffect::Redact);
+}
+
+TEST(AnyAnnotationLayer, CopiesShareTheirStrokesUntilOneIsMoved)
+{
+    // Every undo step holds a whole layer array: copying a stroke's points would make the history
+    // grow with the square of the strokes.
+    const QList<QPointF> points{{10, 10}, {20, 20}, {30, 10}};
+    const AnyAnnotationLayer strokes[] = {PenLayer(red, 2, points), BlurLayer(points, 12),
+                                          HighlightLayer(red, points, 20),
+                                          RegionLayer(RegionEffect::Pixelate, {}, points)};
+    const auto pointsOf = [](const AnyAnnotationLayer& layer) {
+        return std::visit(
+            [](const auto& kind) -> const QPointF* {
+                if constexpr (requires { kind.points.constData(); })
+                    return kind.points.constData();
+                return nullptr;
+            },
+            layer.variant());
+    };
+    for (const AnyAnnotationLayer& stroke : strokes) {
+        const AnyAnnotationLayer copy = stroke;
+        const AnyAnnotationLayer moved = AnnotationGeometry::offset(stroke, QSizeF(5, 0));
+
+        ASSERT_NE(pointsOf(stroke), nullptr);
+        EXPECT_EQ(pointsOf(copy), pointsOf(stroke));
+        EXPECT_TRUE(copy == stroke);
+        EXPECT_NE(pointsOf(moved), pointsOf(stroke));
+        EXPECT_EQ(pointsOf(stroke)[0], QPointF(10, 10));
+        EXPECT_EQ(pointsOf(moved)[0], QPointF(15, 10));
+    }
 }

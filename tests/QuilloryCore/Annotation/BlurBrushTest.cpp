@@ -21,7 +21,7 @@ TEST(BlurBrush, StrokePathOutlinesTheStroke)
 
     struct Case
     {
-        std::vector<QPointF> points;
+        QList<QPointF> points;
         QRectF bounds;
     };
     const Case cases[] = {

@@ -8,7 +8,7 @@ namespace {
 
 const RGBA halfTransparentGreen{0, 1, 0, 0.5};
 
-QImage highlighted(const std::vector<QPointF>& points, double width)
+QImage highlighted(const QList<QPointF>& points, double width)
 {
     return drawn(
         [&](QPainter& painter) { HighlightLayer::draw(points, width, halfTransparentGreen, 0.4, painter); });
