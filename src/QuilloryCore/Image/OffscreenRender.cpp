@@ -54,15 +54,8 @@ constexpr int bandRows = 64;
 
 } // namespace
 
-std::recursive_mutex& shadowLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const DrawingStep& drawStep)
 {
-    const std::lock_guard<std::recursive_mutex> guard(shadowLock());
     if (!isDrawableSide(size.width()) || !isDrawableSide(size.height()))
         return std::nullopt;
     const std::optional<double> width = pixelSide(size.width(), scale);

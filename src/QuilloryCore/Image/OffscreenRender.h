@@ -2,10 +2,12 @@
 
 // The renderer's one way of making a bitmap and of drawing one bitmap into another.
 //
-// Every render of the process runs under shadowLock, one process-wide lock, so the renderer can be
-// called from any thread while its renders run one at a time. The lock is recursive because renders
-// nest: the compositor makes the device image and the blurred background's source while its canvas
-// is still open on the same thread.
+// Renders may run on any thread and at the same time: each paints a QImage of its own, nothing in
+// QPainter is shared between images, and the caches that renders share (blurred and pixellated
+// copies, decoded ink, large buffers) each have a lock of their own, held only for a lookup or a
+// store. So a background save's 5K render never holds up a preview or the GUI thread's drawing.
+// Renders nest: the compositor makes the device image and the blurred background's source while
+// its canvas is still open.
 //
 // A QImage is y-down like the drawing steps, so unlike a y-up bitmap nothing is flipped, neither
 // when a render starts nor when drawImage draws a bitmap.
@@ -14,24 +16,20 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 class QPainter;
 
 namespace ImageCompositor {
 
-// Made on first use and kept for the life of the process.
-std::recursive_mutex& shadowLock();
-
 // Draws in logical units, origin top left, y down; the logical rectangle (0, 0, w, h) covers the
 // whole bitmap.
 using DrawingStep = std::function<void(QPainter&)>;
 
 // A transparent Format_RGBA8888_Premultiplied bitmap of round(size × scale) pixels (halves away from
-// zero, each side at least 1) with drawStep run on it under shadowLock. The painter starts from the
-// state the look's drawing code assumes: antialiasing and smooth pixmap transforms on, black fill
-// and stroke, width 1, flat caps, miter joins with a limit of 10.
+// zero, each side at least 1) with drawStep run on it. The painter starts from the state the look's
+// drawing code assumes: antialiasing and smooth pixmap transforms on, black fill and stroke, width
+// 1, flat caps, miter joins with a limit of 10.
 //
 // Nothing, and drawStep is not run, when the bitmap cannot be made: a logical side that is not
 // finite and above 0, a pixel side that is not finite, more than Platform::maxBitmapPixels pixels,
@@ -43,8 +41,7 @@ std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const Dr
 // starts in painter's state (transform, clip, hints, pen, brush) and whose device is its band. The
 // first band is drawn alone, so that whatever the step computes once and keeps (a cached copy of
 // the shot) is ready before the others start. The step must be safe to run on several threads at
-// once and must not take shadowLock, which the calling thread may hold. On a device other than an
-// image the step simply runs on painter.
+// once. On a device other than an image the step simply runs on painter.
 void drawInBands(QPainter& painter, const DrawingStep& drawStep);
 
 // Draws the whole image upright into rect (read with the rectangle rules of Geometry.h), stretched

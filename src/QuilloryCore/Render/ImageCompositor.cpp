@@ -203,7 +203,7 @@ void drawShadow(const Render& render, const Device& device, const QSizeF& canvas
 
 // Gradients and meshes are a few shapes that take long only because they cover the whole canvas.
 // The others are not: a picture may be converted and a blurred background made afresh on every
-// call, and the blurred background's source is an offscreen render, which takes shadowLock.
+// call, which every band would then do again.
 bool isDrawnInBands(const BeautifyBackground& background)
 {
     return background.kind() == BeautifyBackground::Kind::Gradient ||

@@ -11,10 +11,10 @@
 // cannot be made, the input image itself comes back unchanged; a piece that fails inside the canvas
 // (the device, its shadow, a picture, the blurred background) is only left out.
 //
-// Every bitmap is made by renderOffscreen under shadowLock, so calls from any thread are safe and
-// give the same images as the same calls made one after another. The shot is drawn as given (in
-// any format or pixel density) and never converted, so that the caches keyed by its identity
-// (blurred and pixelated copies) keep hitting while a look is edited.
+// Calls from any thread run at once and give the same images as the same calls made one after
+// another. The shot is drawn as given (in any format or pixel density) and never converted, so that
+// the caches keyed by its identity (blurred and pixelated copies) keep hitting while a look is
+// edited.
 
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"

@@ -4,7 +4,6 @@
 #include "QuilloryCore/Image/FloatMask.h"
 #include "QuilloryCore/Image/ImageFilters.h"
 #include "QuilloryCore/Image/LargeBuffer.h"
-#include "QuilloryCore/Image/OffscreenRender.h"
 #include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Parallel.h"
 
@@ -13,7 +12,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 namespace ImageCompositor {
@@ -142,7 +140,6 @@ QImage composited(const std::vector<LayerSampler>& layers, const QSize& size)
 
 std::optional<Shadow> shadowImage(const QImage& device, double amount, double unit, double scale)
 {
-    const std::lock_guard<std::recursive_mutex> guard(shadowLock());
     const std::optional<QImage> bitmap = Platform::imageForDrawing(device);
     if (!bitmap)
         return std::nullopt;

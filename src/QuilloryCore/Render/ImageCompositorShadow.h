@@ -28,8 +28,8 @@ struct Shadow
 };
 
 // The shadow of a device image for a look's shadow strength amount, rendered at scale times the
-// device's unit u (FrameRenderer::unit). Rendered under shadowLock. Nothing when the device image
-// has no pixels or the shadow's bitmap cannot be made.
+// device's unit u (FrameRenderer::unit). Nothing when the device image has no pixels or the
+// shadow's bitmap cannot be made.
 std::optional<Shadow> shadowImage(const QImage& device, double amount, double unit, double scale);
 
 // Where the shadow of a device image drawn over deviceBox on the canvas lands: its frame turned

@@ -1,7 +1,6 @@
 #include "OverlayEffects.h"
 
 #include "QuilloryCore/Geometry.h"
-#include "QuilloryCore/Image/OffscreenRender.h"
 #include "QuilloryCore/Look/RGB.h"
 #include "QuilloryCore/Render/Drawing.h"
 #include "QuilloryCore/Render/OverlayEffectsRandom.h"
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -226,8 +224,6 @@ void drawPieces(const std::vector<Piece>& pieces, Pass pass, QPainter& painter)
 
 void drawSparkles(const QSizeF& canvas, QPainter& painter)
 {
-    // Recursive: a render holds it already.
-    const std::lock_guard<std::recursive_mutex> guard(ImageCompositor::shadowLock());
     Random random(seed(canvas, OverlayEffect::Sparkles));
     const double longer = longerSide(canvas);
     for (int i = 0; i < sparkleCount; ++i) {

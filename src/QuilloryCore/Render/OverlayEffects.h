@@ -45,8 +45,8 @@ struct Piece
     QRectF bounds() const;
 };
 
-// Draws the pass of effect on a canvas of the given size around content. The sparkles' behind pass
-// takes ImageCompositor::shadowLock for its whole duration. Nothing for None or an empty canvas.
+// Draws the pass of effect on a canvas of the given size around content. Nothing for None or an
+// empty canvas.
 void draw(OverlayEffect effect, const QSizeF& canvas, const QRectF& content, Pass pass, QPainter& painter);
 
 // The confetti or streamer pieces in the order they are made; empty for the other effects and for an

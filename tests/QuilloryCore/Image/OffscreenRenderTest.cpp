@@ -14,18 +14,6 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-bool lockIsFreeForAnotherThread()
-{
-    return std::async(std::launch::async,
-                      [] {
-                          if (!ImageCompositor::shadowLock().try_lock())
-                              return false;
-                          ImageCompositor::shadowLock().unlock();
-                          return true;
-                      })
-        .get();
-}
-
 QImage twoRowImage(QColor top, QColor bottom)
 {
     QImage image(2, 2, QImage::Format_RGBA8888_Premultiplied);
@@ -132,25 +120,36 @@ TEST(OffscreenRender, BitmapThatCannotBeMadeGivesNothingAndDrawsNothing)
         EXPECT_FALSE(image);
         EXPECT_FALSE(drawn);
     }
-    EXPECT_TRUE(lockIsFreeForAnotherThread());
 }
 
-TEST(OffscreenRender, RendersNestOnOneThreadAndExcludeOtherThreads)
+TEST(OffscreenRender, RendersNestOnOneThreadAndRunBesideRendersOnOtherThreads)
 {
-    bool lockedForOthers = false;
+    const auto redSquare = [] {
+        return renderOffscreen(QSizeF(5, 5), 1,
+                               [](QPainter& painter) { painter.fillRect(0, 0, 5, 5, Qt::red); });
+    };
     std::optional<QImage> nested;
+    // Outside the render, so that a render on the other thread that waited for this one could not
+    // hang the test: it would only fail it.
+    std::future<std::optional<QImage>> other;
+    std::future_status besideStatus = std::future_status::deferred;
+    std::optional<QImage> beside;
 
+    // The render on the other thread must end while this one is still in progress.
     const std::optional<QImage> outer = renderOffscreen(QSizeF(10, 10), 1, [&](QPainter&) {
-        lockedForOthers = !lockIsFreeForAnotherThread();
-        nested = renderOffscreen(QSizeF(5, 5), 1,
-                                 [](QPainter& painter) { painter.fillRect(0, 0, 5, 5, Qt::red); });
+        nested = redSquare();
+        other = std::async(std::launch::async, redSquare);
+        besideStatus = other.wait_for(std::chrono::seconds(60));
+        if (besideStatus == std::future_status::ready)
+            beside = other.get();
     });
 
     ASSERT_TRUE(outer);
     ASSERT_TRUE(nested);
-    EXPECT_TRUE(lockedForOthers);
     EXPECT_EQ(nested->pixelColor(4, 4), QColor(Qt::red));
-    EXPECT_TRUE(lockIsFreeForAnotherThread());
+    ASSERT_EQ(besideStatus, std::future_status::ready);
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(*beside, *nested);
 }
 
 TEST(OffscreenRender, RendersFromManyThreadsEqualTheSameRendersOneAfterAnother)

@@ -1,5 +1,7 @@
 #include "QuilloryCore/Render/ImageCompositor.h"
 
+#include "QuilloryCore/Annotation/InkDrawing.h"
+#include "QuilloryCore/Image/OffscreenRender.h"
 #include "QuilloryCore/Look/BeautifyPresets.h"
 #include "QuilloryCore/Render/OverlayEffects.h"
 #include "Support/RenderedImages.h"
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -378,6 +381,39 @@ TEST(ImageCompositor, ConcurrentRendersEqualSequentialOnes)
 
     for (std::size_t i = 0; i < looks.size(); ++i)
         EXPECT_TRUE(samePixels(concurrent[i], sequential[i])) << "template " << i;
+}
+
+TEST(ImageCompositor, APreviewWithSparklesAndInkRendersWhileAnotherThreadIsInsideA5KRender)
+{
+    InkDrawing ink;
+    InkDrawing::Stroke stroke{QTransform(), RGBA{0, 0.5, 1, 1}, {}};
+    for (const QPointF location : {QPointF(100, 100), QPointF(900, 600), QPointF(1400, 200)})
+        stroke.points.push_back({location, QSizeF(12, 12), 1});
+    ink.strokes.push_back(stroke);
+    const std::vector<AnyAnnotationLayer> layers = {DrawingLayer(ink.encode(), ink.bounds())};
+    BeautifyOptions look = solidLook(navy.rgb(), 0.1);
+    look.effect = OverlayEffect::Sparkles;
+    const QImage shot = noise({1600, 900});
+    std::promise<void> inside;
+    std::promise<void> release;
+    std::thread held([&] {
+        ImageCompositor::renderOffscreen(QSizeF(5120, 2880), 1, [&](QPainter&) {
+            inside.set_value();
+            release.get_future().wait();
+        });
+    });
+    inside.get_future().wait();
+
+    // Had it to wait for the held render, it would time out rather than hang: the held render ends
+    // only after the wait.
+    std::future<QImage> preview =
+        std::async(std::launch::async, [&] { return composite(shot, layers, look, 1600); });
+    const std::future_status status = preview.wait_for(std::chrono::seconds(60));
+    release.set_value();
+    held.join();
+
+    ASSERT_EQ(status, std::future_status::ready);
+    EXPECT_TRUE(samePixels(preview.get(), composite(shot, layers, look, 1600)));
 }
 
 TEST(ImageCompositor, LooksMatchTheirGoldenImages)
