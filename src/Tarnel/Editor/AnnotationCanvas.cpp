@@ -516,7 +516,7 @@ std::optional<AnyAnnotationLayer> AnnotationCanvas::finishedLayer(QPointF viewPo
         if (m_activePenPoints.empty())
             return std::nullopt;
         m_activePenPoints.push_back(viewPoint);
-        std::vector<QPointF> points = toImage(m_activePenPoints);
+        QList<QPointF> points = toImage(m_activePenPoints);
         switch (m_currentTool) {
         case AnnotationTool::Pen:
             return PenLayer(m_currentColor, width, std::move(points));
@@ -642,10 +642,10 @@ void AnnotationCanvas::setHoveredWord(std::optional<QRectF> word)
     update();
 }
 
-std::vector<QPointF> AnnotationCanvas::toImage(const std::vector<QPointF>& viewPoints) const
+QList<QPointF> AnnotationCanvas::toImage(const std::vector<QPointF>& viewPoints) const
 {
-    std::vector<QPointF> points;
-    points.reserve(viewPoints.size());
+    QList<QPointF> points;
+    points.reserve(qsizetype(viewPoints.size()));
     for (QPointF point : viewPoints)
         points.push_back(toImage(point));
     return points;

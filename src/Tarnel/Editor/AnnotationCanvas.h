@@ -27,6 +27,7 @@
 #include "Tarnel/Editor/TextRecognizer.h"
 
 #include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -196,7 +197,7 @@ private:
     void hover(QPointF viewPoint);
     std::optional<QRectF> wordToHover(QPointF viewPoint) const;
     void setHoveredWord(std::optional<QRectF> word);
-    std::vector<QPointF> toImage(const std::vector<QPointF>& viewPoints) const;
+    QList<QPointF> toImage(const std::vector<QPointF>& viewPoints) const;
     QRectF toImage(QPointF viewCorner, QPointF otherViewCorner) const;
 
     QRectF referenceRect() const;

@@ -63,9 +63,9 @@ struct GestureCanvas : TestCanvas
     }
 };
 
-std::vector<QPointF> imagePoints(const Path& path)
+QList<QPointF> imagePoints(const Path& path)
 {
-    std::vector<QPointF> points;
+    QList<QPointF> points;
     for (QPointF point : path)
         points.push_back(point * 2);
     return points;
