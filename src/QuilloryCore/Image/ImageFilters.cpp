@@ -1,6 +1,7 @@
 #include "ImageFilters.h"
 
 #include "QuilloryCore/Image/LargeBuffer.h"
+#include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Parallel.h"
 
 #include <algorithm>
@@ -443,7 +444,7 @@ std::optional<QSize> blurredSize(QSize size, double sigma, Edges edges)
     const qint64 margin = marginOf(sigma, edges);
     const qint64 width = size.width() + 2 * margin;
     const qint64 height = size.height() + 2 * margin;
-    if (width * height > LargeBuffer::maxPixels)
+    if (width * height > Platform::maxBitmapPixels)
         return std::nullopt;
     return QSize(int(width), int(height));
 }

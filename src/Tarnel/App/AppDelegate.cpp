@@ -3,6 +3,7 @@
 #include "Tarnel/App/AppDistribution.h"
 #include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/KeyEventLocks.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/PanelWindow.h"
@@ -27,7 +28,8 @@ namespace {
 // Ctrl+V and nothing else: Shift, Alt, Meta, the keypad or Caps Lock added make another key.
 bool isPasteKey(const QKeyEvent& event)
 {
-    return event.key() == Qt::Key_V && event.modifiers() == Qt::ControlModifier && !isCapsLockOn(event);
+    return event.key() == Qt::Key_V && event.modifiers() == Qt::ControlModifier &&
+           !Backends::keyEventLocks().isCapsLockOn(event);
 }
 
 // A window-modal dialog of another window.

@@ -99,7 +99,6 @@ Q_SIGNALS:
 private:
     AppState();
 
-    template <typename T> void update(T& field, const T& value, void (AppState::*changed)());
     void setToast(const std::optional<QString>& toast);
     void showInMainWindow(const Screenshot& screenshot, const QString& message);
 

@@ -135,7 +135,7 @@ QString FileService::legacySaveDirectory() const
     return m_picturesDirectory + QStringLiteral("/Corvane");
 }
 
-QString FileService::save(const QImage& image) const
+QString FileService::save(const QImage& image, QByteArray* writtenPng) const
 {
     const QString folder = saveDirectory();
     FileOperations::createFolder(folder);
@@ -143,7 +143,10 @@ QString FileService::save(const QImage& image) const
     const std::optional<QByteArray> png = encodePNG(image);
     if (!png)
         throw FileServiceError::encodingFailed();
-    return writeUnderFreeName(folder, base, *png);
+    const QString path = writeUnderFreeName(folder, base, *png);
+    if (writtenPng)
+        *writtenPng = *png;
+    return path;
 }
 
 QString FileService::filename(const QDateTime& date)

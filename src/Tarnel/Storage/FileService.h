@@ -51,9 +51,10 @@ public:
     QString legacySaveDirectory() const;
 
     // Writes the image as a new PNG in the picture folder, creating the folder first, and returns
-    // the file's path. Throws QuilloryError (FileServiceError when the image cannot be encoded, and
-    // then writes nothing).
-    QString save(const QImage& image) const;
+    // the file's path; the file's bytes go to `writtenPng` when given, for a caller that offers them
+    // elsewhere without reading the file back. Throws QuilloryError (FileServiceError when the image
+    // cannot be encoded, and then writes nothing).
+    QString save(const QImage& image, QByteArray* writtenPng = nullptr) const;
 
     // "Quillory " and the date as "yyyy-MM-dd 'at' HH.mm.ss" in local time, with ASCII digits and
     // the 24-hour clock whatever the user's locale.

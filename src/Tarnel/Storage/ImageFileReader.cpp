@@ -20,7 +20,7 @@ void raiseAllocationLimitOnce()
 {
     static const bool raised = [] {
         constexpr qint64 bytesPerMegabyte = 1024 * 1024;
-        QImageReader::setAllocationLimit(int(ImportLimits::maxPixels * 4 / bytesPerMegabyte));
+        QImageReader::setAllocationLimit(int(Platform::maxBitmapPixels * 4 / bytesPerMegabyte));
         return true;
     }();
     Q_UNUSED(raised);

@@ -116,12 +116,6 @@ QList<ImageSource> dropSources(const QMimeData& drop)
 
 } // namespace
 
-const QStringList& dropTypes()
-{
-    static const QStringList types{QStringLiteral("text/uri-list"), QStringLiteral("application/x-qt-image")};
-    return types;
-}
-
 std::vector<QImage> images(const QMimeData& clipboard)
 {
     QStringList imageFiles = localFiles(clipboard);

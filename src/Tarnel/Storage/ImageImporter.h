@@ -7,17 +7,12 @@
 #include <QImage>
 #include <QList>
 #include <QMimeData>
-#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace ImageImporter {
-
-// The formats a drop target accepts, in order: file URLs, then image data (Qt announces image
-// data of every type it reads as "application/x-qt-image").
-const QStringList& dropTypes();
 
 // The images of the clipboard's image files (by type: a PDF or text file does not count), in
 // order; when none of them loads, its image data, when that loads.

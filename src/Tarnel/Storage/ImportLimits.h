@@ -4,6 +4,8 @@
 // decoding a bigger image could exhaust memory, so such an image is refused, before decoding
 // wherever its size is known first.
 
+#include "QuilloryCore/Image/Platform.h"
+
 #include <QSize>
 #include <QSizeF>
 #include <cmath>
@@ -11,8 +13,6 @@
 namespace ImportLimits {
 
 inline constexpr int maxSide = 32'768;
-// The renderer's bitmap budget.
-inline constexpr qint64 maxPixels = qint64(1) << 28;
 
 // A size in points, such as a PDF page's, drawn at one pixel per point rounded up. Compared as
 // doubles: a document may claim any size, however absurd.
@@ -21,7 +21,7 @@ inline bool fits(QSizeF size)
     const double width = std::ceil(size.width());
     const double height = std::ceil(size.height());
     return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide &&
-           width * height <= double(maxPixels);
+           width * height <= double(Platform::maxBitmapPixels);
 }
 
 inline bool fits(QSize size)

@@ -163,12 +163,12 @@ struct BackgroundSave
 
 } // namespace
 
-Screenshot* LibraryService::add(const QImage& image)
+Screenshot* LibraryService::add(const QImage& image, QByteArray* writtenPng)
 {
     // The thumbnail is made on a worker while the picture is encoded, which takes far longer; the
     // picture is still written first and the record made once both are done.
     QFuture<PictureUpdate> update = QtConcurrent::run([image] { return PictureUpdate::of(image); });
-    const QString path = FileService::shared().save(image);
+    const QString path = FileService::shared().save(image, writtenPng);
     const PictureUpdate picture = update.result();
     auto* screenshot =
         new Screenshot(path, picture.thumbnail.value_or(QByteArray()), picture.width, picture.height);
@@ -262,9 +262,9 @@ void LibraryService::revert(Screenshot& screenshot)
     const std::optional<QImage> original = originalPath ? ImageFileReader::read(*originalPath) : std::nullopt;
     if (!original)
         return;
-    const QByteArray png = encodedPicture(*original);
+    // The original is decoded only for the thumbnail and the size: the picture file gets its bytes.
     EditSaveGate::shared().invalidate(screenshot.id(), [&] {
-        FileOperations::writeAtomically(screenshot.filePath(), png);
+        FileOperations::copyAtomically(*originalPath, screenshot.filePath());
         EditSideFiles::removeFile(*originalPath);
         EditSideFiles::removeEditFiles(screenshot.id());
     });

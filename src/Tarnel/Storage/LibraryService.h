@@ -23,10 +23,11 @@ class Screenshot;
 namespace LibraryService {
 
 // Writes the image (one point per pixel) as a new PNG in the picture folder, makes its thumbnail
-// and a record, and saves the store. Throws QuilloryError when the picture cannot be written or the
-// store cannot be saved; a failed store save keeps the new PNG and leaves the record inserted,
-// unsaved, for a later save to store. The record belongs to the store's main context.
-Screenshot* add(const QImage& image);
+// and a record, and saves the store. The picture file's bytes go to `writtenPng` when given (the
+// capture hand-off offers them on the clipboard). Throws QuilloryError when the picture cannot be
+// written or the store cannot be saved; a failed store save keeps the new PNG and leaves the record
+// inserted, unsaved, for a later save to store. The record belongs to the store's main context.
+Screenshot* add(const QImage& image, QByteArray* writtenPng = nullptr);
 
 // The picture file's image; nothing when it is missing or unreadable.
 std::optional<QImage> loadImage(const Screenshot& screenshot);
@@ -75,8 +76,8 @@ void saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSi
                            std::vector<AnyAnnotationLayer> layers, BeautifyOptions beautify,
                            SaveCompletion completion);
 
-// Puts the kept original back over the picture file, removes the side files and clears the edit's
-// fields, and saves. A screenshot without an original that loads stays as it is. Throws
+// Puts the kept original back over the picture file as the very bytes kept, removes the side files
+// and clears the edit's fields, and saves. A screenshot without an original that loads stays as it is. Throws
 // QuilloryError when the picture cannot be written (nothing has changed then) or the store cannot
 // be saved. Saves of the screenshot prepared before the revert write nothing.
 void revert(Screenshot& screenshot);

@@ -406,6 +406,22 @@ TEST_F(LibraryServiceTest, RevertPutsTheOriginalBackAndRemovesTheSideFiles)
     EXPECT_EQ(QImage::fromData(stored.thumbnailData).size(), QSize(64, 48));
 }
 
+// Decoding and encoding again would give other bytes for an original that our encoder did not
+// write (here: one with a text chunk, made by Qt's writer).
+TEST_F(LibraryServiceTest, RevertedPictureIsTheKeptOriginalByteForByte)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(40, 30));
+    LibraryService::saveEdits(*screenshot, testImage(50, 20), {rectangle()}, BeautifyOptions());
+    QImage kept = testImage(40, 30);
+    kept.setText(QStringLiteral("Comment"), QStringLiteral("kept as it was"));
+    ASSERT_TRUE(kept.save(*screenshot->originalBackupPath(), "PNG", 0));
+    const QByteArray original = contentOf(*screenshot->originalBackupPath());
+
+    LibraryService::revert(*screenshot);
+
+    EXPECT_EQ(contentOf(screenshot->filePath()), original);
+}
+
 TEST_F(LibraryServiceTest, RevertWithoutAnOriginalThatLoadsChangesNothing)
 {
     Screenshot* screenshot = LibraryService::add(testImage(16, 16));
