@@ -3,7 +3,9 @@
 // The one application-wide state object: the view state of the main window (section, open
 // screenshot, toast line, sheets, selection mode, selected ids, ids waiting for the move-to-trash
 // confirmation), and the single door through which a fresh capture and a batch of imported images
-// enter the library and reach the screen.
+// enter the library and reach the screen. It lives in Shared, below the features that read it (the
+// capture hand-off, the editor's toasts, the preview card's "Show in Quillory"), so that none of
+// them reaches up to the application's entry.
 //
 // GUI thread only. Every setter publishes only a real change (an empty toast text is a text, not
 // none; `pendingTrash` compares in order). The hand-offs store synchronously, before anything is
