@@ -1,6 +1,5 @@
 #include "CorvaneApp.h"
 
-#include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/App/SingleInstance.h"
@@ -10,6 +9,7 @@
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
+#include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Storage/ScreenshotStore.h"

@@ -1,5 +1,7 @@
 #include "Backends.h"
 
+#include "QuilloryCore/Product/BuildInfo.h"
+#include "Tarnel/Platform/NetworkUpdateChecker.h"
 #include "Tarnel/Platform/ProcessAppLauncher.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
 #include "Tarnel/Platform/X11KeyEventLocks.h"
@@ -52,6 +54,15 @@ WindowActivation& windowActivation()
 KeyEventLocks& keyEventLocks()
 {
     return sharedInstance<X11KeyEventLocks>();
+}
+
+UpdateChecker& updateChecker()
+{
+    // A feed that does not answer within this time counts as a failed check.
+    constexpr std::chrono::seconds feedTimeout(15);
+    static NetworkUpdateChecker* const checker =
+        new NetworkUpdateChecker(QUrl(QString::fromUtf8(BuildInfo::updateFeed)), feedTimeout);
+    return *checker;
 }
 
 std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys()

@@ -16,6 +16,7 @@ class GlobalHotkeys;
 class KeyEventLocks;
 class ScreenCaptureAccess;
 class ScreenGrabber;
+class UpdateChecker;
 class WindowActivation;
 class WindowLister;
 
@@ -29,6 +30,8 @@ DesktopServices& desktopServices();
 AppLauncher& appLauncher();
 WindowActivation& windowActivation();
 KeyEventLocks& keyEventLocks();
+// Looks for updates at the feed address the build names.
+UpdateChecker& updateChecker();
 
 // Hot keys belong to the one registry that grabs them: a new backend, owned by the caller, whose
 // grabs end with it.
