@@ -54,6 +54,8 @@ public:
     // the file's path. Throws QuilloryError (FileServiceError when the image cannot be encoded, and
     // then writes nothing).
     QString save(const QImage& image) const;
+    // Writes PNG bytes as a new picture as save() does.
+    QString saveEncoded(const QByteArray& png) const;
 
     // "Quillory " and the date as "yyyy-MM-dd 'at' HH.mm.ss" in local time, with ASCII digits and
     // the 24-hour clock whatever the user's locale.

@@ -11,6 +11,7 @@
 #include "QuilloryCore/Look/BeautifyOptions.h"
 #include "QuilloryCore/QuilloryError.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -22,10 +23,27 @@ class Screenshot;
 
 namespace LibraryService {
 
-// Writes the image (one point per pixel) as a new PNG in the picture folder, makes its thumbnail
-// and a record, and saves the store. Throws QuilloryError when the picture cannot be written or the
-// store cannot be saved; a failed store save keeps the new PNG and leaves the record inserted,
-// unsaved, for a later save to store. The record belongs to the store's main context.
+// What a new screenshot needs of its image: the PNG, the thumbnail (empty when none could be made)
+// and the size in points, truncated.
+struct NewPicture
+{
+    QByteArray png;
+    QByteArray thumbnail;
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+// The new picture of an image (one point per pixel); may run on any thread. Throws FileServiceError
+// when the image cannot be encoded.
+NewPicture preparePicture(const QImage& image);
+
+// Writes the picture as a new PNG in the picture folder, makes its record and saves the store.
+// Throws QuilloryError when the picture cannot be written or the store cannot be saved; a failed
+// store save keeps the new PNG, says where it lies, and leaves the record inserted, unsaved, for a
+// later save to store. The record belongs to the store's main context.
+Screenshot* add(const NewPicture& picture);
+// Prepares the image's picture and adds it; FileServiceError when it cannot be encoded, and then
+// nothing is written.
 Screenshot* add(const QImage& image);
 
 // The picture file's image; nothing when it is missing or unreadable.

@@ -177,7 +177,11 @@ TEST_F(LibraryServiceTest, AddKeepsThePictureAndPendingRecordWhenTheStoreFails)
         LibraryService::add(testImage(40, 30));
         ADD_FAILURE() << "the store save should have failed";
     } catch (const QuilloryError& error) {
-        EXPECT_EQ(error.description(), "disk is full");
+        ASSERT_EQ(picturesOnDisk().size(), 1);
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The picture was written to \"%1/%2\" but couldn't be added to the library: "
+                                 "disk is full")
+                      .arg(pictureFolder(), picturesOnDisk().first()));
     }
 
     EXPECT_EQ(picturesOnDisk().size(), 1);
