@@ -71,10 +71,10 @@ TEST_F(PdfReaderTest, NestedFormsRenderWithinTheLimit)
     EXPECT_EQ(page->pixelColor(20, 20), QColor(Qt::blue));
 }
 
-// Drawn to the end, the page would fill 5^12 squares and take about twenty minutes.
+// Drawn to the end, the page would fill 5^10 squares, for most of a minute.
 TEST_F(PdfReaderTest, APageThatDrawsForTooLongIsAbandonedAfterItsTimeLimit)
 {
-    const QByteArray pdf = nestedFormsPdf(12, 5);
+    const QByteArray pdf = nestedFormsPdf(10, 5);
     ASSERT_LT(pdf.size(), 3000);
 
     EXPECT_EQ(PdfReader::readFirstPage(write(pdf), 200ms), std::nullopt);
