@@ -74,6 +74,11 @@ void AppDelegate::applicationDidFinishLaunching()
     installApplicationFilter();
 }
 
+void AppDelegate::adoptLeftovers()
+{
+    LibraryService::adoptLeftovers();
+}
+
 void AppDelegate::registerHotkeys()
 {
     for (const CaptureMode mode : allCases<CaptureMode>()) {

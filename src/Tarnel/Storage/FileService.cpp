@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -61,21 +62,13 @@ QString candidateName(const QString& base, int counter)
     return QStringLiteral("%1 (%2).png").arg(base).arg(counter);
 }
 
-QString writeUnderFreeName(const QString& folder, const QString& base, const QByteArray& bytes)
+// The first free name of the folder for the base, given to the file without replacing anything.
+QString moveUnderFreeName(const QString& path, const QString& folder, const QString& base)
 {
-    // Written in full and synced before it gets its real name, so that a crash never leaves a
-    // truncated picture under that name.
-    const QString temporaryPath = FileOperations::newFileTemporaryPath(folder);
-    if (const std::error_code error = FileOperations::writeNewFile(temporaryPath, bytes))
-        throw writeError(folder, QString::fromLocal8Bit(error.message()));
-    // Clean-up ignores its own errors: the picture's failure is what the caller hears about.
-    auto removeTemporary = qScopeGuard([&] { QFile::remove(temporaryPath); });
     for (int counter = 1;; ++counter) {
         const QString target = folder + QLatin1Char('/') + candidateName(base, counter);
-        if (moveWithoutReplacing(temporaryPath, target, folder)) {
-            removeTemporary.dismiss();
+        if (moveWithoutReplacing(path, target, folder))
             return target;
-        }
     }
 }
 
@@ -135,7 +128,29 @@ QString FileService::saveEncoded(const QByteArray& png) const
 {
     const QString folder = saveDirectory();
     FileOperations::createFolder(folder);
-    return writeUnderFreeName(folder, filename(m_clock()), png);
+    const QString base = filename(m_clock());
+    // Written in full and synced before it gets its real name, so that a crash never leaves a
+    // truncated picture under that name.
+    const QString temporaryPath = FileOperations::newFileTemporaryPath(folder);
+    if (const std::error_code error = FileOperations::writeNewFile(temporaryPath, png))
+        throw writeError(folder, QString::fromLocal8Bit(error.message()));
+    // Clean-up ignores its own errors: the picture's failure is what the caller hears about.
+    auto removeTemporary = qScopeGuard([&] { QFile::remove(temporaryPath); });
+    const QString target = moveUnderFreeName(temporaryPath, folder, base);
+    removeTemporary.dismiss();
+    return target;
+}
+
+QString FileService::nameAsNewPicture(const QString& path, const QDateTime& date) const
+{
+    return moveUnderFreeName(path, saveDirectory(), filename(date));
+}
+
+bool FileService::isPictureName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^Quillory \\d{4}-\\d{2}-\\d{2} at \\d{2}\\.\\d{2}\\.\\d{2}( \\(\\d+\\))?\\.png$"));
+    return pattern.match(name).hasMatch();
 }
 
 QString FileService::filename(const QDateTime& date)

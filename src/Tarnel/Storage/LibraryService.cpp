@@ -13,6 +13,7 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
 #include <QThreadPool>
@@ -304,4 +305,26 @@ void LibraryService::fixSaveFolderCase(const QString& folder)
 void LibraryService::migrateLegacyFolder(const QString& legacyFolder, const QString& folder)
 {
     LaunchRepairs::migrateLegacyFolder(legacyFolder, folder, mainContext());
+}
+
+QFuture<void> LibraryService::adoptLeftovers()
+{
+    QSet<QString> recorded;
+    for (const Screenshot* screenshot : mainContext().fetchAll())
+        recorded << screenshot->filePath();
+    return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
+               std::vector<LaunchRepairs::Leftover> leftovers;
+               for (const QString& path : LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
+                                                                             QDateTime::currentDateTime())) {
+                   if (const std::optional<QImage> picture = ImageFileReader::read(path)) {
+                       const PictureUpdate update = PictureUpdate::of(*picture);
+                       leftovers.push_back({path, QFileInfo(path).lastModified(),
+                                            update.thumbnail.value_or(QByteArray()), update.width, update.height});
+                   }
+               }
+               return leftovers;
+           })
+        .then(&mainContext(), [](const std::vector<LaunchRepairs::Leftover>& leftovers) {
+            LaunchRepairs::adoptLeftovers(leftovers, mainContext());
+        });
 }

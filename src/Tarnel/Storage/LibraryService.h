@@ -12,6 +12,7 @@
 #include "QuilloryCore/QuilloryError.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -103,5 +104,8 @@ void revert(Screenshot& screenshot);
 // folder first, then the move out of the former folder.
 void fixSaveFolderCase(const QString& folder);
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
+// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched and the
+// pictures decoded away from the GUI thread, and the records made on it; the future finishes then.
+QFuture<void> adoptLeftovers();
 
 } // namespace LibraryService

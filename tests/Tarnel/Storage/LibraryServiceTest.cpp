@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFuture>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -558,6 +559,29 @@ TEST_F(LibraryServiceTest, SaveOvertakenByARevertLeavesTheOriginal)
     EXPECT_EQ(screenshot->originalBackupPath(), std::nullopt);
     EXPECT_EQ(screenshot->editedAt(), std::nullopt);
     EXPECT_EQ(screenshot->originalWidth(), 40);
+}
+
+TEST_F(LibraryServiceTest, LaunchAdoptsAPictureThatNoRecordNamesOnce)
+{
+    const Screenshot* recorded = LibraryService::add(testImage(40, 30));
+    const QString orphan = pictureFolder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02.png");
+    ASSERT_TRUE(testImage(64, 48).save(orphan));
+    const QDateTime written = QFileInfo(orphan).lastModified();
+
+    for (int launch = 0; launch < 2; ++launch) {
+        const QFuture<void> adoption = LibraryService::adoptLeftovers();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return adoption.isFinished(); }, 60'000));
+    }
+
+    ScreenshotStore reopened(storePath());
+    const std::vector<Screenshot*> stored = reopened.mainContext().fetchAll();
+    ASSERT_EQ(stored.size(), 2u);
+    const Screenshot* adopted = stored[0]->id() == recorded->id() ? stored[1] : stored[0];
+    EXPECT_EQ(adopted->filePath(), orphan);
+    EXPECT_EQ(adopted->createdAt(), written);
+    EXPECT_EQ(QSize(adopted->originalWidth(), adopted->originalHeight()), QSize(64, 48));
+    EXPECT_EQ(QImage::fromData(adopted->thumbnailData()).size(), QSize(64, 48));
+    EXPECT_EQ(adopted->originalBackupPath(), std::nullopt);
 }
 
 namespace {
