@@ -1,0 +1,697 @@
+#include "AnnotationCanvas.h"
+
+#include "QuilloryCore/Geometry.h"
+#include "QuilloryCore/Image/Platform.h"
+#include "QuilloryCore/Text/DragSnapping.h"
+#include "QuilloryCore/Text/TextRecognition.h"
+#include "QuilloryCore/Text/TextSnapping.h"
+#include "Tarnel/Editor/TextEditField.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHideEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Around the measured text of an open field, in view points.
+constexpr double fieldExtraWidth = 16;
+constexpr double fieldExtraHeight = 6;
+constexpr double placeholderAlpha = 0.4;
+constexpr double sameColorTolerance = 0.01;
+// A word's redaction box reaches this far beyond it on every side, image pixels: a fraction of its
+// height, but at least the minimum.
+constexpr double redactionMargin = 0.15;
+constexpr double minRedactionMargin = 2;
+// Distances of the drawing gestures, view points: how far around each recognised line a drag
+// snaps to text, how short a redaction drag is a click on a word, and how long an underline or
+// strike line must be.
+constexpr double snapTolerance = 8;
+constexpr double wordClickDistance = 3;
+constexpr double minTextLineLength = 2;
+// A new text's font size over the text tool's width.
+constexpr double newTextFontFactor = 1.6;
+
+bool isFreehand(AnnotationTool tool)
+{
+    return tool == AnnotationTool::Pen || tool == AnnotationTool::Blur || tool == AnnotationTool::Highlight ||
+           tool == AnnotationTool::Pixel || tool == AnnotationTool::Blend;
+}
+
+// Tools whose stroke is shown as the region it will become while it is drawn.
+bool showsRegionWhileDrawn(AnnotationTool tool)
+{
+    return tool == AnnotationTool::Pixel || tool == AnnotationTool::Blend;
+}
+
+bool snapsToText(AnnotationTool tool)
+{
+    return textMarkStyle(tool) || regionEffect(tool);
+}
+
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+} // namespace
+
+bool operator==(const AnnotationCanvas::Overlay& a, const AnnotationCanvas::Overlay& b)
+{
+    return Geometry::equal(a.shotRect, b.shotRect) && Geometry::equal(a.screen, b.screen) &&
+           a.effect == b.effect && Geometry::equal(a.canvas, b.canvas) &&
+           Geometry::equal(a.content, b.content) && a.viewScale == b.viewScale;
+}
+
+AnnotationCanvas::AnnotationCanvas(QWidget* parent) : AnnotationCanvas(TextRecognizer::shared(), parent) {}
+
+AnnotationCanvas::AnnotationCanvas(TextRecognizer& recognizer, QWidget* parent)
+    : QWidget(parent), beep([] { QApplication::beep(); }), m_recognizer(recognizer)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+AnnotationCanvas::~AnnotationCanvas()
+{
+    // The session holds its autosave back during a press and while a field is open: a canvas that
+    // goes away in either would hold it back for good.
+    abandonGesture();
+    closeTextField(false);
+}
+
+void AnnotationCanvas::setBaseImage(std::optional<QImage> image)
+{
+    m_baseImage = std::move(image);
+    update();
+}
+
+void AnnotationCanvas::setLayers(Layers layers)
+{
+    m_layers = std::move(layers);
+    if (m_selectedTextID && !textLayer(*m_selectedTextID) && !(m_editing && m_editing->isNew))
+        setSelectedTextID(std::nullopt);
+    if (m_selectedRedactID && !redactLayer(*m_selectedRedactID) && !m_awaitingNewRedact) {
+        m_selectedRedactID.reset();
+        update();
+    }
+    m_awaitingNewRedact = false;
+    update();
+}
+
+void AnnotationCanvas::setCurrentTool(AnnotationTool tool)
+{
+    if (tool == std::exchange(m_currentTool, tool))
+        return;
+    setHoveredWord(std::nullopt);
+    if (usesText(tool))
+        prepareTextRecognition();
+}
+
+void AnnotationCanvas::setCurrentColor(RGBA color)
+{
+    if (sameColor(std::exchange(m_currentColor, color), color) || !m_editing)
+        return;
+    m_editing->layer.color = color;
+    styleEditField();
+}
+
+void AnnotationCanvas::setOverlay(std::optional<Overlay> overlay)
+{
+    if (overlay == std::exchange(m_overlay, std::move(overlay)))
+        return;
+    styleEditField();
+    update();
+}
+
+void AnnotationCanvas::setSelectedTextID(std::optional<QUuid> id)
+{
+    update();
+    if (id == std::exchange(m_selectedTextID, id))
+        return;
+    std::optional<TextLayer> selected;
+    if (id) {
+        selected = textLayer(*id);
+        if (!selected && m_editing && m_editing->layer.id() == *id)
+            selected = m_editing->layer;
+    }
+    reportSelectedText(selected);
+}
+
+void AnnotationCanvas::reportSelectedText(const std::optional<TextLayer>& selected)
+{
+    // After the current event, so that the owner is never told inside its own update; the timer
+    // goes with the canvas.
+    QTimer::singleShot(0, this, [this, selected] {
+        if (onSelectedTextChanged)
+            onSelectedTextChanged(selected);
+    });
+}
+
+QRectF AnnotationCanvas::referenceRect() const
+{
+    return m_overlay ? m_overlay->shotRect : QRectF(rect());
+}
+
+double AnnotationCanvas::scale() const
+{
+    const double referenceWidth = Geometry::width(referenceRect());
+    const double imageWidth = m_baseImage ? m_baseImage->deviceIndependentSize().width() : referenceWidth;
+    return imageWidth / std::max(1.0, referenceWidth);
+}
+
+QPointF AnnotationCanvas::toImage(QPointF viewPoint) const
+{
+    const QRectF reference = referenceRect();
+    const double s = scale();
+    return {(viewPoint.x() - Geometry::minX(reference)) * s, (viewPoint.y() - Geometry::minY(reference)) * s};
+}
+
+QPointF AnnotationCanvas::toView(QPointF imagePoint) const
+{
+    const QRectF reference = referenceRect();
+    const double s = scale();
+    return {imagePoint.x() / s + Geometry::minX(reference), imagePoint.y() / s + Geometry::minY(reference)};
+}
+
+std::optional<TextRecognizer::Words> AnnotationCanvas::words() const
+{
+    if (!m_baseImage)
+        return std::nullopt;
+    return m_recognizer.cachedWords(*m_baseImage);
+}
+
+void AnnotationCanvas::prepareTextRecognition()
+{
+    if (m_baseImage)
+        m_recognizer.words(*m_baseImage, this, {});
+}
+
+std::optional<QImage> AnnotationCanvas::drawingImage()
+{
+    if (!m_baseImage)
+        return std::nullopt;
+    if (m_cachedDrawing && m_cachedDrawing->source.cacheKey() == m_baseImage->cacheKey())
+        return m_cachedDrawing->image;
+    std::optional<QImage> image = Platform::imageForDrawing(*m_baseImage);
+    if (!image)
+        return std::nullopt;
+    // The source is kept, so that its key cannot be given to another image while the entry lives.
+    m_cachedDrawing = DrawingCache{*m_baseImage, *image};
+    return image;
+}
+
+std::optional<TextLayer> AnnotationCanvas::textLayer(const QUuid& id) const
+{
+    for (const AnyAnnotationLayer& layer : m_layers) {
+        if (const TextLayer* text = layer.text(); text && text->id() == id)
+            return *text;
+    }
+    return std::nullopt;
+}
+
+std::optional<RedactLayer> AnnotationCanvas::redactLayer(const QUuid& id) const
+{
+    for (const AnyAnnotationLayer& layer : m_layers) {
+        if (const RedactLayer* redact = layer.redact(); redact && redact->id() == id)
+            return *redact;
+    }
+    return std::nullopt;
+}
+
+AnnotationCanvas::Layers AnnotationCanvas::replaceLayer(const QUuid& id,
+                                                        const AnyAnnotationLayer& replacement) const
+{
+    Layers layers = m_layers;
+    for (AnyAnnotationLayer& layer : layers) {
+        if (layer.id() == id)
+            layer = replacement;
+    }
+    return layers;
+}
+
+AnnotationCanvas::Layers AnnotationCanvas::replaceText(const TextLayer& replacement) const
+{
+    Layers layers = m_layers;
+    for (AnyAnnotationLayer& layer : layers) {
+        if (TextLayer* text = layer.text(); text && text->id() == replacement.id())
+            *text = replacement;
+    }
+    return layers;
+}
+
+AnnotationCanvas::Layers AnnotationCanvas::adding(const AnyAnnotationLayer& layer) const
+{
+    Layers layers = m_layers;
+    layers.push_back(layer);
+    return layers;
+}
+
+AnnotationCanvas::Layers AnnotationCanvas::removing(const QSet<QUuid>& ids) const
+{
+    Layers layers = m_layers;
+    std::erase_if(layers, [&ids](const AnyAnnotationLayer& layer) { return ids.contains(layer.id()); });
+    return layers;
+}
+
+void AnnotationCanvas::proposeLayers(const Layers& layers)
+{
+    if (onLayersChanged)
+        onLayersChanged(layers);
+}
+
+TextLayer AnnotationCanvas::newText(QPointF imagePoint) const
+{
+    const double fontSize = displayWidth(AnnotationTool::Text, m_lineWidth) * newTextFontFactor * scale();
+    return TextLayer(QString(), m_currentColor, fontSize, imagePoint);
+}
+
+void AnnotationCanvas::beginEditing(const TextLayer& layer, bool isNew)
+{
+    auto* field = new TextEditField(this);
+    field->setText(layer.text);
+    field->onCommit = [this] { endTextEditing(); };
+    connect(field, &QLineEdit::textChanged, this, [this] { layoutEditField(); });
+    m_editing = Editing{layer, isNew, field};
+    setSelectedTextID(layer.id());
+    styleEditField();
+    field->show();
+    field->setFocus(Qt::OtherFocusReason);
+    if (onEditingTextChanged)
+        onEditingTextChanged(true);
+    update();
+}
+
+TextEditField* AnnotationCanvas::editField() const
+{
+    return m_editing ? m_editing->field.data() : nullptr;
+}
+
+void AnnotationCanvas::styleEditField()
+{
+    TextEditField* field = editField();
+    if (!field)
+        return;
+    const TextLayer& layer = m_editing->layer;
+    // The field resolves point sizes at its own resolution, while the committed text is drawn at
+    // exactly fontSize ÷ scale view pixels: convert, keeping the text's family, weight and hinting.
+    const double pixels = layer.fontSize / scale();
+    QFont font = TextLayer::font(pixels);
+    font.setPointSizeF(pixels * 72 / field->logicalDpiY());
+    field->setFont(font);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, layer.color.toColor());
+    palette.setColor(QPalette::PlaceholderText, layer.color.withAlpha(placeholderAlpha).toColor());
+    field->setPalette(palette);
+    field->setPlaceholderText(TextLayer::placeholder());
+    layoutEditField();
+}
+
+void AnnotationCanvas::layoutEditField()
+{
+    TextEditField* field = editField();
+    if (!field)
+        return;
+    const QString measured = field->text().isEmpty() ? TextLayer::placeholder() : field->text();
+    const QFontMetricsF metrics(field->font(), field);
+    const int width = int(std::ceil(metrics.horizontalAdvance(measured)) + fieldExtraWidth);
+    const int height = int(std::ceil(metrics.height()) + fieldExtraHeight);
+    const QPointF centre = toView(m_editing->layer.position);
+    field->setGeometry(int(std::round(centre.x() - width / 2.0)), int(std::round(centre.y() - height / 2.0)),
+                       width, height);
+}
+
+void AnnotationCanvas::endTextEditing()
+{
+    closeTextField(true);
+}
+
+void AnnotationCanvas::closeTextField(bool giveFocusBack)
+{
+    if (!m_editing)
+        return;
+    const Editing editing = *std::exchange(m_editing, std::nullopt);
+    TextLayer updated = editing.layer;
+    if (editing.field) {
+        updated.text = editing.field->text().trimmed();
+        // The commit may run inside the field's own key handler.
+        editing.field->hide();
+        editing.field->deleteLater();
+    }
+    if (giveFocusBack)
+        setFocus(Qt::OtherFocusReason);
+    if (onEditingTextChanged)
+        onEditingTextChanged(false);
+    if (!updated.text.isEmpty()) {
+        setSelectedTextID(updated.id());
+        if (editing.isNew)
+            proposeLayers(adding(updated));
+        else if (const Layers replaced = replaceText(updated); replaced != m_layers) {
+            proposeLayers(replaced);
+        }
+    } else {
+        setSelectedTextID(std::nullopt);
+        if (!editing.isNew)
+            proposeLayers(removing({updated.id()}));
+    }
+    update();
+}
+
+void AnnotationCanvas::hideEvent(QHideEvent* event)
+{
+    // No release reaches a hidden canvas. A host that hides it (another tab) also ends its field,
+    // while a minimised window keeps it.
+    abandonGesture();
+    if (!event->spontaneous())
+        endTextEditing();
+    QWidget::hideEvent(event);
+}
+
+void AnnotationCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    press(event->position(), 1);
+}
+
+void AnnotationCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    press(event->position(), 2);
+}
+
+void AnnotationCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        hover(event->position());
+    else if (m_pressed && event->buttons().testFlag(Qt::LeftButton))
+        drag(event->position());
+}
+
+void AnnotationCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    release(event->position());
+}
+
+void AnnotationCanvas::leaveEvent(QEvent* event)
+{
+    setHoveredWord(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void AnnotationCanvas::reportInteraction(bool pressed)
+{
+    if (onInteraction)
+        onInteraction(pressed);
+}
+
+void AnnotationCanvas::press(QPointF viewPoint, int /*clickCount*/)
+{
+    // A press while the last one is still open: its release was lost (a popup took the grab).
+    abandonGesture();
+    m_pressed = true;
+    reportInteraction(true);
+    setFocus(Qt::MouseFocusReason);
+    const QPointF imagePoint = toImage(viewPoint);
+    if (m_editing) {
+        endTextEditing();
+        return;
+    }
+    if (m_currentTool == AnnotationTool::Text) {
+        beginEditing(newText(imagePoint), true);
+        return;
+    }
+    // The choice is made once, here: a drag that starts away from text never snaps.
+    if (snapsToText(m_currentTool) && DragSnapping::isOnText(imagePoint, words(), scale() * snapTolerance)) {
+        m_snapStart = imagePoint;
+        m_snapCurrent = imagePoint;
+        m_dragStartView = viewPoint;
+        update();
+        return;
+    }
+    if (isFreehand(m_currentTool)) {
+        m_activePenPoints = {viewPoint};
+        update();
+        return;
+    }
+    m_dragStart = viewPoint;
+    m_dragCurrent = viewPoint;
+}
+
+void AnnotationCanvas::drag(QPointF viewPoint)
+{
+    if (m_snapStart) {
+        m_snapCurrent = toImage(viewPoint);
+        update();
+    } else if (isFreehand(m_currentTool)) {
+        // Only a stroke the press began: a press that only committed a field draws nothing.
+        if (!m_activePenPoints.empty()) {
+            m_activePenPoints.push_back(viewPoint);
+            update();
+        }
+    } else if (m_dragStart) {
+        m_dragCurrent = viewPoint;
+        update();
+    }
+}
+
+void AnnotationCanvas::release(QPointF viewPoint)
+{
+    if (!m_pressed)
+        return;
+    if (m_snapStart) {
+        releaseSnappedDrag(viewPoint);
+    } else {
+        const std::optional<AnyAnnotationLayer> layer = finishedLayer(viewPoint);
+        m_activePenPoints.clear();
+        m_dragStart.reset();
+        m_dragCurrent.reset();
+        if (layer)
+            proposeLayers(adding(*layer));
+        update();
+    }
+    m_pressed = false;
+    reportInteraction(false);
+}
+
+void AnnotationCanvas::releaseSnappedDrag(QPointF viewPoint)
+{
+    if (m_currentTool == AnnotationTool::Redact && m_dragStartView &&
+        distance(*m_dragStartView, viewPoint) <= wordClickDistance) {
+        const QPointF start = *m_snapStart;
+        m_snapStart.reset();
+        m_snapCurrent.reset();
+        m_dragStartView.reset();
+        redactWord(start);
+        update();
+        return;
+    }
+    m_snapCurrent = toImage(viewPoint);
+    m_dragStartView.reset();
+    const std::optional<AnyAnnotationLayer> layer = draftLayer();
+    m_snapStart.reset();
+    m_snapCurrent.reset();
+    if (layer)
+        proposeLayers(adding(*layer));
+    update();
+}
+
+std::optional<AnyAnnotationLayer> AnnotationCanvas::finishedLayer(QPointF viewPoint)
+{
+    const double width = displayWidth(m_currentTool, m_lineWidth) * scale();
+    if (isFreehand(m_currentTool)) {
+        if (m_activePenPoints.empty())
+            return std::nullopt;
+        m_activePenPoints.push_back(viewPoint);
+        std::vector<QPointF> points = toImage(m_activePenPoints);
+        switch (m_currentTool) {
+        case AnnotationTool::Pen:
+            return PenLayer(m_currentColor, width, std::move(points));
+        case AnnotationTool::Highlight:
+            return HighlightLayer(m_currentColor, std::move(points), width);
+        case AnnotationTool::Blur:
+            return BlurLayer(std::move(points), width);
+        default:
+            return RegionLayer(*regionEffect(m_currentTool), {}, std::move(points), width);
+        }
+    }
+    if (!m_dragStart)
+        return std::nullopt;
+    switch (m_currentTool) {
+    case AnnotationTool::Arrow:
+        return ArrowLayer(m_currentColor, width, toImage(*m_dragStart), toImage(viewPoint));
+    case AnnotationTool::Rectangle:
+        return RectangleLayer(m_currentColor, width, toImage(*m_dragStart, viewPoint), false);
+    case AnnotationTool::Underline:
+    case AnnotationTool::Strike:
+        if (distance(*m_dragStart, viewPoint) <= minTextLineLength)
+            return std::nullopt;
+        return PenLayer(m_currentColor, width, {toImage(*m_dragStart), toImage(viewPoint)});
+    case AnnotationTool::Redact:
+        return finishedRedaction(viewPoint);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<AnyAnnotationLayer> AnnotationCanvas::finishedRedaction(QPointF viewPoint)
+{
+    const double dx = std::abs(viewPoint.x() - m_dragStart->x());
+    const double dy = std::abs(viewPoint.y() - m_dragStart->y());
+    if (dx <= wordClickDistance && dy <= wordClickDistance) {
+        redactWord(toImage(viewPoint));
+        return std::nullopt;
+    }
+    if (dx <= wordClickDistance || dy <= wordClickDistance)
+        return std::nullopt;
+    const RedactLayer box(toImage(*m_dragStart, viewPoint));
+    m_selectedRedactID = box.id();
+    update();
+    // Selected before the owner has adopted it: keep it through the layers that come back.
+    m_awaitingNewRedact = true;
+    return box;
+}
+
+std::optional<AnyAnnotationLayer> AnnotationCanvas::draftLayer() const
+{
+    if (const std::optional<TextRecognizer::Words> recognized = words(); m_snapStart && recognized) {
+        const QPointF from = *m_snapStart;
+        const QPointF to = m_snapCurrent.value_or(from);
+        if (const std::optional<TextMarkStyle> style = textMarkStyle(m_currentTool)) {
+            std::vector<QRectF> rects = TextSnapping::rects(from, to, *recognized);
+            if (rects.empty())
+                return std::nullopt;
+            return TextMarkLayer(*style, m_currentColor, std::move(rects));
+        }
+        if (const std::optional<RegionEffect> effect = regionEffect(m_currentTool)) {
+            if (std::optional<RegionLayer> region =
+                    DragSnapping::snappedRegion(*effect, from, to, *recognized))
+                return *std::move(region);
+            return std::nullopt;
+        }
+    }
+    if (!m_activePenPoints.empty() && showsRegionWhileDrawn(m_currentTool)) {
+        if (const std::optional<RegionEffect> effect = regionEffect(m_currentTool)) {
+            return RegionLayer(*effect, {}, toImage(m_activePenPoints),
+                               displayWidth(AnnotationTool::Blur, m_lineWidth) * scale());
+        }
+    }
+    return std::nullopt;
+}
+
+void AnnotationCanvas::abandonGesture()
+{
+    if (!std::exchange(m_pressed, false))
+        return;
+    m_activePenPoints.clear();
+    m_snapStart.reset();
+    m_snapCurrent.reset();
+    m_dragStartView.reset();
+    m_erasing.clear();
+    m_lastErasePoint.reset();
+    m_dragStart.reset();
+    m_dragCurrent.reset();
+    m_textDrag.reset();
+    m_liveText.reset();
+    m_liveRedact.reset();
+    update();
+    reportInteraction(false);
+}
+
+void AnnotationCanvas::hover(QPointF viewPoint)
+{
+    setHoveredWord(wordToHover(viewPoint));
+}
+
+std::optional<QRectF> AnnotationCanvas::wordToHover(QPointF viewPoint) const
+{
+    if (m_currentTool != AnnotationTool::Redact || m_textDrag)
+        return std::nullopt;
+    const std::optional<TextRecognizer::Words> recognized = words();
+    if (!recognized)
+        return std::nullopt;
+    const QPointF imagePoint = toImage(viewPoint);
+    // A click there selects that box instead.
+    for (const AnyAnnotationLayer& layer : m_layers) {
+        if (const RedactLayer* box = layer.redact(); box && box->contains(imagePoint, 0))
+            return std::nullopt;
+    }
+    if (const std::optional<RecognizedWord> word = TextRecognition::word(imagePoint, *recognized))
+        return word->rect;
+    return std::nullopt;
+}
+
+void AnnotationCanvas::setHoveredWord(std::optional<QRectF> word)
+{
+    if (Geometry::equal(word, m_hoveredWord))
+        return;
+    m_hoveredWord = word;
+    update();
+}
+
+std::vector<QPointF> AnnotationCanvas::toImage(const std::vector<QPointF>& viewPoints) const
+{
+    std::vector<QPointF> points;
+    points.reserve(viewPoints.size());
+    for (QPointF point : viewPoints)
+        points.push_back(toImage(point));
+    return points;
+}
+
+QRectF AnnotationCanvas::toImage(QPointF viewCorner, QPointF otherViewCorner) const
+{
+    const double s = scale();
+    const QPointF origin(std::min(viewCorner.x(), otherViewCorner.x()),
+                         std::min(viewCorner.y(), otherViewCorner.y()));
+    return QRectF(toImage(origin), QSizeF(std::abs(viewCorner.x() - otherViewCorner.x()) * s,
+                                          std::abs(viewCorner.y() - otherViewCorner.y()) * s));
+}
+
+void AnnotationCanvas::redactWord(QPointF imagePoint)
+{
+    if (!m_baseImage)
+        return;
+    if (const std::optional<TextRecognizer::Words> cached = words()) {
+        addRedaction(TextRecognition::word(imagePoint, *cached));
+        return;
+    }
+    // The click's own image and point, even when the canvas shows another image by then.
+    m_recognizer.words(*m_baseImage, this, [this, imagePoint](const TextRecognizer::Words& words) {
+        addRedaction(TextRecognition::word(imagePoint, words));
+    });
+}
+
+void AnnotationCanvas::addRedaction(const std::optional<RecognizedWord>& word)
+{
+    if (!word) {
+        if (beep)
+            beep();
+        return;
+    }
+    const double margin = std::max(minRedactionMargin, redactionMargin * Geometry::height(word->rect));
+    const RedactLayer box(Geometry::grown(word->rect, margin));
+    m_selectedRedactID = box.id();
+    update();
+    m_awaitingNewRedact = true;
+    setHoveredWord(std::nullopt);
+    proposeLayers(adding(box));
+}
+
+bool AnnotationCanvas::sameColor(RGBA a, RGBA b)
+{
+    return std::abs(a.r - b.r) < sameColorTolerance && std::abs(a.g - b.g) < sameColorTolerance &&
+           std::abs(a.b - b.b) < sameColorTolerance && std::abs(a.a - b.a) < sameColorTolerance;
+}
