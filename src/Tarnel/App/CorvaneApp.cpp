@@ -61,4 +61,5 @@ void CorvaneApp::showInterface()
     m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
     m_mainWindow->show();
     m_trayIcon = std::make_unique<TrayIcon>();
+    m_appDelegate.adoptLeftovers();
 }

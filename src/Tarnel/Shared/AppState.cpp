@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <chrono>
 
 namespace {
@@ -36,6 +37,19 @@ CaptureSettings readCaptureSettings()
             .showQuickPreview = boolSetting(QStringLiteral("showQuickPreview"), true),
             // A plain Boolean reading: missing is off.
             .openEditor = QSettings().value(QStringLiteral("openEditorAfterCapture")).toBool()};
+}
+
+// Away from the GUI thread; nothing for an image that cannot be read or encoded.
+std::optional<LibraryService::NewPicture> preparedImport(const QImage& image)
+{
+    const std::optional<QImage> normalized = ImageImporter::normalized(image);
+    if (!normalized)
+        return std::nullopt;
+    try {
+        return LibraryService::preparePicture(*normalized);
+    } catch (const QuilloryError&) {
+        return std::nullopt;
+    }
 }
 
 QString importedMessage(qsizetype count)
@@ -116,7 +130,9 @@ void AppState::didCapture(const QImage& image, QScreen* screen)
     // again.
     QByteArray png;
     try {
-        screenshot = LibraryService::add(image, &png);
+        LibraryService::NewPicture picture = LibraryService::preparePicture(image);
+        screenshot = LibraryService::add(picture);
+        png = std::move(picture.png);
     } catch (const QuilloryError& error) {
         QuickPreview::shared().showMessage(
             QStringLiteral("Couldn't save the screenshot: ") + error.description(), screen);
@@ -134,16 +150,24 @@ void AppState::didCapture(const QImage& image, QScreen* screen)
         showInMainWindow(*screenshot, caption);
 }
 
-void AppState::importImages(const std::vector<QImage>& images)
+QFuture<void> AppState::importImages(const std::vector<QImage>& images)
+{
+    // PNGs and thumbnails are made on workers; the files and records are written here, in order.
+    return QtConcurrent::mapped(QList<QImage>(images.begin(), images.end()), &preparedImport)
+        .then(this, [this](const QFuture<std::optional<LibraryService::NewPicture>>& prepared) {
+            addImported(prepared.results());
+        });
+}
+
+void AppState::addImported(const QList<std::optional<LibraryService::NewPicture>>& pictures)
 {
     const Screenshot* last = nullptr;
     qsizetype added = 0;
-    for (const QImage& image : images) {
-        const std::optional<QImage> normalized = ImageImporter::normalized(image);
-        if (!normalized)
+    for (const std::optional<LibraryService::NewPicture>& picture : pictures) {
+        if (!picture)
             continue;
         try {
-            last = LibraryService::add(*normalized);
+            last = LibraryService::add(*picture);
             ++added;
         } catch (const QuilloryError&) {
             // An image that cannot be stored is skipped like one that cannot be read.

@@ -13,6 +13,7 @@
 
 #include "Tarnel/Shared/LibrarySection.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -26,6 +27,9 @@
 
 class QScreen;
 class Screenshot;
+namespace LibraryService {
+struct NewPicture;
+}
 
 class AppState : public QObject
 {
@@ -79,8 +83,10 @@ public:
 
     // Images in the order the user gave them. Each is stored at one point per pixel; those that
     // cannot be read or stored are skipped silently. With at least one stored, the import sheet
-    // closes and the last one opens in the main window; otherwise only a toast tells.
-    void importImages(const std::vector<QImage>& images);
+    // closes and the last one opens in the main window; otherwise only a toast tells. The PNGs and
+    // thumbnails are made away from the GUI thread, so this happens later, on the GUI thread; the
+    // future finishes then.
+    QFuture<void> importImages(const std::vector<QImage>& images);
 
     // Shows the text as the toast line until 2.5 s after the latest flash.
     void flash(const QString& message);
@@ -103,6 +109,7 @@ private:
 
     void setToast(const std::optional<QString>& toast);
     void showInMainWindow(const Screenshot& screenshot, const QString& message);
+    void addImported(const QList<std::optional<LibraryService::NewPicture>>& pictures);
 
     LibrarySection m_section = LibrarySection::All;
     std::optional<QUuid> m_selectedID;

@@ -18,6 +18,11 @@ namespace ImageImporter {
 // order; when none of them loads, its image data, when that loads.
 std::vector<QImage> images(const QMimeData& clipboard);
 
+// Whether the clipboard offers image files or image data; if so, reads them as images() does, away
+// from the GUI thread, and `completion` runs once, later, on the GUI thread, with what loaded
+// (possibly nothing). The clipboard is read before this returns.
+bool loadClipboard(const QMimeData& clipboard, std::function<void(std::vector<QImage>)> completion);
+
 // The images of the given files, in order; files that do not load are skipped.
 std::vector<QImage> images(const QList<QUrl>& fileUrls);
 
