@@ -5,9 +5,9 @@
 // the file lies is the library store's business.
 //
 // Layer entries this version cannot read (a kind it does not know, a faulty value) are dropped by
-// the reader but kept as raw text by decode(). A save fetches them from the file it replaces and
-// encoded() splices them back, byte for byte, after the known layers, so they survive any number
-// of saves.
+// the reader but kept as raw text by decode(). A save carries them over from the load, or fetches
+// them from the file it replaces, and encoded() splices them back, byte for byte, after the known
+// layers, so they survive any number of saves.
 
 #include "QuilloryCore/Document/BeautifyRecord.h"
 #include "QuilloryCore/Document/LayerRecord.h"

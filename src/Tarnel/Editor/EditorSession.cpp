@@ -2,9 +2,11 @@
 
 #include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
+#include "Tarnel/Editor/WorkerResult.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/PropertyChange.h"
 #include "Tarnel/Storage/ClipboardService.h"
+#include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 
@@ -35,13 +37,18 @@ LibraryService::EditState editStateOf(const Screenshot* screenshot)
         return {};
     if (std::optional<LibraryService::EditState> saved = LibraryService::loadEditState(*screenshot))
         return std::move(*saved);
-    return {LibraryService::loadImage(*screenshot).value_or(QImage()), {}, {}};
+    return {LibraryService::loadImage(*screenshot).value_or(QImage()), {}, {}, {}};
 }
 
 } // namespace
 
 EditorSession::EditorSession(Screenshot& screenshot, QObject* parent)
-    : QObject(parent), m_screenshot(&screenshot), m_autosaveTimer(this)
+    : QObject(parent), m_screenshot(&screenshot),
+      m_previewRender([](const QImage& base, const QSizeF& size, const Layers& layers,
+                         const BeautifyOptions& look, double maxPixelSide, bool frontEffects) {
+          return ImageCompositor::composite(base, size, layers, look, maxPixelSide, frontEffects);
+      }),
+      m_autosaveTimer(this)
 {
     m_autosaveTimer.setObjectName(QStringLiteral("autosaveTimer"));
     m_autosaveTimer.setSingleShot(true);
@@ -153,6 +160,7 @@ void EditorSession::load()
     setBaseImage(std::move(state.original));
     m_savedLayers = std::move(state.layers);
     m_savedBeautify = std::move(state.beautify);
+    m_unknownLayers = std::move(state.unknownLayers);
     m_undoStack = {};
     m_undoStack.push(m_savedLayers);
     Q_EMIT undoStackChanged();
@@ -245,22 +253,21 @@ void EditorSession::startPreviewRender()
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, watcher, forPreview, look = m_beautify, clearings = m_previewClearings] {
-                applyRender(watcher->result(), forPreview, look, clearings);
                 watcher->deleteLater();
+                applyRender(workerResult(*watcher, "Preview render"), forPreview, look, clearings);
             });
-    watcher->setFuture(
-        QtConcurrent::run([base = *m_baseImage, size = m_baseImage->deviceIndependentSize(),
-                           layers = forPreview ? m_layers : Layers(), look = m_beautify, forPreview] {
-            return ImageCompositor::composite(base, size, layers, look, previewMaxPixelSide, forPreview);
-        }));
+    watcher->setFuture(QtConcurrent::run(
+        [render = m_previewRender, base = *m_baseImage, size = m_baseImage->deviceIndependentSize(),
+         layers = forPreview ? m_layers : Layers(), look = m_beautify,
+         forPreview] { return render(base, size, layers, look, previewMaxPixelSide, forPreview); }));
 }
 
 // A render started before the images were cleared shows a base image or a look that has gone
 // (another load, or the plain look): it must not bring them back.
-void EditorSession::applyRender(const QImage& image, bool forPreview, const BeautifyOptions& look,
-                                quint64 clearings)
+void EditorSession::applyRender(const std::optional<QImage>& image, bool forPreview,
+                                const BeautifyOptions& look, quint64 clearings)
 {
-    if (clearings == m_previewClearings) {
+    if (image && clearings == m_previewClearings) {
         if (forPreview) {
             updateImage(m_preview, image, &EditorSession::previewChanged);
         } else {
@@ -298,7 +305,8 @@ void EditorSession::autosaveNow(bool force, std::function<void()> done)
                 session->backgroundSaveEnded(layers, beautify, loads, outcome);
             if (done)
                 done();
-        });
+        },
+        savedEdit());
     setIsSaving(true);
 }
 
@@ -330,6 +338,13 @@ void EditorSession::runWaitingFlushes()
 void EditorSession::setIsSaving(bool saving)
 {
     PropertyChange::set(*this, m_isSaving, saving, &EditorSession::isSavingChanged);
+}
+
+// What the files hold: the loaded document's unknown entries and the background picture of the look
+// last loaded or saved.
+SavedEdit EditorSession::savedEdit() const
+{
+    return {m_unknownLayers, m_savedBeautify.background.picture()};
 }
 
 void EditorSession::markSaved(const Layers& layers, const BeautifyOptions& beautify)
@@ -379,9 +394,7 @@ std::optional<QImage> EditorSession::saveAndCopy()
     std::optional<QImage> image = rendered();
     if (!image)
         return std::nullopt;
-    if (isDirty())
-        saveImage(*image);
-    ClipboardService::shared().copy(*image);
+    offerOnClipboard(*image, isDirty() ? saveImage(*image) : QByteArray());
     return image;
 }
 
@@ -390,15 +403,25 @@ bool EditorSession::copy()
     const std::optional<QImage> image = rendered();
     if (!image)
         return false;
-    ClipboardService::shared().copy(*image);
+    offerOnClipboard(*image);
     return true;
 }
 
 // A screenshot deleted from the library has nowhere to be saved.
-void EditorSession::saveImage(const QImage& image)
+QByteArray EditorSession::saveImage(const QImage& image)
 {
     if (!m_screenshot)
-        return;
-    LibraryService::saveEdits(*m_screenshot, image, m_layers, m_beautify);
+        return {};
+    QByteArray png = LibraryService::saveEdits(*m_screenshot, image, m_layers, m_beautify, savedEdit());
     markSaved(m_layers, m_beautify);
+    return png;
+}
+
+// With PNG bytes of our own encoder, made at once here or given by the save that wrote them: when
+// another program pastes, Qt would otherwise encode the image on the GUI thread with its slow writer.
+void EditorSession::offerOnClipboard(const QImage& image, QByteArray png)
+{
+    if (png.isEmpty())
+        png = FileService::encodePNG(image).value_or(QByteArray());
+    ClipboardService::shared().copy(image, png);
 }

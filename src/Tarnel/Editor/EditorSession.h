@@ -94,6 +94,13 @@ public:
     // last one in place.
     const std::optional<QImage>& backdrop() const { return m_backdrop; }
 
+    // Draws previews and backdrops on a worker: ImageCompositor::composite unless replaced, which
+    // tests do to make renders fail. A render that throws leaves both images as they are.
+    using PreviewRender =
+        std::function<QImage(const QImage& base, const QSizeF& size, const Layers& layers,
+                             const BeautifyOptions& look, double maxPixelSide, bool frontEffects)>;
+    void setPreviewRender(PreviewRender render) { m_previewRender = std::move(render); }
+
     // The history of `layers`; its current state always equals them.
     const UndoStack<Layers>& undoStack() const { return m_undoStack; }
 
@@ -178,6 +185,7 @@ public:
     void save();
     // Renders, saves when there are unsaved changes, then copies the image to the clipboard and
     // returns it. A failed save throws and copies nothing; without a base image nothing happens.
+    // The clipboard offers the PNG the save wrote, or one made for it, beside the image.
     std::optional<QImage> saveAndCopy();
     // Copies the edited image to the clipboard without saving; false when there is none.
     bool copy();
@@ -210,7 +218,8 @@ private:
     void refreshPreview();
     void clearPreviews();
     void startPreviewRender();
-    void applyRender(const QImage& image, bool forPreview, const BeautifyOptions& look, quint64 clearings);
+    void applyRender(const std::optional<QImage>& image, bool forPreview, const BeautifyOptions& look,
+                     quint64 clearings);
 
     void scheduleAutosave();
     // Starts a background save of the unsaved changes; `done` runs when it has ended, or at once
@@ -223,7 +232,10 @@ private:
     void setIsSaving(bool saving);
     void runWaitingFlushes();
     void markSaved(const Layers& layers, const BeautifyOptions& beautify);
-    void saveImage(const QImage& image);
+    SavedEdit savedEdit() const;
+    // Returns the PNG it wrote.
+    QByteArray saveImage(const QImage& image);
+    void offerOnClipboard(const QImage& image, QByteArray png = {});
 
     QPointer<Screenshot> m_screenshot;
     std::optional<QImage> m_baseImage;
@@ -235,6 +247,7 @@ private:
     bool m_renderInFlight = false;
     // Requests arrived during the running render: one more follows it.
     bool m_renderAgain = false;
+    PreviewRender m_previewRender;
     // Counts the clearings of both images, so that a render started before one is dropped.
     quint64 m_previewClearings = 0;
     // Counts the loads, so that a save started before one leaves the baseline alone.
@@ -261,6 +274,8 @@ private:
     // The baseline of isDirty.
     Layers m_savedLayers;
     BeautifyOptions m_savedBeautify;
+    // The loaded document's layer entries this version cannot read, carried into every save.
+    std::vector<QByteArray> m_unknownLayers;
 };
 
 QUILLORY_RAW_ENUM(EditorSession::InspectorTab, std::pair{EditorSession::InspectorTab::Annotate, "Annotate"},

@@ -1,8 +1,10 @@
 #include "TextRecognizer.h"
 
 #include "QuilloryCore/Text/TextRecognition.h"
+#include "Tarnel/Editor/WorkerResult.h"
 
 #include <QFutureWatcher>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
@@ -20,7 +22,21 @@ TextRecognizer::TextRecognizer()
           [](const QImage& image, const QSizeF& size) { return TextRecognition::recognize(image, size); })
 {}
 
-TextRecognizer::TextRecognizer(Recognize recognize) : m_recognize(std::move(recognize)) {}
+TextRecognizer::TextRecognizer(Recognize recognize) : m_recognize(std::move(recognize))
+{
+    m_pool.setMaxThreadCount(QThread::idealThreadCount());
+}
+
+TextRecognizer::~TextRecognizer()
+{
+    m_pool.clear();
+    waitForRecognitions();
+}
+
+void TextRecognizer::waitForRecognitions()
+{
+    m_pool.waitForDone();
+}
 
 TextRecognizer& TextRecognizer::shared()
 {
@@ -60,23 +76,24 @@ std::shared_ptr<TextRecognizer::Recognition> TextRecognizer::start(const QImage&
     // Owned by this object, so that nothing is delivered once it has gone.
     auto* watcher = new QFutureWatcher<Words>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, recognition] {
-        finish(*recognition, watcher->result());
         watcher->deleteLater();
+        finish(*recognition, workerResult(*watcher, "Text recognition"));
     });
     watcher->setFuture(
-        QtConcurrent::run([recognize = m_recognize, image, size = image.deviceIndependentSize()] {
+        QtConcurrent::run(&m_pool, [recognize = m_recognize, image, size = image.deviceIndependentSize()] {
             return recognize(image, size);
         }));
     return recognition;
 }
 
-void TextRecognizer::finish(Recognition& recognition, const Words& words)
+void TextRecognizer::finish(Recognition& recognition, const std::optional<Words>& words)
 {
     if (m_pending && isSameImage(m_pending->source, recognition.source))
         m_pending.reset();
-    m_cache = Entry{recognition.source, words};
+    if (words)
+        m_cache = Entry{recognition.source, *words};
     for (Waiter& waiter : std::exchange(recognition.waiters, {}))
-        deliverLater(waiter.receiver, std::move(waiter.deliver), words);
+        deliverLater(waiter.receiver, std::move(waiter.deliver), words.value_or(Words()));
 }
 
 void TextRecognizer::deliverLater(QObject* receiver, Delivery deliver, const Words& words)

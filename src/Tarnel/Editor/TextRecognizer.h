@@ -9,9 +9,13 @@
 // lives. Nothing is evicted except by replacement and no recognition is cancelled: when recognitions
 // of two images overlap, each writes the entry when it ends, so the one that ended last stays.
 //
-// GUI thread only. Recognition runs on a worker with a copy of the image and its size. Words reach
-// each caller through its own callback rather than a shared QFuture, because a QFuture keeps only
-// the continuation attached last: callers joining one recognition would silently drop each other.
+// GUI thread only. Recognition runs on a worker with a copy of the image and its size, on threads of
+// its own, as many as the recognition engines kept warm: a recognition holds its thread while it
+// waits for engines, and on the global pool several would hold back preview renders and the band
+// helpers of the filters. A recognition that fails gives no words and leaves the entry as it was.
+// Words reach each caller through its own callback rather than a shared QFuture, because a QFuture
+// keeps only the continuation attached last: callers joining one recognition would silently drop
+// each other.
 
 #include "QuilloryCore/Text/RecognizedWord.h"
 
@@ -19,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +42,8 @@ public:
     // Recognises with TextRecognition::recognize.
     TextRecognizer();
     explicit TextRecognizer(Recognize recognize);
+    // Recognitions not yet started are dropped; running ones are waited for.
+    ~TextRecognizer() override;
 
     // The canvas's one instance, living for the whole process.
     static TextRecognizer& shared();
@@ -50,6 +57,10 @@ public:
 
     // The cached words when the entry belongs to this very image, else nothing. Starts no work.
     std::optional<Words> cachedWords(const QImage& image) const;
+
+    // Blocks until every recognition started so far has ended on its worker; their words still
+    // arrive through the event loop.
+    void waitForRecognitions();
 
 private:
     struct Waiter
@@ -71,10 +82,11 @@ private:
     };
 
     std::shared_ptr<Recognition> start(const QImage& image);
-    void finish(Recognition& recognition, const Words& words);
+    void finish(Recognition& recognition, const std::optional<Words>& words);
     static void deliverLater(QObject* receiver, Delivery deliver, const Words& words);
 
     Recognize m_recognize;
+    QThreadPool m_pool;
     std::optional<Entry> m_cache;
     std::shared_ptr<Recognition> m_pending;
 };

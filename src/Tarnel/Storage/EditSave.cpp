@@ -44,16 +44,36 @@ std::vector<QByteArray> unknownLayersToKeep(const QUuid& id)
 QByteArray encodedDocument(const EditSave& save, const std::optional<QString>& backgroundFile)
 {
     EditDocument document(save.layers, save.beautify, backgroundFile);
-    document.unknownLayers = unknownLayersToKeep(save.ticket.id);
+    document.unknownLayers =
+        save.previous ? save.previous->unknownLayers : unknownLayersToKeep(save.ticket.id);
     return document.encoded();
+}
+
+// The background picture staged to be written, if it needs writing: a kept file is written again
+// only when another save has removed it meanwhile.
+std::optional<StagedFile> stagedBackground(const EditSave& save, const QString& path,
+                                           const std::optional<QByteArray>& backgroundPng)
+{
+    std::optional<QByteArray> png = backgroundPng;
+    if (save.keepsBackground() && !QFileInfo::exists(path))
+        png = FileService::encodePNG(*save.beautify.background.picture());
+    if (!png)
+        return std::nullopt;
+    return StagedFile(path, *png);
 }
 
 } // namespace
 
+bool EditSave::keepsBackground() const
+{
+    const std::shared_ptr<const QImage> picture = beautify.background.picture();
+    return picture && previous && picture == previous->background;
+}
+
 std::optional<QByteArray> EditSave::encodedBackground() const
 {
     const std::shared_ptr<const QImage> picture = beautify.background.picture();
-    return picture ? FileService::encodePNG(*picture) : std::nullopt;
+    return picture && !keepsBackground() ? FileService::encodePNG(*picture) : std::nullopt;
 }
 
 std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
@@ -68,12 +88,12 @@ std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
             // disk leaves them all as they were.
             std::optional<StagedFile> originalCopy;
             backup = keepOriginal(*this, keptOriginal, originalCopy);
-            std::optional<StagedFile> background;
-            if (backgroundPng)
-                background.emplace(backgroundPath, *backgroundPng);
-            StagedFile document(EditSideFiles::documentPath(ticket.id),
-                                encodedDocument(*this, background ? std::optional(QFileInfo(backgroundPath).fileName())
-                                                                  : std::nullopt));
+            std::optional<StagedFile> background = stagedBackground(*this, backgroundPath, backgroundPng);
+            const bool hasBackground = background || keepsBackground();
+            StagedFile document(
+                EditSideFiles::documentPath(ticket.id),
+                encodedDocument(*this, hasBackground ? std::optional(QFileInfo(backgroundPath).fileName())
+                                                     : std::nullopt));
             StagedFile picture(picturePath, picturePng);
 
             if (originalCopy) {
@@ -82,7 +102,7 @@ std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
             }
             if (background)
                 background->commit();
-            else
+            else if (!hasBackground)
                 EditSideFiles::removeFile(backgroundPath);
             document.commit();
             picture.commit();

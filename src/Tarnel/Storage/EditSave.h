@@ -11,6 +11,7 @@
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"
 #include "Tarnel/Storage/EditSaveGate.h"
+#include "Tarnel/Storage/SavedEdit.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -34,14 +35,20 @@ struct EditSave
     std::optional<QString> existingBackup;
     std::vector<AnyAnnotationLayer> layers;
     BeautifyOptions beautify;
+    // What the caller knows of the edit this save replaces; without it the replaced document is read
+    // for its unknown entries and the background picture is written anew.
+    std::optional<SavedEdit> previous;
 
-    // The PNG of the look's background picture; nothing when the look has none or it cannot be
-    // encoded.
+    // The look's background picture is the one whose file is on disk already.
+    bool keepsBackground() const;
+    // The PNG of the look's background picture; nothing when the look has none, keeps its file, or
+    // the picture cannot be encoded.
     std::optional<QByteArray> encodedBackground() const;
 
     // Writes the side files and then the picture, through the gate; nothing when the ticket went
     // stale (a revert or deletion came first) and nothing was written. `backgroundPng` replaces the
-    // background side file, or its absence removes it. Throws QuilloryError at the first step that
+    // background side file; without it a kept background file stays (written afresh should another
+    // save have removed it) and any other is removed. Throws QuilloryError at the first step that
     // fails.
     std::optional<Written> write(const QByteArray& picturePng,
                                  const std::optional<QByteArray>& backgroundPng) const;

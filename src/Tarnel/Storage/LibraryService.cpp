@@ -55,10 +55,14 @@ struct PictureUpdate
 };
 
 EditSave prepareSave(const Screenshot& screenshot, std::vector<AnyAnnotationLayer> layers,
-                     BeautifyOptions beautify)
+                     BeautifyOptions beautify, std::optional<SavedEdit> previous)
 {
-    return {EditSaveGate::shared().ticket(screenshot.id()), screenshot.filePath(),
-            screenshot.originalBackupPath(), std::move(layers), std::move(beautify)};
+    return {EditSaveGate::shared().ticket(screenshot.id()),
+            screenshot.filePath(),
+            screenshot.originalBackupPath(),
+            std::move(layers),
+            std::move(beautify),
+            std::move(previous)};
 }
 
 QByteArray encodedPicture(const QImage& image)
@@ -243,36 +247,42 @@ std::optional<LibraryService::EditState> LibraryService::loadEditState(const Scr
     if (!original || !document)
         return std::nullopt;
     try {
-        const EditDocument edit = EditDocument::fromJson(*document);
+        EditDocument edit = EditDocument::decode(*document);
         return EditState{std::move(*original), edit.annotationLayers(),
-                         edit.beautifyOptions(readBackground(screenshot.id()))};
+                         edit.beautifyOptions(readBackground(screenshot.id())),
+                         std::move(edit.unknownLayers)};
     } catch (const QuilloryError&) {
         return std::nullopt;
     }
 }
 
-void LibraryService::saveEdits(Screenshot& screenshot, const QImage& image,
-                               const std::vector<AnyAnnotationLayer>& layers, const BeautifyOptions& beautify)
+QByteArray LibraryService::saveEdits(Screenshot& screenshot, const QImage& image,
+                                     const std::vector<AnyAnnotationLayer>& layers,
+                                     const BeautifyOptions& beautify,
+                                     const std::optional<SavedEdit>& previous)
 {
-    const EditSave save = prepareSave(screenshot, layers, beautify);
+    const EditSave save = prepareSave(screenshot, layers, beautify, previous);
     const std::optional<QByteArray> background = save.encodedBackground();
-    if (beautify.background.kind() == BeautifyBackground::Kind::Image && !background)
+    if (beautify.background.kind() == BeautifyBackground::Kind::Image && !save.keepsBackground() &&
+        !background)
         throw FileService::FileServiceError::encodingFailed();
-    const std::optional<EditSave::Written> written = save.write(encodedPicture(image), background);
+    const QByteArray picture = encodedPicture(image);
+    const std::optional<EditSave::Written> written = save.write(picture, background);
     if (!written)
-        return;
+        return picture;
     if (screenshot.originalBackupPath() != written->backupPath)
         screenshot.setOriginalBackupPath(written->backupPath);
     PictureUpdate::of(image).applyTo(screenshot);
     screenshot.setEditedAt(QDateTime::currentDateTimeUtc());
     mainContext().save();
+    return picture;
 }
 
 void LibraryService::saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSizeF& size,
                                            std::vector<AnyAnnotationLayer> layers, BeautifyOptions beautify,
-                                           SaveCompletion completion)
+                                           SaveCompletion completion, std::optional<SavedEdit> previous)
 {
-    BackgroundSave job{prepareSave(screenshot, std::move(layers), std::move(beautify)),
+    BackgroundSave job{prepareSave(screenshot, std::move(layers), std::move(beautify), std::move(previous)),
                        base,
                        size,
                        &mainContext(),

@@ -10,6 +10,7 @@
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"
 #include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/SavedEdit.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -64,6 +65,8 @@ struct EditState
     std::vector<AnyAnnotationLayer> layers;
     // With its own background picture restored.
     BeautifyOptions beautify;
+    // The document's layer entries this version cannot read, for the next save to carry over.
+    std::vector<QByteArray> unknownLayers;
 };
 
 // The kept original, layers and look of an edited screenshot; nothing when it was never edited or
@@ -75,9 +78,13 @@ std::optional<EditState> loadEditState(const Screenshot& screenshot);
 // saved edit, writes the background picture and the edit document, then the image over the picture
 // file, and updates and saves the record. Throws QuilloryError (FileServiceError when the image or
 // the look's background picture cannot be encoded, and then writes nothing); the picture file is
-// either fully old or fully new. A deleted screenshot gets nothing written.
-void saveEdits(Screenshot& screenshot, const QImage& image, const std::vector<AnyAnnotationLayer>& layers,
-               const BeautifyOptions& beautify);
+// either fully old or fully new. A deleted screenshot gets nothing written. Returns the image's PNG,
+// the bytes of the picture file, so that a copy to the clipboard need not encode it again. Without
+// `previous`, the replaced document is read for its unknown entries and the background picture is
+// written anew.
+QByteArray saveEdits(Screenshot& screenshot, const QImage& image,
+                     const std::vector<AnyAnnotationLayer>& layers, const BeautifyOptions& beautify,
+                     const std::optional<SavedEdit>& previous = std::nullopt);
 
 // How a background save ended.
 struct SaveOutcome
@@ -102,7 +109,7 @@ using SaveCompletion = std::function<void(const SaveOutcome& outcome)>;
 // or a deletion of its screenshot leaves no trace and completes without error, not applied.
 void saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSizeF& size,
                            std::vector<AnyAnnotationLayer> layers, BeautifyOptions beautify,
-                           SaveCompletion completion);
+                           SaveCompletion completion, std::optional<SavedEdit> previous = std::nullopt);
 
 // Puts the kept original back over the picture file, removes the side files and clears the edit's
 // fields, and saves. A screenshot without an original that loads stays as it is. Throws

@@ -254,7 +254,7 @@ TEST(AnnotationCanvasTest, SwitchingToATextAwareToolStartsOneRecognition)
     ASSERT_TRUE(QTest::qWaitFor([&] { return test.canvas->words().has_value(); }, 10'000));
     test.canvas->setCurrentTool(AnnotationTool::Blur);
     test.canvas->setCurrentTool(AnnotationTool::Arrow);
-    FakeRecognizer::settle();
+    test.recognizer.settle();
 
     EXPECT_EQ(test.recognizer.count(), 1) << "joined while running, then cached";
 }
@@ -269,7 +269,7 @@ TEST(AnnotationCanvasTest, ToolsThatIgnoreTextStartNoRecognition)
     test.canvas->setBaseImage(std::nullopt);
     test.canvas->setCurrentTool(AnnotationTool::Pen);
     test.canvas->setCurrentTool(AnnotationTool::Redact);
-    FakeRecognizer::settle();
+    test.recognizer.settle();
 
     EXPECT_EQ(test.recognizer.count(), 1) << "only the switch to redact over an image";
 }

@@ -3,6 +3,7 @@
 #include "QuilloryCore/Document/EditDocument.h"
 #include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
+#include "Support/CapturedMessages.h"
 #include "Support/SampleEdit.h"
 #include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/Shared/AppState.h"
@@ -84,6 +85,19 @@ void whenASaveHasStarted(EditorSession& session, std::function<void()> work)
     });
 }
 
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 // The edit document that the last save wrote.
 EditDocument savedDocument(const Screenshot& screenshot)
 {
@@ -131,6 +145,11 @@ bool waitForRender(const EditorSession& session, bool forPreview)
 QImage clipboardImage()
 {
     return QGuiApplication::clipboard()->mimeData()->imageData().value<QImage>();
+}
+
+QByteArray clipboardPng()
+{
+    return QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png"));
 }
 
 // Every test starts from an empty library in the shared store and the test's own home.
@@ -546,6 +565,31 @@ TEST_F(EditorSessionTest, AChangeMadeDuringASaveStaysUnsavedAndIsSavedNext)
     EXPECT_EQ(savedDocument(screenshot), EditDocument(second, BeautifyOptions()));
 }
 
+TEST_F(EditorSessionTest, AutosavesCarryTheLoadedUnknownEntriesAndKeepAnUnchangedBackgroundFile)
+{
+    Screenshot& screenshot = addScreenshot();
+    BeautifyOptions pictureLook = solidLook();
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    LibraryService::saveEdits(screenshot, testImage(64, 48), {rectangle()}, pictureLook);
+    const QString documentPath = EditSideFiles::documentPath(screenshot.id());
+    const QString backgroundPath = EditSideFiles::backgroundPath(screenshot.id());
+    const QByteArray unknown = R"({"kind":"hologram"})";
+    replaceFile(documentPath,
+                contentOf(documentPath).replace(R"("layers":[)", R"("layers":[)" + unknown + ','));
+    EditorSession session(screenshot);
+    session.setAutosaveEnabled(true);
+    // Changed behind the session's back, the files show what its save reads and writes.
+    replaceFile(documentPath, "not read");
+    replaceFile(backgroundPath, "not written");
+
+    session.setLayers({rectangle(), text()});
+    runAutosave(session);
+
+    EXPECT_FALSE(session.isDirty());
+    EXPECT_EQ(EditDocument::decode(contentOf(documentPath)).unknownLayers, std::vector<QByteArray>{unknown});
+    EXPECT_EQ(contentOf(backgroundPath), "not written");
+}
+
 TEST_F(EditorSessionTest, AFailedAutosaveShowsAToastKeepsTheChangesAndTriesAgain)
 {
     Screenshot& screenshot = addScreenshot();
@@ -701,6 +745,20 @@ TEST_F(EditorSessionTest, CopyPutsTheBaseImageOrTheFlattenedEditOnTheClipboard)
     EXPECT_EQ(pixelsOf(clipboardImage()),
               pixelsOf(ImageCompositor::composite(*session.baseImage(), marks, solidLook())));
     EXPECT_TRUE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, CopiesOfferOurOwnPngAndSaveAndCopyOffersTheBytesOfTheFileItWrote)
+{
+    Screenshot& screenshot = addScreenshot();
+    EditorSession session(screenshot);
+    session.setLayers({rectangle()});
+
+    ASSERT_TRUE(session.copy());
+    EXPECT_EQ(clipboardPng(), FileService::encodePNG(clipboardImage()));
+    ASSERT_TRUE(session.saveAndCopy());
+    QFile picture(screenshot.filePath());
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(clipboardPng(), picture.readAll());
 }
 
 TEST_F(EditorSessionTest, WithoutABaseImageNothingIsRenderedCopiedOrSaved)
@@ -877,6 +935,30 @@ TEST_F(EditorSessionTest, TheBackdropRendersOnlyForANewLookThatNeitherCropsNorTu
 
     EXPECT_EQ(backdropChanges.count(), 1);
     EXPECT_EQ(session.backdrop()->cacheKey(), backdrop.cacheKey());
+}
+
+TEST_F(EditorSessionTest, AFailedRenderKeepsTheLastPreviewLogsOneLineAndLaterRendersStillCome)
+{
+    EditorSession session(addScreenshot());
+    session.setTab(Tab::Beautify);
+    session.setBeautify(lookWithPadding(0.1));
+    ASSERT_TRUE(waitForRender(session, true));
+    const qint64 shown = session.preview()->cacheKey();
+    const CapturedMessages messages;
+    session.setPreviewRender([](const QImage&, const QSizeF&, const Layers&, const BeautifyOptions&, double,
+                                bool) -> QImage { throw std::bad_alloc(); });
+
+    session.setBeautify(lookWithPadding(0.2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.lines().isEmpty(); }, 60'000));
+
+    EXPECT_EQ(session.preview()->cacheKey(), shown);
+    ASSERT_EQ(messages.lines().size(), 1);
+    EXPECT_TRUE(messages.lines().front().startsWith(QStringLiteral("Preview render failed")));
+    const QImage marker = testImage(1, 1);
+    session.setPreviewRender([marker](const QImage&, const QSizeF&, const Layers&, const BeautifyOptions&,
+                                      double, bool) { return marker; });
+    session.setBeautify(lookWithPadding(0.3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.preview()->cacheKey() == marker.cacheKey(); }, 60'000));
 }
 
 TEST_F(EditorSessionTest, LoadClearsBothImagesAndRendersTheLoadedLookAgain)

@@ -6,7 +6,6 @@
 #include "Tarnel/Editor/TextRecognizer.h"
 
 #include <QTest>
-#include <QThreadPool>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -48,7 +47,7 @@ public:
     }
 
     // Waits until every recognition asked for so far has run and ended.
-    static void settle() { QThreadPool::globalInstance()->waitForDone(); }
+    void settle() { m_recognizer.waitForRecognitions(); }
 
     // Recognises the image and waits until its words are cached.
     bool cache(const QImage& image)

@@ -1,6 +1,7 @@
 #include "Tarnel/Editor/TextRecognizer.h"
 
 #include "QuilloryCore/Text/TextRecognition.h"
+#include "Support/CapturedMessages.h"
 
 #include <QFont>
 #include <QPainter>
@@ -34,11 +35,7 @@ QImage textImage(const QString& text)
 class Recognitions
 {
 public:
-    ~Recognitions()
-    {
-        release();
-        QThreadPool::globalInstance()->waitForDone();
-    }
+    ~Recognitions() { release(); }
 
     TextRecognizer::Recognize function()
     {
@@ -71,6 +68,9 @@ private:
 class TextRecognizerTest : public ::testing::Test
 {
 protected:
+    // Before the recogniser waits for its recognitions as it goes.
+    void TearDown() override { m_recognitions.release(); }
+
     // Asks for the image's words on behalf of m_receiver; `delivered` gets them when they arrive.
     void ask(const QImage& image, std::optional<Words>& delivered, QObject* receiver = nullptr)
     {
@@ -211,4 +211,43 @@ TEST_F(TextRecognizerTest, DestroyedReceiverGetsNothingWhileTheCacheIsStillWritt
     EXPECT_FALSE(lostFromCache);
     EXPECT_EQ(after->size(), 3u);
     EXPECT_EQ(m_recognitions.count(), 1);
+}
+
+TEST_F(TextRecognizerTest, ARunningRecognitionHoldsNoThreadOfTheGlobalPool)
+{
+    std::optional<Words> foxes;
+    m_recognitions.holdBack(m_foxes);
+
+    ask(m_foxes, foxes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_recognitions.count() == 1; }, 60'000));
+
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    m_recognitions.release();
+    ASSERT_TRUE(arrives(foxes));
+    EXPECT_EQ(foxes->size(), 3u);
+}
+
+TEST(TextRecognizerFailure, AFailedRecognitionGivesNoWordsLogsOneLineAndIsTriedAgain)
+{
+    const CapturedMessages messages;
+    std::atomic<int> runs = 0;
+    TextRecognizer recognizer([&runs](const QImage&, const QSizeF&) -> Words {
+        ++runs;
+        throw std::bad_alloc();
+    });
+    const QImage image = textImage(QStringLiteral("Quick brown foxes"));
+    QObject receiver;
+    std::optional<Words> first, again;
+
+    recognizer.words(image, &receiver, [&](const Words& words) { first = words; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 60'000));
+    recognizer.words(image, &receiver, [&](const Words& words) { again = words; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.has_value(); }, 60'000));
+
+    EXPECT_EQ(first, Words());
+    EXPECT_EQ(again, Words());
+    EXPECT_EQ(recognizer.cachedWords(image), std::nullopt);
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(messages.lines().size(), 2);
+    EXPECT_TRUE(messages.lines().front().startsWith(QStringLiteral("Text recognition failed")));
 }

@@ -348,6 +348,38 @@ TEST_F(LibraryServiceTest, SaveKeepsLayerEntriesThisVersionCannotRead)
     EXPECT_EQ(saved.unknownLayers, std::vector<QByteArray>{unknown});
 }
 
+TEST_F(LibraryServiceTest, ASaveThatKnowsThePreviousEditReadsNoDocumentAndKeepsAnUnchangedBackground)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QString documentPath = EditSideFiles::documentPath(screenshot->id());
+    const QString backgroundPath = EditSideFiles::backgroundPath(screenshot->id());
+    BeautifyOptions pictureLook;
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, pictureLook);
+    const QByteArray unknown = R"({"kind":"hologram"})";
+    writeFile(documentPath,
+              contentOf(documentPath).replace(R"("layers":[)", R"("layers":[)" + unknown + ','));
+    const std::optional<LibraryService::EditState> state = LibraryService::loadEditState(*screenshot);
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->unknownLayers, std::vector<QByteArray>{unknown});
+    // Changed behind the editor's back, the files show what the next save reads and writes.
+    writeFile(documentPath, "not read");
+    writeFile(backgroundPath, "not written");
+    const SavedEdit previous{state->unknownLayers, state->beautify.background.picture()};
+
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, state->beautify, previous);
+
+    EXPECT_EQ(EditDocument::decode(contentOf(documentPath)).unknownLayers, std::vector<QByteArray>{unknown});
+    EXPECT_TRUE(contentOf(documentPath).contains(fileName(backgroundPath).toUtf8()));
+    EXPECT_EQ(contentOf(backgroundPath), "not written");
+
+    BeautifyOptions newPicture = state->beautify;
+    newPicture.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(20, 20)));
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, newPicture, previous);
+
+    EXPECT_EQ(QImage::fromData(contentOf(backgroundPath)).size(), QSize(20, 20));
+}
+
 TEST_F(LibraryServiceTest, SaveWithAnUnencodableImageOrBackgroundThrowsAndWritesNothing)
 {
     Screenshot* screenshot = LibraryService::add(testImage(16, 16));
