@@ -160,7 +160,7 @@ void EditorSession::load()
     setBaseImage(std::move(state.original));
     m_savedLayers = std::move(state.layers);
     m_savedBeautify = std::move(state.beautify);
-    m_unknownLayers = std::move(state.unknownLayers);
+    m_savedFiles = std::move(state.files);
     m_undoStack = {};
     m_undoStack.push(m_savedLayers);
     Q_EMIT undoStackChanged();
@@ -306,13 +306,14 @@ void EditorSession::autosaveNow(bool force, std::function<void()> done)
             if (done)
                 done();
         },
-        savedEdit());
+        m_savedFiles);
     setIsSaving(true);
 }
 
 void EditorSession::backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify, quint64 loads,
                                         const LibraryService::SaveOutcome& outcome)
 {
+    learnSavedFiles(outcome.files);
     if (outcome.error)
         AppState::shared().flash(QStringLiteral("Couldn't save: ") + outcome.error->description());
     else if (outcome.applied && loads == m_loads)
@@ -340,11 +341,12 @@ void EditorSession::setIsSaving(bool saving)
     PropertyChange::set(*this, m_isSaving, saving, &EditorSession::isSavingChanged);
 }
 
-// What the files hold: the loaded document's unknown entries and the background picture of the look
-// last loaded or saved.
-SavedEdit EditorSession::savedEdit() const
+// The later of what a load read and a save wrote is what the files hold, unless a change made
+// elsewhere came after both; the next save finds that out.
+void EditorSession::learnSavedFiles(const std::optional<SavedEdit>& files)
 {
-    return {m_unknownLayers, m_savedBeautify.background.picture()};
+    if (files && (!m_savedFiles || files->change > m_savedFiles->change))
+        m_savedFiles = files;
 }
 
 void EditorSession::markSaved(const Layers& layers, const BeautifyOptions& beautify)
@@ -412,9 +414,11 @@ QByteArray EditorSession::saveImage(const QImage& image)
 {
     if (!m_screenshot)
         return {};
-    QByteArray png = LibraryService::saveEdits(*m_screenshot, image, m_layers, m_beautify, savedEdit());
+    LibraryService::WrittenEdit written =
+        LibraryService::saveEdits(*m_screenshot, image, m_layers, m_beautify, m_savedFiles);
+    learnSavedFiles(written.files);
     markSaved(m_layers, m_beautify);
-    return png;
+    return std::move(written.picturePng);
 }
 
 // With PNG bytes of our own encoder, made at once here or given by the save that wrote them: when

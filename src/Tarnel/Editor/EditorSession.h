@@ -34,6 +34,7 @@
 #include "QuilloryCore/RawEnum.h"
 #include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/SavedEdit.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -225,14 +226,14 @@ private:
     // Starts a background save of the unsaved changes; `done` runs when it has ended, or at once
     // when there is nothing to save. Without `force`, an open text field or a drag holds it back.
     void autosaveNow(bool force, std::function<void()> done = {});
-    // A save started before the latest load() wrote a document that has gone (a revert, an edit
-    // saved elsewhere): it leaves the baseline alone.
+    // A save that was not applied, or began before the latest load(), leaves the baseline alone:
+    // what it wrote has gone (a revert, a deletion, an edit saved elsewhere).
     void backgroundSaveEnded(const Layers& layers, const BeautifyOptions& beautify, quint64 loads,
                              const LibraryService::SaveOutcome& outcome);
     void setIsSaving(bool saving);
     void runWaitingFlushes();
     void markSaved(const Layers& layers, const BeautifyOptions& beautify);
-    SavedEdit savedEdit() const;
+    void learnSavedFiles(const std::optional<SavedEdit>& files);
     // Returns the PNG it wrote.
     QByteArray saveImage(const QImage& image);
     void offerOnClipboard(const QImage& image, QByteArray png = {});
@@ -274,8 +275,9 @@ private:
     // The baseline of isDirty.
     Layers m_savedLayers;
     BeautifyOptions m_savedBeautify;
-    // The loaded document's layer entries this version cannot read, carried into every save.
-    std::vector<QByteArray> m_unknownLayers;
+    // What the edit files hold, as the last load read them or a save wrote them: the next save
+    // carries their unknown layer entries over and keeps an unchanged background file.
+    std::optional<SavedEdit> m_savedFiles;
 };
 
 QUILLORY_RAW_ENUM(EditorSession::InspectorTab, std::pair{EditorSession::InspectorTab::Annotate, "Annotate"},

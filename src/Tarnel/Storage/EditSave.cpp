@@ -41,30 +41,35 @@ std::vector<QByteArray> unknownLayersToKeep(const QUuid& id)
     }
 }
 
-QByteArray encodedDocument(const EditSave& save, const std::optional<QString>& backgroundFile)
+// The background picture file, as it must be after the save: `kept` when the file holds the
+// look's picture already, else the file staged to be written, if any.
+struct BackgroundFile
 {
-    EditDocument document(save.layers, save.beautify, backgroundFile);
-    document.unknownLayers =
-        save.previous ? save.previous->unknownLayers : unknownLayersToKeep(save.ticket.id);
-    return document.encoded();
-}
+    bool kept = false;
+    std::optional<StagedFile> staged;
 
-// The background picture staged to be written, if it needs writing: a kept file is written again
-// only when another save has removed it meanwhile.
-std::optional<StagedFile> stagedBackground(const EditSave& save, const QString& path,
-                                           const std::optional<QByteArray>& backgroundPng)
+    bool exists() const { return kept || staged; }
+};
+
+BackgroundFile backgroundFile(const EditSave& save, const SavedEdit* known, const QString& path,
+                              const std::optional<QByteArray>& backgroundPng)
 {
     std::optional<QByteArray> png = backgroundPng;
-    if (save.keepsBackground() && !QFileInfo::exists(path))
+    if (save.mayKeepBackground()) {
+        // Another save, a revert or a deletion may have replaced or removed the file the caller knew.
+        if (known && QFileInfo::exists(path))
+            return {true, std::nullopt};
         png = FileService::encodePNG(*save.beautify.background.picture());
-    if (!png)
-        return std::nullopt;
-    return StagedFile(path, *png);
+    }
+    BackgroundFile file;
+    if (png)
+        file.staged.emplace(path, *png);
+    return file;
 }
 
 } // namespace
 
-bool EditSave::keepsBackground() const
+bool EditSave::mayKeepBackground() const
 {
     const std::shared_ptr<const QImage> picture = beautify.background.picture();
     return picture && previous && picture == previous->background;
@@ -73,7 +78,7 @@ bool EditSave::keepsBackground() const
 std::optional<QByteArray> EditSave::encodedBackground() const
 {
     const std::shared_ptr<const QImage> picture = beautify.background.picture();
-    return picture && !keepsBackground() ? FileService::encodePNG(*picture) : std::nullopt;
+    return picture && !mayKeepBackground() ? FileService::encodePNG(*picture) : std::nullopt;
 }
 
 std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
@@ -81,33 +86,38 @@ std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
 {
     const QString backgroundPath = EditSideFiles::backgroundPath(ticket.id);
     QString backup;
-    const std::optional<quint64> change =
-        EditSaveGate::shared().writeIfCurrent(ticket, [&](std::optional<QString>& keptOriginal) {
+    SavedEdit files;
+    const std::optional<quint64> change = EditSaveGate::shared().writeIfCurrent(
+        ticket, [&](std::optional<QString>& keptOriginal, quint64 latestChange) {
+            const SavedEdit* known = previous && previous->change == latestChange ? &*previous : nullptr;
             FileOperations::createFolder(EditSideFiles::folder());
             // Every file is written in full before the first of them gets its name, so that a full
             // disk leaves them all as they were.
             std::optional<StagedFile> originalCopy;
             backup = keepOriginal(*this, keptOriginal, originalCopy);
-            std::optional<StagedFile> background = stagedBackground(*this, backgroundPath, backgroundPng);
-            const bool hasBackground = background || keepsBackground();
-            StagedFile document(
-                EditSideFiles::documentPath(ticket.id),
-                encodedDocument(*this, hasBackground ? std::optional(QFileInfo(backgroundPath).fileName())
-                                                     : std::nullopt));
+            BackgroundFile background = backgroundFile(*this, known, backgroundPath, backgroundPng);
+            files.unknownLayers = known ? known->unknownLayers : unknownLayersToKeep(ticket.id);
+            files.background = background.exists() ? beautify.background.picture() : nullptr;
+            EditDocument document(layers, beautify,
+                                  background.exists() ? std::optional(QFileInfo(backgroundPath).fileName())
+                                                      : std::nullopt);
+            document.unknownLayers = files.unknownLayers;
+            StagedFile documentFile(EditSideFiles::documentPath(ticket.id), document.encoded());
             StagedFile picture(picturePath, picturePng);
 
             if (originalCopy) {
                 originalCopy->commit();
                 keptOriginal = backup;
             }
-            if (background)
-                background->commit();
-            else if (!hasBackground)
+            if (background.staged)
+                background.staged->commit();
+            else if (!background.kept)
                 EditSideFiles::removeFile(backgroundPath);
-            document.commit();
+            documentFile.commit();
             picture.commit();
         });
     if (!change)
         return std::nullopt;
-    return Written{backup, *change};
+    files.change = *change;
+    return Written{backup, std::move(files)};
 }

@@ -25,8 +25,8 @@ struct EditSave
     {
         // The kept original.
         QString backupPath;
-        // The gate's number of the change.
-        quint64 change = 0;
+        // What the files hold now, for the next save, with the gate's number of this change.
+        SavedEdit files;
     };
 
     EditSaveGate::Ticket ticket;
@@ -35,21 +35,22 @@ struct EditSave
     std::optional<QString> existingBackup;
     std::vector<AnyAnnotationLayer> layers;
     BeautifyOptions beautify;
-    // What the caller knows of the edit this save replaces; without it the replaced document is read
-    // for its unknown entries and the background picture is written anew.
+    // What the caller knows of the files this save replaces. Without it, or when the files have
+    // changed since, the replaced document is read for its unknown entries and the background
+    // picture is written anew.
     std::optional<SavedEdit> previous;
 
-    // The look's background picture is the one whose file is on disk already.
-    bool keepsBackground() const;
-    // The PNG of the look's background picture; nothing when the look has none, keeps its file, or
-    // the picture cannot be encoded.
+    // The look's background picture is the one the caller knows to be on disk, so its file may stay.
+    bool mayKeepBackground() const;
+    // The PNG of the look's background picture; nothing when the look has none, may keep its file,
+    // or the picture cannot be encoded.
     std::optional<QByteArray> encodedBackground() const;
 
     // Writes the side files and then the picture, through the gate; nothing when the ticket went
     // stale (a revert or deletion came first) and nothing was written. `backgroundPng` replaces the
-    // background side file; without it a kept background file stays (written afresh should another
-    // save have removed it) and any other is removed. Throws QuilloryError at the first step that
-    // fails.
+    // background side file; without it a background file known to hold the look's picture stays
+    // (encoded here after all when the files are not as the caller knew them) and any other is
+    // removed. Throws QuilloryError at the first step that fails.
     std::optional<Written> write(const QByteArray& picturePng,
                                  const std::optional<QByteArray>& backgroundPng) const;
 };

@@ -12,22 +12,32 @@ EditSaveGate::Ticket EditSaveGate::ticket(const QUuid& id)
     return {id, m_entries.value(id).generation};
 }
 
-std::optional<quint64>
-EditSaveGate::writeIfCurrent(const Ticket& ticket,
-                             const std::function<void(std::optional<QString>& keptOriginal)>& write)
+std::optional<quint64> EditSaveGate::writeIfCurrent(
+    const Ticket& ticket,
+    const std::function<void(std::optional<QString>& keptOriginal, quint64 latestChange)>& write)
 {
     const std::lock_guard lock(m_mutex);
     Entry& entry = m_entries[ticket.id];
     if (entry.retired || entry.generation != ticket.generation)
         return std::nullopt;
-    write(entry.keptOriginal);
+    try {
+        write(entry.keptOriginal, entry.changes);
+    } catch (...) {
+        ++entry.changes;
+        throw;
+    }
     return ++entry.changes;
 }
 
 bool EditSaveGate::isLatestChange(const QUuid& id, quint64 change) const
 {
+    return latestChange(id) == change;
+}
+
+quint64 EditSaveGate::latestChange(const QUuid& id) const
+{
     const std::lock_guard lock(m_mutex);
-    return m_entries.value(id).changes == change;
+    return m_entries.value(id).changes;
 }
 
 void EditSaveGate::invalidate(const QUuid& id, const std::function<void()>& work)

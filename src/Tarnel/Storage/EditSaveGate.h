@@ -13,6 +13,9 @@
 // Each write, revert and deletion is a change of its screenshot's files with a number. A background
 // save's result reaches the record later, on the GUI thread, and is applied only while its change
 // is the latest, so the record never describes a picture that another save or a revert has replaced.
+// A write that fails counts as a change too, since it may have replaced some of the files. What an
+// editor knows of the files (read at its load, or written by its own save) holds while the number
+// it was learnt at is still the latest.
 //
 // The gate also remembers whose original a save has kept during this run. The record learns it only
 // when that save's result arrives, and a save prepared before then must not take the already-edited
@@ -40,12 +43,16 @@ public:
 
     // Runs `write` under the lock when the ticket is current, and returns the number of the change
     // it made; nothing when the ticket is stale and `write` did not run. `write` gets the path of
-    // the original that a save of this run kept, if any, and sets it when it keeps one.
-    std::optional<quint64>
-    writeIfCurrent(const Ticket& ticket,
-                   const std::function<void(std::optional<QString>& keptOriginal)>& write);
+    // the original that a save of this run kept, if any, and sets it when it keeps one; and the
+    // number of the latest change before its own.
+    std::optional<quint64> writeIfCurrent(
+        const Ticket& ticket,
+        const std::function<void(std::optional<QString>& keptOriginal, quint64 latestChange)>& write);
     // Whether no write, revert or deletion of the screenshot came after that change.
     bool isLatestChange(const QUuid& id, quint64 change) const;
+    // The number of the screenshot's latest change (0 before any in this run), taken before its
+    // files are read.
+    quint64 latestChange(const QUuid& id) const;
 
     // Runs `work` under the lock, then makes the screenshot's tickets stale and forgets its kept
     // original: for a revert. When `work` throws, nothing changes.

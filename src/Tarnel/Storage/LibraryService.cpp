@@ -119,7 +119,7 @@ struct BackgroundSave
             std::optional<SaveResult> result = renderAndWrite();
             onGuiThread([job = *this, result = std::move(result)] { job.finish(result); });
         } catch (const QuilloryError& error) {
-            onGuiThread([job = *this, error] { job.complete({false, error}); });
+            onGuiThread([job = *this, error] { job.complete({false, error, std::nullopt}); });
         }
     }
 
@@ -141,9 +141,11 @@ struct BackgroundSave
     void finish(const std::optional<SaveResult>& result) const
     {
         LibraryService::SaveOutcome outcome;
+        if (result)
+            outcome.files = result->written.files;
         try {
             if (result && screenshot &&
-                EditSaveGate::shared().isLatestChange(save.ticket.id, result->written.change)) {
+                EditSaveGate::shared().isLatestChange(save.ticket.id, result->written.files.change)) {
                 apply(*result);
                 outcome.applied = true;
             }
@@ -241,6 +243,7 @@ void LibraryService::toggleFavorite(Screenshot& screenshot)
 
 std::optional<LibraryService::EditState> LibraryService::loadEditState(const Screenshot& screenshot)
 {
+    const quint64 change = EditSaveGate::shared().latestChange(screenshot.id());
     const std::optional<QString> originalPath = keptOriginal(screenshot);
     std::optional<QImage> original = originalPath ? ImageFileReader::read(*originalPath) : std::nullopt;
     const std::optional<QByteArray> document = EditSideFiles::readDocument(screenshot.id());
@@ -248,34 +251,35 @@ std::optional<LibraryService::EditState> LibraryService::loadEditState(const Scr
         return std::nullopt;
     try {
         EditDocument edit = EditDocument::decode(*document);
-        return EditState{std::move(*original), edit.annotationLayers(),
-                         edit.beautifyOptions(readBackground(screenshot.id())),
-                         std::move(edit.unknownLayers)};
+        BeautifyOptions beautify = edit.beautifyOptions(readBackground(screenshot.id()));
+        SavedEdit files{std::move(edit.unknownLayers), beautify.background.picture(), change};
+        return EditState{std::move(*original), edit.annotationLayers(), std::move(beautify),
+                         std::move(files)};
     } catch (const QuilloryError&) {
         return std::nullopt;
     }
 }
 
-QByteArray LibraryService::saveEdits(Screenshot& screenshot, const QImage& image,
-                                     const std::vector<AnyAnnotationLayer>& layers,
-                                     const BeautifyOptions& beautify,
-                                     const std::optional<SavedEdit>& previous)
+LibraryService::WrittenEdit LibraryService::saveEdits(Screenshot& screenshot, const QImage& image,
+                                                      const std::vector<AnyAnnotationLayer>& layers,
+                                                      const BeautifyOptions& beautify,
+                                                      const std::optional<SavedEdit>& previous)
 {
     const EditSave save = prepareSave(screenshot, layers, beautify, previous);
     const std::optional<QByteArray> background = save.encodedBackground();
-    if (beautify.background.kind() == BeautifyBackground::Kind::Image && !save.keepsBackground() &&
+    if (beautify.background.kind() == BeautifyBackground::Kind::Image && !save.mayKeepBackground() &&
         !background)
         throw FileService::FileServiceError::encodingFailed();
     const QByteArray picture = encodedPicture(image);
     const std::optional<EditSave::Written> written = save.write(picture, background);
     if (!written)
-        return picture;
+        return {picture, std::nullopt};
     if (screenshot.originalBackupPath() != written->backupPath)
         screenshot.setOriginalBackupPath(written->backupPath);
     PictureUpdate::of(image).applyTo(screenshot);
     screenshot.setEditedAt(QDateTime::currentDateTimeUtc());
     mainContext().save();
-    return picture;
+    return {picture, written->files};
 }
 
 void LibraryService::saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSizeF& size,

@@ -65,8 +65,8 @@ struct EditState
     std::vector<AnyAnnotationLayer> layers;
     // With its own background picture restored.
     BeautifyOptions beautify;
-    // The document's layer entries this version cannot read, for the next save to carry over.
-    std::vector<QByteArray> unknownLayers;
+    // What the files held as they were read, for the next save.
+    std::optional<SavedEdit> files;
 };
 
 // The kept original, layers and look of an edited screenshot; nothing when it was never edited or
@@ -78,13 +78,20 @@ std::optional<EditState> loadEditState(const Screenshot& screenshot);
 // saved edit, writes the background picture and the edit document, then the image over the picture
 // file, and updates and saves the record. Throws QuilloryError (FileServiceError when the image or
 // the look's background picture cannot be encoded, and then writes nothing); the picture file is
-// either fully old or fully new. A deleted screenshot gets nothing written. Returns the image's PNG,
-// the bytes of the picture file, so that a copy to the clipboard need not encode it again. Without
-// `previous`, the replaced document is read for its unknown entries and the background picture is
-// written anew.
-QByteArray saveEdits(Screenshot& screenshot, const QImage& image,
-                     const std::vector<AnyAnnotationLayer>& layers, const BeautifyOptions& beautify,
-                     const std::optional<SavedEdit>& previous = std::nullopt);
+// either fully old or fully new. A deleted screenshot gets nothing written. Without `previous`, or
+// when the files have changed since it was learnt, the replaced document is read for its unknown
+// entries and the background picture is written anew.
+struct WrittenEdit
+{
+    // The image's PNG, the bytes of the picture file, so that a copy to the clipboard need not
+    // encode it again.
+    QByteArray picturePng;
+    // What the files hold now; nothing when nothing was written.
+    std::optional<SavedEdit> files;
+};
+WrittenEdit saveEdits(Screenshot& screenshot, const QImage& image,
+                      const std::vector<AnyAnnotationLayer>& layers, const BeautifyOptions& beautify,
+                      const std::optional<SavedEdit>& previous = std::nullopt);
 
 // How a background save ended.
 struct SaveOutcome
@@ -94,6 +101,8 @@ struct SaveOutcome
     bool applied = false;
     // Why it failed.
     std::optional<QuilloryError> error;
+    // What the files hold now, when this save wrote them (even if another change came since).
+    std::optional<SavedEdit> files;
 };
 
 // Runs on the GUI thread once a background save has ended. May be empty; copies of it are released

@@ -590,6 +590,28 @@ TEST_F(EditorSessionTest, AutosavesCarryTheLoadedUnknownEntriesAndKeepAnUnchange
     EXPECT_EQ(contentOf(backgroundPath), "not written");
 }
 
+TEST_F(EditorSessionTest, ASaveAfterAnotherSessionsSaveWritesItsOwnBackgroundPicture)
+{
+    Screenshot& screenshot = addScreenshot();
+    BeautifyOptions pictureLook = solidLook();
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    LibraryService::saveEdits(screenshot, testImage(64, 48), {rectangle()}, pictureLook);
+    EditorSession first(screenshot);
+    EditorSession second(screenshot);
+    BeautifyOptions otherLook = second.beautify();
+    otherLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(20, 20)));
+    second.setBeautify(otherLook);
+    second.save();
+
+    first.setLayers({rectangle(), text()});
+    first.save();
+
+    EXPECT_EQ(savedDocument(screenshot).layers, EditDocument(first.layers(), first.beautify()).layers);
+    const EditorSession reloaded(screenshot);
+    ASSERT_TRUE(reloaded.beautify().background.picture());
+    EXPECT_EQ(reloaded.beautify().background.picture()->size(), QSize(30, 10));
+}
+
 TEST_F(EditorSessionTest, AFailedAutosaveShowsAToastKeepsTheChangesAndTriesAgain)
 {
     Screenshot& screenshot = addScreenshot();

@@ -16,7 +16,7 @@ WriteOutcome write(EditSaveGate& gate, const EditSaveGate::Ticket& ticket,
                    const std::optional<QString>& keep = std::nullopt)
 {
     WriteOutcome outcome;
-    outcome.change = gate.writeIfCurrent(ticket, [&](std::optional<QString>& keptOriginal) {
+    outcome.change = gate.writeIfCurrent(ticket, [&](std::optional<QString>& keptOriginal, quint64) {
         outcome.keptOriginal = keptOriginal;
         if (keep)
             keptOriginal = keep;
@@ -87,4 +87,21 @@ TEST(EditSaveGate, OnlyTheLatestChangeOfAScreenshotCounts)
     EXPECT_TRUE(gate.isLatestChange(id, second));
     gate.invalidate(id, [] {});
     EXPECT_FALSE(gate.isLatestChange(id, second));
+}
+
+TEST(EditSaveGate, AFailedWriteCountsAsAChangeAndWritesSeeTheLatestBeforeTheirOwn)
+{
+    EditSaveGate gate;
+    const QUuid id = QUuid::createUuid();
+    const quint64 first = *write(gate, gate.ticket(id)).change;
+    EXPECT_EQ(gate.latestChange(id), first);
+
+    EXPECT_ANY_THROW(gate.writeIfCurrent(
+        gate.ticket(id), [](std::optional<QString>&, quint64) { throw std::runtime_error("disk full"); }));
+    EXPECT_FALSE(gate.isLatestChange(id, first)) << "a failed write may have replaced some files";
+    std::optional<quint64> seen;
+    const std::optional<quint64> next =
+        gate.writeIfCurrent(gate.ticket(id), [&](std::optional<QString>&, quint64 latest) { seen = latest; });
+    EXPECT_EQ(seen, gate.latestChange(id) - 1);
+    EXPECT_EQ(next, gate.latestChange(id));
 }

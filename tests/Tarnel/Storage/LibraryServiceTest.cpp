@@ -13,8 +13,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFuture>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,8 +23,8 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -360,24 +360,48 @@ TEST_F(LibraryServiceTest, ASaveThatKnowsThePreviousEditReadsNoDocumentAndKeepsA
     writeFile(documentPath,
               contentOf(documentPath).replace(R"("layers":[)", R"("layers":[)" + unknown + ','));
     const std::optional<LibraryService::EditState> state = LibraryService::loadEditState(*screenshot);
-    ASSERT_TRUE(state);
-    ASSERT_EQ(state->unknownLayers, std::vector<QByteArray>{unknown});
+    ASSERT_TRUE(state && state->files);
+    ASSERT_EQ(state->files->unknownLayers, std::vector<QByteArray>{unknown});
     // Changed behind the editor's back, the files show what the next save reads and writes.
     writeFile(documentPath, "not read");
     writeFile(backgroundPath, "not written");
-    const SavedEdit previous{state->unknownLayers, state->beautify.background.picture()};
 
-    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, state->beautify, previous);
+    const LibraryService::WrittenEdit written = LibraryService::saveEdits(
+        *screenshot, testImage(16, 16), {rectangle()}, state->beautify, state->files);
 
     EXPECT_EQ(EditDocument::decode(contentOf(documentPath)).unknownLayers, std::vector<QByteArray>{unknown});
     EXPECT_TRUE(contentOf(documentPath).contains(fileName(backgroundPath).toUtf8()));
     EXPECT_EQ(contentOf(backgroundPath), "not written");
+    EXPECT_EQ(written.picturePng, contentOf(screenshot->filePath()));
 
     BeautifyOptions newPicture = state->beautify;
     newPicture.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(20, 20)));
-    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, newPicture, previous);
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, newPicture, written.files);
 
     EXPECT_EQ(QImage::fromData(contentOf(backgroundPath)).size(), QSize(20, 20));
+}
+
+TEST_F(LibraryServiceTest, ASaveWhoseKnowledgeAnotherSaveOutdatedReadsTheDocumentAndWritesTheBackground)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QString documentPath = EditSideFiles::documentPath(screenshot->id());
+    const QString backgroundPath = EditSideFiles::backgroundPath(screenshot->id());
+    BeautifyOptions pictureLook;
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, pictureLook);
+    const std::optional<LibraryService::EditState> state = LibraryService::loadEditState(*screenshot);
+    ASSERT_TRUE(state && state->files);
+    // Another editor of the same screenshot saves its own picture, and a newer version its entries.
+    BeautifyOptions otherLook = state->beautify;
+    otherLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(20, 20)));
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {}, otherLook);
+    const QByteArray unknown = R"({"kind":"hologram"})";
+    writeFile(documentPath, contentOf(documentPath).replace(R"("layers":[)", R"("layers":[)" + unknown));
+
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, state->beautify, state->files);
+
+    EXPECT_EQ(QImage::fromData(contentOf(backgroundPath)).size(), QSize(30, 10));
+    EXPECT_EQ(EditDocument::decode(contentOf(documentPath)).unknownLayers, std::vector<QByteArray>{unknown});
 }
 
 TEST_F(LibraryServiceTest, SaveWithAnUnencodableImageOrBackgroundThrowsAndWritesNothing)
@@ -672,7 +696,8 @@ TEST_F(LibraryServiceTest, SavesAndRevertsOnAFullDiskOrWithAFailingSyncChangeNot
         const char* reason;
     };
     const Fault faults[] = {
-        {"disk full after 1000 bytes", [](InjectedFaults& f) { f.fillDiskAfter(1000); }, "No space left on device"},
+        {"disk full after 1000 bytes", [](InjectedFaults& f) { f.fillDiskAfter(1000); },
+         "No space left on device"},
         {"sync fails", [](InjectedFaults& f) { f.failFileSyncs(EIO); }, "Input/output error"},
     };
     struct Operation
@@ -690,10 +715,12 @@ TEST_F(LibraryServiceTest, SavesAndRevertsOnAFullDiskOrWithAFailingSyncChangeNot
         return std::nullopt;
     };
     const auto saveEdits = [&](Screenshot& screenshot) {
-        return thrown([&] { LibraryService::saveEdits(screenshot, testImage(300, 200), {rectangle()}, solidLook()); });
+        return thrown(
+            [&] { LibraryService::saveEdits(screenshot, testImage(300, 200), {rectangle()}, solidLook()); });
     };
     const auto saveInBackground = [](Screenshot& screenshot) {
-        const auto save = startBackgroundSave(screenshot, testImage(300, 200), QSizeF(300, 200), {rectangle()}, {});
+        const auto save =
+            startBackgroundSave(screenshot, testImage(300, 200), QSizeF(300, 200), {rectangle()}, {});
         waitFor({save});
         return save->error;
     };
@@ -766,8 +793,8 @@ TEST(LibraryServiceAfterAKill, FirstSaveKilledBeforeTheRecordWasSavedLosesNeithe
     }
 
     const QTemporaryDir home;
-    const ChildRun killed = runCurrentTestInChild(
-        {{"QUILLORY_TEST_HOME", home.path()}, {"QUILLORY_TEST_STEP", "killed save"}});
+    const ChildRun killed =
+        runCurrentTestInChild({{"QUILLORY_TEST_HOME", home.path()}, {"QUILLORY_TEST_STEP", "killed save"}});
     ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
     const ChildRun next =
         runCurrentTestInChild({{"QUILLORY_TEST_HOME", home.path()}, {"QUILLORY_TEST_STEP", "next save"}});
