@@ -2,21 +2,27 @@
 
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/Platform/XdgLoginItem.h"
+#include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Settings/SettingsView.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow()
+SettingsWindow::SettingsWindow(LoginItem& loginItem, AppUpdater& updater)
 {
+    setWindowTitle(QStringLiteral("Quillory"));
+    setFixedSize(fixedSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(QMargins());
-    layout->addWidget(new SettingsView);
+    layout->addWidget(new SettingsView(loginItem, updater));
 }
 
 void openSettingsWindow()
 {
+    static XdgLoginItem loginItem(QCoreApplication::applicationFilePath());
     // Never deleted: closing only hides it.
-    static SettingsWindow* const window = new SettingsWindow;
+    static SettingsWindow* const window = new SettingsWindow(loginItem, AppUpdater::shared());
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Regular);
     WindowActivation::shared().bringForward(*window);
 }

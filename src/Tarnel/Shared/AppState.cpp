@@ -2,7 +2,7 @@
 
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
-#include "Tarnel/Shared/BoolSetting.h"
+#include "Tarnel/Shared/CaptureSettings.h"
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreview.h"
 #include "Tarnel/Storage/ClipboardService.h"
@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSettings>
 #include <QThread>
 #include <chrono>
 
@@ -21,22 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto toastDuration = 2500ms;
-
-struct CaptureSettings
-{
-    bool autoCopy;
-    bool showQuickPreview;
-    bool openEditor;
-};
-
-// Read at every capture, before the image is stored.
-CaptureSettings readCaptureSettings()
-{
-    return {.autoCopy = boolSetting(QStringLiteral("autoCopy"), true),
-            .showQuickPreview = boolSetting(QStringLiteral("showQuickPreview"), true),
-            // A plain Boolean reading: missing is off.
-            .openEditor = QSettings().value(QStringLiteral("openEditorAfterCapture")).toBool()};
-}
 
 // The picture file was just written as PNG: the clipboard offers those bytes instead of encoding
 // the image again. A file that cannot be read back leaves the encoding to the clipboard.
@@ -140,7 +123,7 @@ void AppState::didCapture(const QImage& image, QScreen* screen)
         copyCapture(image, *screenshot);
     const QString caption = settings.autoCopy ? QStringLiteral("Saved and copied to clipboard")
                                               : QStringLiteral("Saved to library");
-    if (settings.openEditor)
+    if (settings.openEditorAfterCapture)
         QuickEditor::shared().open(*screenshot);
     else if (settings.showQuickPreview)
         QuickPreview::shared().show(*screenshot, image, screen, caption);
