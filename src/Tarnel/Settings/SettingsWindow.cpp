@@ -1,6 +1,7 @@
 #include "SettingsWindow.h"
 
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Platform/XdgLoginItem.h"
 #include "Tarnel/Settings/AppUpdater.h"
@@ -24,5 +25,5 @@ void openSettingsWindow()
     // Never deleted: closing only hides it.
     static SettingsWindow* const window = new SettingsWindow(loginItem, AppUpdater::shared());
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Regular);
-    WindowActivation::shared().bringForward(*window);
+    Backends::windowActivation().bringForward(*window);
 }
