@@ -3,11 +3,9 @@
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/WindowActivation.h"
-#include "Tarnel/Platform/XdgLoginItem.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Settings/SettingsView.h"
 
-#include <QCoreApplication>
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(LoginItem& loginItem, AppUpdater& updater)
@@ -21,9 +19,8 @@ SettingsWindow::SettingsWindow(LoginItem& loginItem, AppUpdater& updater)
 
 void openSettingsWindow()
 {
-    static XdgLoginItem loginItem(QCoreApplication::applicationFilePath());
     // Never deleted: closing only hides it.
-    static SettingsWindow* const window = new SettingsWindow(loginItem, AppUpdater::shared());
+    static SettingsWindow* const window = new SettingsWindow(Backends::loginItem(), AppUpdater::shared());
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Regular);
     Backends::windowActivation().bringForward(*window);
 }
