@@ -31,7 +31,7 @@ inline bool fits(QSize size)
 
 // What a decoder may hold at once: four bytes for each pixel of the budget, its own buffers
 // included, so that a picture that needs much more than its pixels cannot take twice the budget.
-inline constexpr qint64 maxDecoderBytes = maxPixels * 4;
+inline constexpr qint64 maxDecoderBytes = Platform::maxBitmapPixels * 4;
 
 // The decoded picture at four bytes a pixel and what the decoder holds besides.
 inline bool fitsDecoder(QSize size, qint64 decoderBytes)
