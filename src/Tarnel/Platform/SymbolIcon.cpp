@@ -30,6 +30,7 @@ constexpr std::array entries = {
     Entry{"aspectratio", nullptr, SymbolDrawings::aspectRatio},
     Entry{"arrow.up.and.down.and.arrow.left.and.right", "transform-move", nullptr},
     Entry{"arrow.up.left.and.arrow.down.right", nullptr, SymbolDrawings::diagonalArrowsOut},
+    Entry{"arrow.up.right", nullptr, SymbolDrawings::arrowUpRight},
     Entry{"button.roundedtop.horizontal", nullptr, SymbolDrawings::buttonRoundedTop},
     Entry{"camera.viewfinder", "camera-photo", nullptr},
     Entry{"checkmark.circle.fill", "emblem-success", nullptr},
@@ -37,7 +38,10 @@ constexpr std::array entries = {
     Entry{"crop", "image-crop-symbolic", nullptr},
     Entry{"crop.rotate", "transform-crop-and-resize", nullptr},
     Entry{"doc.on.doc", "edit-copy", nullptr},
+    Entry{"doc.text", nullptr, SymbolDrawings::documentWithText},
+    Entry{"envelope", "mail-message", nullptr},
     Entry{"exclamationmark.triangle.fill", "dialog-warning", nullptr},
+    Entry{"hand.raised", nullptr, SymbolDrawings::raisedHand},
     Entry{"macwindow", "window", nullptr},
     Entry{"paintpalette", nullptr, SymbolDrawings::paintPalette},
     Entry{"pencil.and.outline", "document-edit", nullptr},
@@ -46,6 +50,7 @@ constexpr std::array entries = {
     Entry{"rotate.left", "object-rotate-left", nullptr},
     Entry{"rotate.right", "object-rotate-right", nullptr},
     Entry{"square.grid.2x2", "view-grid-symbolic", nullptr},
+    Entry{"star", nullptr, SymbolDrawings::star},
     Entry{"wand.and.stars", "special-effects-symbolic", nullptr},
 };
 

@@ -15,6 +15,7 @@ constexpr const char* themeSymbols[] = {
     "crop",
     "crop.rotate",
     "doc.on.doc",
+    "envelope",
     "exclamationmark.triangle.fill",
     "macwindow",
     "pencil.and.outline",
@@ -29,9 +30,13 @@ constexpr const char* themeSymbols[] = {
 constexpr const char* drawnSymbols[] = {
     "aspectratio",
     "arrow.up.left.and.arrow.down.right",
+    "arrow.up.right",
     "button.roundedtop.horizontal",
     "circle.lefthalf.filled",
+    "doc.text",
+    "hand.raised",
     "paintpalette",
+    "star",
 };
 
 QImage rendered(const QIcon& icon, int side, qreal scale = 1)
