@@ -2,6 +2,8 @@
 
 #include "XdgDesktopServices.h"
 
+#include <QDBusConnection>
+
 namespace {
 
 DesktopServices* installed = nullptr;
@@ -10,7 +12,7 @@ DesktopServices* installed = nullptr;
 
 DesktopServices& DesktopServices::shared()
 {
-    static XdgDesktopServices desktop;
+    static XdgDesktopServices desktop(QDBusConnection::sessionBus());
     return installed ? *installed : desktop;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the desktop does for the application with things outside it: opening a link (a web page, a
-// mail link) in the program the user chose for it. Tests install a fake so that nothing opens.
-// GUI thread only.
+// mail link) in the program the user chose for it, and showing files in the file manager. Tests
+// install a fake so that nothing opens. GUI thread only.
+
+#include <QStringList>
 
 class QUrl;
 
@@ -18,4 +20,7 @@ public:
 
     // Hands the link to its program; false when the desktop has none for it or could not start it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Shows the files (absolute paths, one or several) selected in the file manager, or at least
+    // the first one's folder. Whether the files exist is not checked; nothing is reported.
+    virtual void revealFiles(const QStringList& paths) = 0;
 };
