@@ -1,0 +1,115 @@
+#include "ThumbnailCache.h"
+
+#include "Tarnel/Storage/Screenshot.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QThread>
+#include <QtCore/qhashfunctions.h>
+
+namespace {
+
+constexpr int decoderThreads = 2;
+
+// Decodes straight to the size shown: JPEG decoders scale while decoding, which is far cheaper than
+// decoding the full thumbnail and scaling it afterwards. A null image when the bytes do not decode.
+QImage decode(const QByteArray& bytes, QSize box, ThumbnailCache::Fit fit)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isEmpty() || box.isEmpty())
+        return QImage();
+    const Qt::AspectRatioMode mode =
+        fit == ThumbnailCache::Fit::Inside ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
+    const QSize scaled = size.scaled(box, mode).expandedTo(QSize(1, 1));
+    reader.setScaledSize(scaled);
+    if (fit == ThumbnailCache::Fit::Fill) {
+        const QSize shown = box.boundedTo(scaled);
+        const QPoint corner((scaled.width() - shown.width()) / 2, (scaled.height() - shown.height()) / 2);
+        reader.setScaledClipRect(QRect(corner, shown));
+    }
+    return reader.read();
+}
+
+qsizetype costOf(const QPixmap& pixmap)
+{
+    return qMax<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * 4);
+}
+
+} // namespace
+
+size_t qHash(const ThumbnailCache::Key& key, size_t seed)
+{
+    return qHashMulti(seed, key.screenshot, key.box.width(), key.box.height(), int(key.fit));
+}
+
+ThumbnailCache& ThumbnailCache::shared()
+{
+    Q_ASSERT(qApp && QThread::currentThread() == qApp->thread());
+    static ThumbnailCache* const cache = new ThumbnailCache;
+    return *cache;
+}
+
+ThumbnailCache::ThumbnailCache(qint64 maximumBytes, QObject* parent)
+    : QObject(parent), m_pixmaps(qsizetype(maximumBytes))
+{
+    m_decoders.setMaxThreadCount(decoderThreads);
+}
+
+ThumbnailCache::~ThumbnailCache() = default;
+
+QPixmap ThumbnailCache::pixmap(const Screenshot& screenshot, QSize box, Fit fit)
+{
+    const Key key{&screenshot, box, fit};
+    if (const QPixmap* cached = m_pixmaps.object(key))
+        return *cached;
+    if (m_pending.contains(key))
+        return QPixmap();
+    follow(screenshot);
+    const quint64 ticket = ++m_nextTicket;
+    m_pending.insert(key, ticket);
+    ++m_decodesStarted;
+    m_decoders.start([this, key, ticket, bytes = screenshot.thumbnailData()] {
+        const QImage image = decode(bytes, key.box, key.fit);
+        QMetaObject::invokeMethod(
+            this, [this, key, ticket, image] { finish(key, ticket, image); }, Qt::QueuedConnection);
+    });
+    return QPixmap();
+}
+
+void ThumbnailCache::follow(const Screenshot& screenshot)
+{
+    if (m_followed.contains(&screenshot))
+        return;
+    m_followed.insert(&screenshot);
+    const Screenshot* record = &screenshot;
+    connect(&screenshot, &Screenshot::thumbnailDataChanged, this, [this, record] { forget(record); });
+    connect(&screenshot, &QObject::destroyed, this, [this, record] {
+        forget(record);
+        m_followed.remove(record);
+    });
+}
+
+void ThumbnailCache::forget(const Screenshot* screenshot)
+{
+    const auto isOfRecord = [screenshot](const Key& key) { return key.screenshot == screenshot; };
+    for (const Key& key : m_pixmaps.keys()) {
+        if (isOfRecord(key))
+            m_pixmaps.remove(key);
+    }
+    m_pending.removeIf([&](const auto& pending) { return isOfRecord(pending.key()); });
+}
+
+void ThumbnailCache::finish(const Key& key, quint64 ticket, const QImage& image)
+{
+    const auto pending = m_pending.constFind(key);
+    if (pending == m_pending.cend() || *pending != ticket)
+        return;
+    m_pending.erase(pending);
+    auto* pixmap = new QPixmap(QPixmap::fromImage(image));
+    m_pixmaps.insert(key, pixmap, costOf(*pixmap));
+    Q_EMIT thumbnailReady(key.screenshot);
+}
