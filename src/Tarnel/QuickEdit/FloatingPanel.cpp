@@ -2,6 +2,7 @@
 
 #include "Tarnel/Capture/CaptureService.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
@@ -13,6 +14,18 @@ namespace {
 
 // Stands in for the blur behind the panel, which plain X11 windows cannot ask for.
 constexpr qreal materialOpacity = 0.94;
+
+// The panels held now, with whether each was ordered out meanwhile. GUI thread only.
+struct Hold
+{
+    int count = 0;
+    bool orderedOut = false;
+};
+QHash<const QWidget*, Hold>& holds()
+{
+    static QHash<const QWidget*, Hold> held;
+    return held;
+}
 
 QPropertyAnimation* animation(QWidget& panel, const char* property, int duration)
 {
@@ -64,7 +77,28 @@ void fadeOut(QWidget& panel, int duration)
 void orderOut(QWidget& panel)
 {
     panel.hide();
-    panel.deleteLater();
+    const auto held = holds().find(&panel);
+    if (held != holds().end())
+        held->orderedOut = true;
+    else
+        panel.deleteLater();
+}
+
+ReleaseHold::ReleaseHold(QWidget& panel) : m_key(&panel), m_panel(&panel)
+{
+    ++holds()[m_key].count;
+}
+
+// The entry goes with the last hold even when the panel went some other way meanwhile.
+ReleaseHold::~ReleaseHold()
+{
+    const auto held = holds().find(m_key);
+    if (--held->count > 0)
+        return;
+    const bool orderedOut = held->orderedOut;
+    holds().erase(held);
+    if (orderedOut && m_panel)
+        m_panel->deleteLater();
 }
 
 void paintMaterial(QPainter& painter, const QPainterPath& shape, const QWidget& panel, qreal strokeOpacity)
