@@ -1,31 +1,61 @@
 #include "SymbolIcon.h"
 
+#include "Tarnel/Platform/SymbolDrawings.h"
+
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QTransform>
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace {
 
-// Symbol name, Breeze icon name.
-constexpr std::array<std::pair<const char*, const char*>, 6> symbolThemeNames = {{
-    {"camera.viewfinder", "camera-photo"},
-    {"checkmark.circle.fill", "emblem-success"},
-    {"doc.on.doc", "edit-copy"},
-    {"exclamationmark.triangle.fill", "dialog-warning"},
-    {"pencil.and.outline", "document-edit"},
-    {"photo.on.rectangle", "folder-pictures"},
-}};
+using Drawing = QPainterPath (*)(qreal lineWidth);
 
-QString themeName(const QString& symbol)
+// A symbol is shown by the Breeze icon named `themeName`, or else drawn by `drawing`.
+struct Entry
 {
-    for (const auto& [name, theme] : symbolThemeNames) {
-        if (symbol == QLatin1String(name))
-            return QLatin1String(theme);
+    const char* symbol;
+    const char* themeName;
+    Drawing drawing;
+};
+
+constexpr std::array entries = {
+    Entry{"aspectratio", nullptr, SymbolDrawings::aspectRatio},
+    Entry{"arrow.up.and.down.and.arrow.left.and.right", "transform-move", nullptr},
+    Entry{"arrow.up.left.and.arrow.down.right", nullptr, SymbolDrawings::diagonalArrowsOut},
+    Entry{"button.roundedtop.horizontal", nullptr, SymbolDrawings::buttonRoundedTop},
+    Entry{"camera.viewfinder", "camera-photo", nullptr},
+    Entry{"checkmark.circle.fill", "emblem-success", nullptr},
+    Entry{"circle.lefthalf.filled", nullptr, SymbolDrawings::circleLeftHalfFilled},
+    Entry{"crop", "image-crop-symbolic", nullptr},
+    Entry{"crop.rotate", "transform-crop-and-resize", nullptr},
+    Entry{"doc.on.doc", "edit-copy", nullptr},
+    Entry{"exclamationmark.triangle.fill", "dialog-warning", nullptr},
+    Entry{"macwindow", "window", nullptr},
+    Entry{"paintpalette", nullptr, SymbolDrawings::paintPalette},
+    Entry{"pencil.and.outline", "document-edit", nullptr},
+    Entry{"pencil.tip.crop.circle", "document-edit", nullptr},
+    Entry{"photo.on.rectangle", "folder-pictures", nullptr},
+    Entry{"rotate.left", "object-rotate-left", nullptr},
+    Entry{"rotate.right", "object-rotate-right", nullptr},
+    Entry{"square.grid.2x2", "view-grid-symbolic", nullptr},
+    Entry{"wand.and.stars", "special-effects-symbolic", nullptr},
+};
+
+const Entry* entry(const QString& symbol)
+{
+    for (const Entry& candidate : entries) {
+        if (symbol == QLatin1String(candidate.symbol))
+            return &candidate;
     }
-    return QString();
+    return nullptr;
 }
 
 // Breeze has every icon of the table; a desktop theme that lacks one falls back to it, and without
@@ -92,21 +122,75 @@ private:
     QColor m_colour;
 };
 
+// Fills the drawing's outline at whatever size and pixel density the icon is painted, so it stays
+// as sharp as the theme's vector icons. Without a colour of its own it takes the text colour of
+// the application's palette when painted, dimmed as the palette dims disabled text.
+class DrawnIconEngine final : public QIconEngine
+{
+public:
+    DrawnIconEngine(Drawing drawing, std::optional<QColor> colour) : m_drawing(drawing), m_colour(colour) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal side = std::min(rect.width(), rect.height());
+        const qreal deviceSide = side * (painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+        const QPointF origin = QRectF(rect).center() - QPointF(side, side) / 2;
+        QTransform toRect;
+        toRect.translate(origin.x(), origin.y());
+        toRect.scale(side / SymbolDrawings::gridSide, side / SymbolDrawings::gridSide);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour(mode));
+        painter->drawPath(toRect.map(m_drawing(SymbolDrawings::lineWidth(deviceSide))));
+        painter->restore();
+    }
+    // In device pixels, as for the tinted icons.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DrawnIconEngine(m_drawing, m_colour); }
+
+private:
+    QColor colour(QIcon::Mode mode) const
+    {
+        if (m_colour)
+            return *m_colour;
+        const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        return QGuiApplication::palette().color(group, QPalette::WindowText);
+    }
+
+    Drawing m_drawing;
+    std::optional<QColor> m_colour;
+};
+
 } // namespace
 
 namespace SymbolIcon {
 
 QIcon icon(const QString& symbol)
 {
-    const QString name = themeName(symbol);
-    if (name.isEmpty())
+    const Entry* found = entry(symbol);
+    if (!found)
         return QIcon();
+    if (found->drawing)
+        return QIcon(new DrawnIconEngine(found->drawing, std::nullopt));
     useBreezeAsFallback();
-    return QIcon::fromTheme(name);
+    return QIcon::fromTheme(QLatin1String(found->themeName));
 }
 
 QIcon icon(const QString& symbol, const QColor& colour)
 {
+    const Entry* found = entry(symbol);
+    if (found && found->drawing)
+        return QIcon(new DrawnIconEngine(found->drawing, colour));
     QIcon plain = icon(symbol);
     if (plain.isNull())
         return plain;

@@ -1,10 +1,11 @@
 #pragma once
 
-// Icons named by symbol ("camera.viewfinder"), as the interface asks for them, drawn from the
-// desktop's icon theme with Breeze behind it: one table maps each symbol to the Breeze icon that
-// shows the same thing. A colour, where one is asked, replaces every colour of the icon and keeps
-// its shape (source-in composition), so a monochrome symbol takes on the colour of its context.
-// GUI thread only.
+// Icons named by symbol ("camera.viewfinder"), as the interface asks for them: one table maps each
+// symbol to the icon of the desktop's theme (with Breeze behind it) that shows the same thing, or,
+// where Breeze has none, to an outline drawn in code (SymbolDrawings). A colour, where one is asked,
+// replaces every colour of the icon and keeps its shape (source-in composition), so a monochrome
+// symbol takes on the colour of its context; a drawn symbol without one takes the palette's text
+// colour, as the theme's symbols show in it. GUI thread only.
 
 #include <QColor>
 #include <QIcon>

@@ -3,17 +3,12 @@
 #include "Tarnel/Capture/CaptureService.h"
 
 #include <QHash>
-#include <QPainter>
-#include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWidget>
 
 namespace {
-
-// Stands in for the blur behind the panel, which plain X11 windows cannot ask for.
-constexpr qreal materialOpacity = 0.94;
 
 // The panels held now, with whether each was ordered out meanwhile. GUI thread only.
 struct Hold
@@ -99,20 +94,6 @@ ReleaseHold::~ReleaseHold()
     holds().erase(held);
     if (orderedOut && m_panel)
         m_panel->deleteLater();
-}
-
-void paintMaterial(QPainter& painter, const QPainterPath& shape, const QWidget& panel, qreal strokeOpacity)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = panel.palette().color(QPalette::Window);
-    fill.setAlphaF(materialOpacity);
-    painter.fillPath(shape, fill);
-    QColor stroke = panel.palette().color(QPalette::WindowText);
-    stroke.setAlphaF(strokeOpacity);
-    painter.setPen(QPen(stroke, 1));
-    painter.drawPath(shape);
-    painter.restore();
 }
 
 } // namespace FloatingPanel

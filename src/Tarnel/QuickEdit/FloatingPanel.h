@@ -1,16 +1,13 @@
 #pragma once
 
 // What the floating panels after a capture (the preview card, the message panel and the HUD) share:
-// where they may lie on a screen, how they fade in and out, and the translucent rounded backing they
-// are drawn on. GUI thread only.
+// where they may lie on a screen and how they fade in and out. GUI thread only.
 
 #include <QEasingCurve>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 
-class QPainter;
-class QPainterPath;
 class QScreen;
 class QWidget;
 
@@ -45,9 +42,5 @@ private:
     const QWidget* m_key;
     QPointer<QWidget> m_panel;
 };
-
-// The panel's backing: the window colour, slightly translucent, filling `shape`, outlined by one
-// pixel of the text colour at `strokeOpacity`.
-void paintMaterial(QPainter& painter, const QPainterPath& shape, const QWidget& panel, qreal strokeOpacity);
 
 } // namespace FloatingPanel

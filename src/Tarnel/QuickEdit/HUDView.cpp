@@ -1,7 +1,7 @@
 #include "HUDView.h"
 
 #include "Tarnel/Platform/SymbolIcon.h"
-#include "Tarnel/QuickEdit/FloatingPanel.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 #include "Tarnel/Shared/SystemFont.h"
 
 #include <QFontMetrics>
@@ -47,13 +47,13 @@ void HUDView::paintEvent(QPaintEvent*)
     const QRectF capsule = QRectF(capsuleRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    FloatingPanel::paintMaterial(painter, shape, *this, strokeOpacity);
+    InterfaceStyle::paintMaterial(painter, shape, palette(), strokeOpacity);
 
     const QRect content =
         capsuleRect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const QRect iconRect(content.left(), content.center().y() - iconSide / 2 + 1, iconSide, iconSide);
     m_icon.paint(&painter, iconRect);
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(InterfaceStyle::primary(palette()));
     painter.drawText(content.adjusted(iconSide + iconSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      m_text);
 }

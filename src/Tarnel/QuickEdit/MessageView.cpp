@@ -1,8 +1,7 @@
 #include "MessageView.h"
 
 #include "Tarnel/Platform/SymbolIcon.h"
-#include "Tarnel/QuickEdit/FloatingPanel.h"
-#include "Tarnel/Shared/SystemFont.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -28,7 +27,7 @@ int textFlags()
 MessageView::MessageView(const QString& text, QWidget* parent)
     : QWidget(parent), m_text(text), m_icon(SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill")))
 {
-    setFont(systemFont(12, QFont::Medium));
+    setFont(InterfaceStyle::font(InterfaceStyle::TextStyle::Callout, QFont::Medium));
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
 }
@@ -57,12 +56,12 @@ void MessageView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    FloatingPanel::paintMaterial(painter, shape, *this, 0);
+    InterfaceStyle::paintMaterial(painter, shape, palette(), 0);
 
     const QRect text = textRect(textWidth());
     const int firstLineCentre = text.top() + QFontMetrics(font()).height() / 2;
     m_icon.paint(&painter, QRect(horizontalPadding, firstLineCentre - iconSide / 2, iconSide, iconSide));
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(InterfaceStyle::primary(palette()));
     painter.drawText(text, textFlags(), m_text);
 }
 

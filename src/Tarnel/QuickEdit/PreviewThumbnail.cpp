@@ -1,6 +1,7 @@
 #include "PreviewThumbnail.h"
 
 #include "Tarnel/QuickEdit/FloatingPanel.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -50,9 +51,7 @@ void PreviewThumbnail::paintEvent(QPaintEvent*)
     painter.setClipPath(shape);
     painter.drawImage(QRectF(rect()), m_image);
     painter.restore();
-    QColor stroke = palette().color(QPalette::WindowText);
-    stroke.setAlphaF(strokeOpacity);
-    painter.setPen(QPen(stroke, 1));
+    painter.setPen(QPen(InterfaceStyle::primary(palette(), strokeOpacity), 1));
     painter.drawPath(shape);
 }
 

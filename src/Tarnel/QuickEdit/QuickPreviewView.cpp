@@ -1,9 +1,8 @@
 #include "QuickPreviewView.h"
 
 #include "Tarnel/Platform/SymbolIcon.h"
-#include "Tarnel/QuickEdit/FloatingPanel.h"
 #include "Tarnel/QuickEdit/PreviewThumbnail.h"
-#include "Tarnel/Shared/SystemFont.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -26,7 +25,6 @@ constexpr qreal cornerRadius = 14;
 constexpr qreal strokeOpacity = 0.08;
 constexpr int closeSide = 18;
 constexpr int closeInset = 4;
-constexpr qreal captionOpacity = 0.55;
 
 // A white cross on a black disc at 60 % opacity, whatever the desktop's colours.
 QIcon closeIcon()
@@ -68,8 +66,8 @@ QPushButton* editButton(const std::function<void()>& action, QWidget* parent)
     button->setIconSize(buttonIconSize);
     button->setMinimumHeight(largeControlHeight);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    palette.setColor(QPalette::Button, InterfaceStyle::accent(palette));
+    palette.setColor(QPalette::ButtonText, InterfaceStyle::onAccent(palette));
     button->setPalette(palette);
     QObject::connect(button, &QPushButton::clicked, parent, action);
     return button;
@@ -78,13 +76,11 @@ QPushButton* editButton(const std::function<void()>& action, QWidget* parent)
 QLabel* captionLabel(const QString& caption, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
-    label->setFont(systemFont(10));
+    label->setFont(InterfaceStyle::font(InterfaceStyle::TextStyle::Caption));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
     QPalette palette = label->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
-    secondary.setAlphaF(captionOpacity);
-    palette.setColor(QPalette::WindowText, secondary);
+    palette.setColor(QPalette::WindowText, InterfaceStyle::secondary(palette));
     label->setPalette(palette);
     return label;
 }
@@ -139,7 +135,7 @@ void QuickPreviewView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    FloatingPanel::paintMaterial(painter, shape, *this, strokeOpacity);
+    InterfaceStyle::paintMaterial(painter, shape, palette(), strokeOpacity);
 }
 
 void QuickPreviewView::enterEvent(QEnterEvent*)

@@ -1,25 +1,81 @@
 #include "Tarnel/Platform/SymbolIcon.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace {
 
-QImage rendered(const QIcon& icon, int side)
+constexpr const char* themeSymbols[] = {
+    "arrow.up.and.down.and.arrow.left.and.right",
+    "camera.viewfinder",
+    "checkmark.circle.fill",
+    "crop",
+    "crop.rotate",
+    "doc.on.doc",
+    "exclamationmark.triangle.fill",
+    "macwindow",
+    "pencil.and.outline",
+    "pencil.tip.crop.circle",
+    "photo.on.rectangle",
+    "rotate.left",
+    "rotate.right",
+    "square.grid.2x2",
+    "wand.and.stars",
+};
+
+constexpr const char* drawnSymbols[] = {
+    "aspectratio",
+    "arrow.up.left.and.arrow.down.right",
+    "button.roundedtop.horizontal",
+    "circle.lefthalf.filled",
+    "paintpalette",
+};
+
+QImage rendered(const QIcon& icon, int side, qreal scale = 1)
 {
-    return icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+    return icon.pixmap(QSize(side, side), scale).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Checks that every fully opaque pixel of `image` is `colour` and returns how many there are.
+int opaquePixelsOf(const QImage& image, const QColor& colour)
+{
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) != 255)
+                continue;
+            ++opaque;
+            EXPECT_EQ(pixel, colour.rgba()) << x << "," << y;
+        }
+    }
+    return opaque;
 }
 
 } // namespace
 
-TEST(SymbolIcon, KnownSymbolsComeFromTheThemeAndOthersAreNull)
+TEST(SymbolIcon, EverySymbolOfTheTableHasAnIconAndOthersAreNull)
 {
-    for (const char* symbol : {"camera.viewfinder", "checkmark.circle.fill", "doc.on.doc",
-                               "exclamationmark.triangle.fill", "pencil.and.outline", "photo.on.rectangle"})
+    for (const char* symbol : themeSymbols)
         EXPECT_FALSE(SymbolIcon::icon(QLatin1String(symbol)).isNull()) << symbol;
+    for (const char* symbol : drawnSymbols) {
+        EXPECT_FALSE(SymbolIcon::icon(QLatin1String(symbol)).isNull()) << symbol;
+        EXPECT_FALSE(SymbolIcon::icon(QLatin1String(symbol), Qt::red).isNull()) << symbol;
+    }
     EXPECT_TRUE(SymbolIcon::icon(QStringLiteral("no.such.symbol")).isNull());
     EXPECT_TRUE(SymbolIcon::icon(QStringLiteral("no.such.symbol"), Qt::red).isNull());
+}
+
+TEST(SymbolIcon, ThemeIconsShowSomethingAtTheSizesTheInterfaceUses)
+{
+    for (const char* symbol : themeSymbols) {
+        SCOPED_TRACE(symbol);
+        const QImage image = rendered(SymbolIcon::icon(QLatin1String(symbol), Qt::black), 16);
+        EXPECT_GT(opaquePixelsOf(image, Qt::black), 0);
+    }
 }
 
 TEST(SymbolIcon, TintPaintsTheShapeInTheColourAtEverySize)
@@ -31,18 +87,41 @@ TEST(SymbolIcon, TintPaintsTheShapeInTheColourAtEverySize)
         const QImage tinted = rendered(SymbolIcon::icon(QStringLiteral("camera.viewfinder"), tint), side);
 
         ASSERT_EQ(tinted.size(), plain.size());
-        int covered = 0;
         for (int y = 0; y < plain.height(); ++y) {
-            for (int x = 0; x < plain.width(); ++x) {
-                const QRgb before = plain.pixel(x, y);
-                const QRgb after = tinted.pixel(x, y);
-                ASSERT_EQ(qAlpha(after), qAlpha(before)) << x << "," << y;
-                if (qAlpha(after) == 255) {
-                    ++covered;
-                    ASSERT_EQ(after, tint.rgba()) << x << "," << y;
-                }
-            }
+            for (int x = 0; x < plain.width(); ++x)
+                ASSERT_EQ(qAlpha(tinted.pixel(x, y)), qAlpha(plain.pixel(x, y))) << x << "," << y;
         }
-        EXPECT_GT(covered, 0);
+        EXPECT_GT(opaquePixelsOf(tinted, tint), 0);
     }
+}
+
+TEST(SymbolIcon, DrawnSymbolsCoverPixelsInExactlyTheTintAtEverySize)
+{
+    const QColor tint(10, 200, 30);
+    for (const char* symbol : drawnSymbols) {
+        for (const int side : {14, 16, 28}) {
+            SCOPED_TRACE(testing::Message() << symbol << " at " << side);
+            const QImage image = rendered(SymbolIcon::icon(QLatin1String(symbol), tint), side);
+            ASSERT_EQ(image.size(), QSize(side, side));
+            EXPECT_GT(opaquePixelsOf(image, tint), 0);
+        }
+    }
+}
+
+TEST(SymbolIcon, DrawnSymbolsAreDrawnAtThePixelDensityAsked)
+{
+    const QImage single = rendered(SymbolIcon::icon(QStringLiteral("paintpalette"), Qt::black), 16);
+    const QImage doubled = rendered(SymbolIcon::icon(QStringLiteral("paintpalette"), Qt::black), 16, 2);
+
+    EXPECT_EQ(doubled.size(), QSize(32, 32));
+    EXPECT_GT(opaquePixelsOf(doubled, Qt::black), 3 * opaquePixelsOf(single, Qt::black));
+}
+
+TEST(SymbolIcon, DrawnSymbolsWithoutATintTakeThePaletteTextColour)
+{
+    const QColor text = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+
+    const QImage image = rendered(SymbolIcon::icon(QStringLiteral("circle.lefthalf.filled")), 16);
+
+    EXPECT_GT(opaquePixelsOf(image, text), 0);
 }

@@ -1,0 +1,214 @@
+#pragma once
+
+// The interactive annotation surface of the editor. It shows a copy of the session's layers, turns
+// pointer and keyboard input into whole new layer arrays for its owner, and owns only what is
+// transient: a gesture in progress, the selected text or redaction box, an open text field and the
+// recognised word under the pointer. It never changes its own `layers`: a gesture proposes a new
+// array through onLayersChanged, and the owner assigns what it adopts back.
+//
+// Geometry of layers is in the base image's pixels; the widget works in view points (device-
+// independent pixels), top left and y down like the image, so nothing is flipped. The reference
+// rectangle is the overlay's shot rectangle, else the bounds; scale (image pixels per view point) and
+// the mapping are computed on every use, so they follow a resize or a new overlay at once.
+//
+// Every assignment of layers, tool, colour, selected text and overlay runs that field's observer,
+// also for an equal value: each decides for itself whether anything changed. A change of the
+// selected text is reported on the next turn of the event loop, never inside the owner's own update,
+// and not at all once the canvas is gone.
+//
+// GUI thread only. Recognised words come from a TextRecognizer, read synchronously from its cache;
+// the canvas asks it to recognise only when it has nothing cached.
+
+#include "QuilloryCore/Annotation/AnnotationTool.h"
+#include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
+#include "QuilloryCore/Look/OverlayEffect.h"
+#include "QuilloryCore/RGBA.h"
+#include "Tarnel/Editor/TextDrag.h"
+#include "Tarnel/Editor/TextRecognizer.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TextEditField;
+
+class AnnotationCanvas : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Layers = std::vector<AnyAnnotationLayer>;
+
+    // Where the shot lies inside a displayed beautified backdrop, built by the canvas host.
+    struct Overlay
+    {
+        // The shot, in view points: the reference rectangle of the mapping.
+        QRectF shotRect;
+        // The device's display area, in view points; the shot rectangle when the look has no device.
+        QRectF screen;
+        // The look's decoration, whose front pass the canvas draws.
+        OverlayEffect effect = OverlayEffect::None;
+        // The look's canvas and its content rectangle, in canvas pixels.
+        QSizeF canvas;
+        QRectF content;
+        // View points per canvas pixel.
+        double viewScale = 1;
+
+        friend bool operator==(const Overlay& a, const Overlay& b);
+    };
+
+    explicit AnnotationCanvas(QWidget* parent = nullptr);
+    explicit AnnotationCanvas(TextRecognizer& recognizer, QWidget* parent = nullptr);
+    // Commits an open text field, as endTextEditing() does.
+    ~AnnotationCanvas() override;
+
+    // The screenshot's unedited pixels; assigning runs no observer.
+    const std::optional<QImage>& baseImage() const { return m_baseImage; }
+    void setBaseImage(std::optional<QImage> image);
+
+    // The session's layers, bottom first.
+    const Layers& layers() const { return m_layers; }
+    void setLayers(Layers layers);
+
+    // A change of tool clears the hovered word and, for a tool that works on text, warms the
+    // recognised words; it keeps selections, the text field and any gesture.
+    AnnotationTool currentTool() const { return m_currentTool; }
+    void setCurrentTool(AnnotationTool tool);
+
+    // The colour of new layers and of the open text field; committed layers never change here.
+    RGBA currentColor() const { return m_currentColor; }
+    void setCurrentColor(RGBA color);
+
+    // The width setting in view points.
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width) { m_lineWidth = width; }
+
+    // Placement inside a displayed backdrop; none when the canvas lies directly over the shot.
+    const std::optional<Overlay>& overlay() const { return m_overlay; }
+    void setOverlay(std::optional<Overlay> overlay);
+
+    const std::optional<QUuid>& selectedTextID() const { return m_selectedTextID; }
+    void setSelectedTextID(std::optional<QUuid> id);
+    const std::optional<QUuid>& selectedRedactID() const { return m_selectedRedactID; }
+
+    // Every proposed new layer array.
+    std::function<void(const Layers&)> onLayersChanged;
+    // A text field opened (true) or closed (false).
+    std::function<void(bool)> onEditingTextChanged;
+    // The selected text changed: the layer, or none.
+    std::function<void(const std::optional<TextLayer>&)> onSelectedTextChanged;
+    // True when a press begins, false when it ends.
+    std::function<void(bool)> onInteraction;
+
+    // Image pixels per view point: the image's width (the reference's without an image) over the
+    // reference rectangle's width, counted as at least 1.
+    double scale() const;
+    QPointF toImage(QPointF viewPoint) const;
+    QPointF toView(QPointF imagePoint) const;
+
+    // The recognised words of this very base image when they are cached; never starts recognition.
+    std::optional<TextRecognizer::Words> words() const;
+    // Starts recognising the base image in the background unless it is cached or already running.
+    void prepareTextRecognition();
+
+    // The base image as a drawable bitmap, made once per image and then the very same QImage on
+    // every call, so that the core's identity-keyed caches keep hitting. A base image that is a
+    // drawable bitmap already comes back itself. None without a base image or when no bitmap can be
+    // made (an older entry is kept then).
+    std::optional<QImage> drawingImage();
+
+    // The first text, or redaction, layer with that id.
+    std::optional<TextLayer> textLayer(const QUuid& id) const;
+    std::optional<RedactLayer> redactLayer(const QUuid& id) const;
+    // The layers with every layer of that id, whatever its kind, replaced.
+    Layers replaceLayer(const QUuid& id, const AnyAnnotationLayer& layer) const;
+    // The layers with every text layer of that id replaced; other kinds with the id stay.
+    Layers replaceText(const TextLayer& text) const;
+
+    // Opens a text field over the layer; only while none is open.
+    void beginEditing(const TextLayer& layer, bool isNew);
+    // Commits and closes the open field; nothing when none is open. Text that is empty once trimmed
+    // deletes an existing layer and adds nothing new.
+    void endTextEditing();
+    // The open field, if any.
+    TextEditField* editField() const;
+
+    // Blacks out the recognised word at the image point with a new selected redaction box: at once
+    // when the words are cached, else once this image's recognition has ended (nothing when the
+    // canvas is gone by then). A point on no word beeps.
+    void redactWord(QPointF imagePoint);
+    // The system's beep; tests count it instead.
+    std::function<void()> beep;
+
+    // Equal for the canvas's purposes: each component less than 0.01 apart.
+    static bool sameColor(RGBA a, RGBA b);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Editing
+    {
+        TextLayer layer;
+        bool isNew;
+        QPointer<TextEditField> field;
+    };
+
+    struct DrawingCache
+    {
+        QImage source;
+        QImage image;
+    };
+
+    QRectF referenceRect() const;
+    void styleEditField();
+    void layoutEditField();
+    void closeTextField(bool giveFocusBack);
+    void proposeLayers(const Layers& layers);
+    Layers removing(const QSet<QUuid>& ids) const;
+    void reportSelectedText(const std::optional<TextLayer>& selected);
+    void addRedaction(const std::optional<RecognizedWord>& word);
+
+    TextRecognizer& m_recognizer;
+
+    std::optional<QImage> m_baseImage;
+    Layers m_layers;
+    AnnotationTool m_currentTool = AnnotationTool::Pen;
+    RGBA m_currentColor{1, 0, 0, 1};
+    double m_lineWidth = 2;
+    // The freehand stroke in progress, view points.
+    std::vector<QPointF> m_activePenPoints;
+    // A drag that snaps to recognised text: its start and current end in image space, and its start
+    // in view points for telling a click.
+    std::optional<QPointF> m_snapStart;
+    std::optional<QPointF> m_snapCurrent;
+    std::optional<QPointF> m_dragStartView;
+    // The layers the eraser has hit in the current drag, and its last sampled point (image space).
+    QSet<QUuid> m_erasing;
+    std::optional<QPointF> m_lastErasePoint;
+    // A shape drag, view points.
+    std::optional<QPointF> m_dragStart;
+    std::optional<QPointF> m_dragCurrent;
+    std::optional<QUuid> m_selectedTextID;
+    std::optional<Editing> m_editing;
+    std::optional<TextDrag> m_textDrag;
+    // The dragged box as it would be committed now.
+    std::optional<TextLayer> m_liveText;
+    std::optional<QUuid> m_selectedRedactID;
+    std::optional<RedactLayer> m_liveRedact;
+    // A redaction box just made stays selected through the next layers assignment, which may not
+    // hold it yet.
+    bool m_awaitingNewRedact = false;
+    // The recognised word under the pointer, image space.
+    std::optional<QRectF> m_hoveredWord;
+    std::optional<Overlay> m_overlay;
+    std::optional<DrawingCache> m_cachedDrawing;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// The symbols that the icon theme has no picture for, drawn as line icons in the theme's manner:
+// each is one filled outline on a 16-unit square. Its lines lie on half units, so that with strokes
+// one unit wide at 16 pixels they fall on whole pixels like the theme's own; SymbolIcon scales them
+// to any size and chooses the stroke width (lineWidth).
+
+#include <QPainterPath>
+
+namespace SymbolDrawings {
+
+// The side of the square the outlines are drawn on.
+constexpr qreal gridSide = 16;
+
+// The stroke width, in units, for drawing at `side` device pixels: one unit, but 1.5 pixels below
+// the grid's own size, where a line thinner than a pixel would cover no pixel fully and look faint.
+qreal lineWidth(qreal side);
+
+// A painter's palette with a thumb hole and four dots of paint.
+QPainterPath paintPalette(qreal lineWidth);
+// Two arrows pointing out to the top-left and bottom-right corners.
+QPainterPath diagonalArrowsOut(qreal lineWidth);
+// A circle whose left half is filled.
+QPainterPath circleLeftHalfFilled(qreal lineWidth);
+// A wide button whose top corners are rounded.
+QPainterPath buttonRoundedTop(qreal lineWidth);
+// A frame with two corner marks inside it.
+QPainterPath aspectRatio(qreal lineWidth);
+
+} // namespace SymbolDrawings
