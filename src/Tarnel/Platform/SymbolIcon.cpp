@@ -46,6 +46,7 @@ constexpr std::array entries = {
     Entry{"rotate.left", "object-rotate-left", nullptr},
     Entry{"rotate.right", "object-rotate-right", nullptr},
     Entry{"square.grid.2x2", "view-grid-symbolic", nullptr},
+    Entry{"star.fill", "rating", nullptr},
     Entry{"wand.and.stars", "special-effects-symbolic", nullptr},
 };
 

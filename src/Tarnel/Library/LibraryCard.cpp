@@ -1,0 +1,160 @@
+#include "LibraryCard.h"
+
+#include "Tarnel/Library/ScreenshotListModel.h"
+#include "Tarnel/Library/SelectionMark.h"
+#include "Tarnel/Library/ThumbnailCache.h"
+#include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
+#include "Tarnel/Storage/Screenshot.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+using InterfaceStyle::TextStyle;
+
+constexpr qreal boxRatio = 1.6;
+constexpr qreal cornerRadius = 10;
+constexpr qreal thumbnailPadding = 8;
+constexpr int boxToText = 8;
+constexpr int lineSpacing = 2;
+constexpr qreal overlayPadding = 8;
+constexpr qreal starSide = 16;
+constexpr qreal selectedRing = 3;
+constexpr qreal hoverRing = 2;
+constexpr qreal hoverRingOpacity = 0.6;
+constexpr qreal unselectedOpacity = 0.85;
+// The quaternary label colour (the text colour at 10 %), at 40 %.
+constexpr qreal boxFillOpacity = 0.10 * 0.40;
+const QColor starColour(255, 204, 0);
+
+QFont dateFont()
+{
+    return InterfaceStyle::font(TextStyle::Callout, QFont::Medium);
+}
+
+QFont sizeFont()
+{
+    return InterfaceStyle::font(TextStyle::Caption);
+}
+
+QPainterPath roundedBox(const QRectF& box)
+{
+    QPainterPath path;
+    path.addRoundedRect(box, cornerRadius, cornerRadius);
+    return path;
+}
+
+QRectF fitted(QSizeF size, const QRectF& within)
+{
+    const QSizeF shown = size.scaled(within.size(), Qt::KeepAspectRatio);
+    return QRectF(within.center() - QPointF(shown.width(), shown.height()) / 2, shown);
+}
+
+} // namespace
+
+LibraryCard::LibraryCard(ThumbnailCache& thumbnails, QObject* parent)
+    : QStyledItemDelegate(parent), m_thumbnails(thumbnails),
+      m_star(SymbolIcon::icon(QStringLiteral("star.fill"), starColour)),
+      m_dateFormat(IcuDateFormat::fromSkeleton(QStringLiteral("MMMdjmm"), QLocale())),
+      m_timeZone(QTimeZone::systemTimeZone())
+{}
+
+QSize LibraryCard::cardSize(int width)
+{
+    const int box = qRound(width / boxRatio);
+    return QSize(width, box + boxToText + QFontMetrics(dateFont()).height() + lineSpacing +
+                            QFontMetrics(sizeFont()).height());
+}
+
+QRectF LibraryCard::thumbnailBox(const QRectF& card)
+{
+    return QRectF(card.topLeft(), QSizeF(card.width(), qRound(card.width() / boxRatio)));
+}
+
+QString LibraryCard::dateText(const Screenshot& screenshot) const
+{
+    auto& cached = m_dates[&screenshot];
+    if (cached.first != screenshot.createdAt() || cached.second.isEmpty())
+        cached = {screenshot.createdAt(), m_dateFormat.format(screenshot.createdAt(), m_timeZone)};
+    return cached.second;
+}
+
+QString LibraryCard::sizeText(const Screenshot& screenshot)
+{
+    return QString::number(screenshot.originalWidth()) + QStringLiteral(" × ") +
+           QString::number(screenshot.originalHeight());
+}
+
+QSize LibraryCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return cardSize(m_cardWidth);
+}
+
+void LibraryCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Screenshot* screenshot = ScreenshotListModel::screenshot(index);
+    if (!screenshot)
+        return;
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                            QPainter::TextAntialiasing);
+    paintBox(*painter, option, *screenshot);
+    paintText(*painter, option, *screenshot);
+    painter->restore();
+}
+
+void LibraryCard::paintBox(QPainter& painter, const QStyleOptionViewItem& option,
+                           const Screenshot& screenshot) const
+{
+    const bool selected = m_selectedIDs.contains(screenshot.id());
+    const QRectF box = thumbnailBox(option.rect);
+    const QPainterPath shape = roundedBox(box);
+    painter.save();
+    painter.setOpacity(m_selecting && !selected ? unselectedOpacity : 1);
+    painter.fillPath(shape, InterfaceStyle::primary(option.palette, boxFillOpacity));
+
+    const QRectF inner =
+        box.adjusted(thumbnailPadding, thumbnailPadding, -thumbnailPadding, -thumbnailPadding);
+    const qreal scale = painter.device()->devicePixelRatioF();
+    const QPixmap thumbnail =
+        m_thumbnails.pixmap(screenshot, (inner.size() * scale).toSize(), ThumbnailCache::Fit::Inside);
+    if (!thumbnail.isNull())
+        painter.drawPixmap(fitted(thumbnail.size(), inner), thumbnail, QRectF(thumbnail.rect()));
+
+    if (screenshot.isFavorite()) {
+        const QRectF star(box.right() - overlayPadding - starSide, box.top() + overlayPadding, starSide,
+                          starSide);
+        m_star.paint(&painter, star.toRect());
+    }
+    if (m_selecting)
+        SelectionMark::paint(painter, box.topLeft() + QPointF(overlayPadding, overlayPadding), selected,
+                             option.palette);
+
+    if (selected) {
+        painter.strokePath(shape, QPen(InterfaceStyle::accent(option.palette), selectedRing));
+    } else if (option.state & QStyle::State_MouseOver) {
+        painter.strokePath(shape, QPen(InterfaceStyle::accent(option.palette, hoverRingOpacity), hoverRing));
+    }
+    painter.restore();
+}
+
+void LibraryCard::paintText(QPainter& painter, const QStyleOptionViewItem& option,
+                            const Screenshot& screenshot) const
+{
+    const QRectF box = thumbnailBox(option.rect);
+    const QFontMetrics dateMetrics(dateFont());
+    const QRectF dateLine(box.left(), box.bottom() + boxToText, box.width(), dateMetrics.height());
+    painter.setFont(dateFont());
+    painter.setPen(InterfaceStyle::primary(option.palette));
+    painter.drawText(dateLine, Qt::AlignLeft | Qt::AlignVCenter,
+                     dateMetrics.elidedText(dateText(screenshot), Qt::ElideRight, int(box.width())));
+
+    const QFontMetrics sizeMetrics(sizeFont());
+    const QRectF sizeLine(box.left(), dateLine.bottom() + lineSpacing, box.width(), sizeMetrics.height());
+    painter.setFont(sizeFont());
+    painter.setPen(InterfaceStyle::secondary(option.palette));
+    painter.drawText(sizeLine, Qt::AlignLeft | Qt::AlignVCenter,
+                     sizeMetrics.elidedText(sizeText(screenshot), Qt::ElideRight, int(box.width())));
+}
