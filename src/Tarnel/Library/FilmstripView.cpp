@@ -16,8 +16,9 @@
 namespace {
 
 constexpr int stripHeight = 80;
-constexpr int cellSpacing = 8;
-// With the spacing the list view puts around every cell: 12 at the ends and 10 above and below.
+// The list view puts its spacing on every side of every cell: 8 between cells.
+constexpr int cellSpacing = 8 / 2;
+// With that spacing: 12 at the ends and 10 above and below.
 constexpr QMargins padding(12 - cellSpacing, 10 - cellSpacing, 12 - cellSpacing, 10 - cellSpacing);
 
 } // namespace
