@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -29,16 +30,6 @@ constexpr qreal unselectedOpacity = 0.85;
 constexpr qreal boxFillOpacity = 0.10 * 0.40;
 const QColor starColour(255, 204, 0);
 
-QFont dateFont()
-{
-    return InterfaceStyle::font(TextStyle::Callout, QFont::Medium);
-}
-
-QFont sizeFont()
-{
-    return InterfaceStyle::font(TextStyle::Caption);
-}
-
 QPainterPath roundedBox(const QRectF& box)
 {
     QPainterPath path;
@@ -46,26 +37,28 @@ QPainterPath roundedBox(const QRectF& box)
     return path;
 }
 
-QRectF fitted(QSizeF size, const QRectF& within)
+// The pixmap is decoded at the size it is shown: centred on whole pixels, it is drawn unscaled.
+QPointF centredOrigin(QSizeF size, const QRectF& within)
 {
-    const QSizeF shown = size.scaled(within.size(), Qt::KeepAspectRatio);
-    return QRectF(within.center() - QPointF(shown.width(), shown.height()) / 2, shown);
+    const QPointF origin = within.center() - QPointF(size.width(), size.height()) / 2;
+    return QPointF(std::round(origin.x()), std::round(origin.y()));
 }
 
 } // namespace
 
 LibraryCard::LibraryCard(ThumbnailCache& thumbnails, QObject* parent)
     : QStyledItemDelegate(parent), m_thumbnails(thumbnails),
-      m_star(SymbolIcon::icon(QStringLiteral("star.fill"), starColour)),
+      m_dateFont(InterfaceStyle::font(TextStyle::Callout, QFont::Medium)),
+      m_sizeFont(InterfaceStyle::font(TextStyle::Caption)), m_dateMetrics(m_dateFont),
+      m_sizeMetrics(m_sizeFont), m_star(SymbolIcon::icon(QStringLiteral("star.fill"), starColour)),
       m_dateFormat(IcuDateFormat::fromSkeleton(QStringLiteral("MMMdjmm"), QLocale())),
       m_timeZone(QTimeZone::systemTimeZone())
 {}
 
-QSize LibraryCard::cardSize(int width)
+QSize LibraryCard::cardSize(int width) const
 {
     const int box = qRound(width / boxRatio);
-    return QSize(width, box + boxToText + QFontMetrics(dateFont()).height() + lineSpacing +
-                            QFontMetrics(sizeFont()).height());
+    return QSize(width, box + boxToText + m_dateMetrics.height() + lineSpacing + m_sizeMetrics.height());
 }
 
 QRectF LibraryCard::thumbnailBox(const QRectF& card)
@@ -120,8 +113,10 @@ void LibraryCard::paintBox(QPainter& painter, const QStyleOptionViewItem& option
     const qreal scale = painter.device()->devicePixelRatioF();
     const QPixmap thumbnail =
         m_thumbnails.pixmap(screenshot, (inner.size() * scale).toSize(), ThumbnailCache::Fit::Inside);
-    if (!thumbnail.isNull())
-        painter.drawPixmap(fitted(thumbnail.size(), inner), thumbnail, QRectF(thumbnail.rect()));
+    if (!thumbnail.isNull()) {
+        const QSizeF shown = QSizeF(thumbnail.size()) / scale;
+        painter.drawPixmap(QRectF(centredOrigin(shown, inner), shown), thumbnail, QRectF(thumbnail.rect()));
+    }
 
     if (screenshot.isFavorite()) {
         const QRectF star(box.right() - overlayPadding - starSide, box.top() + overlayPadding, starSide,
@@ -144,17 +139,15 @@ void LibraryCard::paintText(QPainter& painter, const QStyleOptionViewItem& optio
                             const Screenshot& screenshot) const
 {
     const QRectF box = thumbnailBox(option.rect);
-    const QFontMetrics dateMetrics(dateFont());
-    const QRectF dateLine(box.left(), box.bottom() + boxToText, box.width(), dateMetrics.height());
-    painter.setFont(dateFont());
+    const QRectF dateLine(box.left(), box.bottom() + boxToText, box.width(), m_dateMetrics.height());
+    painter.setFont(m_dateFont);
     painter.setPen(InterfaceStyle::primary(option.palette));
     painter.drawText(dateLine, Qt::AlignLeft | Qt::AlignVCenter,
-                     dateMetrics.elidedText(dateText(screenshot), Qt::ElideRight, int(box.width())));
+                     m_dateMetrics.elidedText(dateText(screenshot), Qt::ElideRight, int(box.width())));
 
-    const QFontMetrics sizeMetrics(sizeFont());
-    const QRectF sizeLine(box.left(), dateLine.bottom() + lineSpacing, box.width(), sizeMetrics.height());
-    painter.setFont(sizeFont());
+    const QRectF sizeLine(box.left(), dateLine.bottom() + lineSpacing, box.width(), m_sizeMetrics.height());
+    painter.setFont(m_sizeFont);
     painter.setPen(InterfaceStyle::secondary(option.palette));
     painter.drawText(sizeLine, Qt::AlignLeft | Qt::AlignVCenter,
-                     sizeMetrics.elidedText(sizeText(screenshot), Qt::ElideRight, int(box.width())));
+                     m_sizeMetrics.elidedText(sizeText(screenshot), Qt::ElideRight, int(box.width())));
 }

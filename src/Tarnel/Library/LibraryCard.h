@@ -14,6 +14,8 @@
 #include "QuilloryCore/Search/IcuDateFormat.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QIcon>
 #include <QSet>
@@ -39,7 +41,7 @@ public:
     void setCardWidth(int width) { m_cardWidth = width; }
 
     // The card of that width: the thumbnail box, then the two lines of text under it.
-    static QSize cardSize(int width);
+    QSize cardSize(int width) const;
     // The box of a card whose rectangle is `card`.
     static QRectF thumbnailBox(const QRectF& card);
     // The creation time as the card shows it, in the user's locale and time zone.
@@ -56,6 +58,11 @@ private:
     void paintText(QPainter& painter, const QStyleOptionViewItem& option, const Screenshot& screenshot) const;
 
     ThumbnailCache& m_thumbnails;
+    // Made once: resolving a font and measuring it cost more than the rest of a card.
+    QFont m_dateFont;
+    QFont m_sizeFont;
+    QFontMetrics m_dateMetrics;
+    QFontMetrics m_sizeMetrics;
     bool m_selecting = false;
     QSet<QUuid> m_selectedIDs;
     int m_cardWidth = 220;

@@ -82,8 +82,10 @@ TEST(LibraryCardLayout, TheBoxHasTheRatio16AndTheTwoLinesStandUnderIt)
 {
     const QRectF box = LibraryCard::thumbnailBox(QRectF(10, 20, 320, 999));
     EXPECT_EQ(box, QRectF(10, 20, 320, 200));
-    EXPECT_GT(LibraryCard::cardSize(320).height(), 200 + 8 + 2 + 2 * 10);
-    EXPECT_EQ(LibraryCard::cardSize(220).width(), 220);
+    ThumbnailCache thumbnails;
+    const LibraryCard card(thumbnails);
+    EXPECT_GT(card.cardSize(320).height(), 200 + 8 + 2 + 2 * 10);
+    EXPECT_EQ(card.cardSize(220).width(), 220);
 }
 
 TEST_F(LibraryCardTest, TheLinesAreTheDateWithoutYearAndThePlainPixelSize)
