@@ -33,11 +33,8 @@ class LibraryCard final : public QStyledItemDelegate
 public:
     explicit LibraryCard(ThumbnailCache& thumbnails, QObject* parent = nullptr);
 
-    bool selecting() const { return m_selecting; }
     void setSelecting(bool selecting) { m_selecting = selecting; }
-    QSet<QUuid> selectedIDs() const { return m_selectedIDs; }
     void setSelectedIDs(const QSet<QUuid>& ids) { m_selectedIDs = ids; }
-    int cardWidth() const { return m_cardWidth; }
     void setCardWidth(int width) { m_cardWidth = width; }
 
     // The card of that width: the thumbnail box, then the two lines of text under it.

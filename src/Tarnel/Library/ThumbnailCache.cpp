@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QThread>
 #include <QtCore/qhashfunctions.h>
 
 namespace {
@@ -44,13 +43,6 @@ qsizetype costOf(const QPixmap& pixmap)
 size_t qHash(const ThumbnailCache::Key& key, size_t seed)
 {
     return qHashMulti(seed, key.screenshot, key.box.width(), key.box.height(), int(key.fit));
-}
-
-ThumbnailCache& ThumbnailCache::shared()
-{
-    Q_ASSERT(qApp && QThread::currentThread() == qApp->thread());
-    static ThumbnailCache* const cache = new ThumbnailCache;
-    return *cache;
 }
 
 ThumbnailCache::ThumbnailCache(qint64 maximumBytes, QObject* parent)

@@ -33,9 +33,6 @@ public:
         Fill,
     };
 
-    // The cache of the application's views. Never released: it would outlive the GUI otherwise.
-    static ThumbnailCache& shared();
-
     explicit ThumbnailCache(qint64 maximumBytes = 64 * 1024 * 1024, QObject* parent = nullptr);
     ~ThumbnailCache() override;
 
