@@ -1,0 +1,153 @@
+#include "BeautifyPanel.h"
+
+#include "Tarnel/Beautify/AdaptiveGridLayout.h"
+#include "Tarnel/Beautify/CropControls.h"
+#include "Tarnel/Beautify/HorizontalStrip.h"
+#include "Tarnel/Beautify/RoundButton.h"
+#include "Tarnel/Beautify/StripDivider.h"
+#include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Storage/Screenshot.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int compactButtonWidth = 68;
+constexpr int fullButtonWidth = 64;
+constexpr int compactRowSpacing = 6;
+constexpr int compactRowSides = 2;
+constexpr int dividerHeight = 22;
+constexpr int dividerPadding = 2;
+constexpr int fullColumnSpacing = 4;
+constexpr int fullRowSpacing = 8;
+constexpr int compactSpacing = 10;
+constexpr int fullSpacing = 12;
+constexpr int compactContentHeight = 84;
+
+BeautifyPanel::CropSheetFactory& cropSheetFactory()
+{
+    static BeautifyPanel::CropSheetFactory factory;
+    return factory;
+}
+
+size_t indexOf(BeautifySetting setting)
+{
+    return size_t(setting);
+}
+
+} // namespace
+
+BeautifyPanel::BeautifyPanel(EditorSession& session, bool compact, std::function<void()> onBackToMarkup,
+                             QWidget* parent)
+    : QWidget(parent), m_session(session), m_compact(compact), m_onBackToMarkup(std::move(onBackToMarkup)),
+      m_settingButtons(new QButtonGroup(this)), m_contentArea(new QWidget(this))
+{
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(compact ? compactSpacing : fullSpacing);
+    stack->addWidget(makeSettingRow());
+
+    m_contentArea->setObjectName(QStringLiteral("content"));
+    if (compact)
+        m_contentArea->setMinimumHeight(compactContentHeight);
+    (new QVBoxLayout(m_contentArea))->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_contentArea);
+
+    select(m_setting);
+}
+
+BeautifyPanel::~BeautifyPanel()
+{
+    delete m_cropSheet.data();
+}
+
+void BeautifyPanel::setCropSheetFactory(CropSheetFactory factory)
+{
+    cropSheetFactory() = std::move(factory);
+}
+
+QWidget* BeautifyPanel::makeSettingRow()
+{
+    if (m_compact) {
+        auto* strip =
+            new HorizontalStrip(compactRowSpacing, QMargins(compactRowSides, 0, compactRowSides, 0), this);
+        if (m_onBackToMarkup) {
+            strip->addWidget(makeMarkupButton());
+            strip->addWidget(new StripDivider(dividerHeight, dividerPadding));
+        }
+        for (const BeautifySetting setting : allCases<BeautifySetting>())
+            strip->addWidget(makeSettingButton(setting));
+        return strip;
+    }
+    auto* grid = new QWidget(this);
+    auto* layout = new AdaptiveGridLayout(fullButtonWidth, fullColumnSpacing, fullRowSpacing, grid);
+    for (const BeautifySetting setting : allCases<BeautifySetting>())
+        layout->addWidget(makeSettingButton(setting));
+    return grid;
+}
+
+RoundButton* BeautifyPanel::makeSettingButton(BeautifySetting setting)
+{
+    auto* button =
+        new RoundButton(icon(setting), title(setting), m_compact ? compactButtonWidth : fullButtonWidth);
+    button->setObjectName(rawValue(setting));
+    button->setCheckable(true);
+    button->setChecked(setting == m_setting);
+    m_settingButtons->addButton(button);
+    connect(button, &RoundButton::clicked, this, [this, setting] { select(setting); });
+    return button;
+}
+
+RoundButton* BeautifyPanel::makeMarkupButton()
+{
+    auto* button = new RoundButton(QStringLiteral("pencil.tip.crop.circle"), QStringLiteral("Markup"),
+                                   compactButtonWidth);
+    button->setObjectName(QStringLiteral("markup"));
+    connect(button, &RoundButton::clicked, this, [this] { m_onBackToMarkup(); });
+    return button;
+}
+
+// Only the selected setting's controls are in the layout: hidden pages would still count towards
+// the content area's size, as a stacked widget's do.
+void BeautifyPanel::select(BeautifySetting setting)
+{
+    QWidget*& page = m_pages[indexOf(setting)];
+    if (!page)
+        page = makePage(setting);
+    QLayout* content = m_contentArea->layout();
+    if (QLayoutItem* shown = content->takeAt(0)) {
+        shown->widget()->hide();
+        delete shown;
+    }
+    m_setting = setting;
+    content->addWidget(page);
+    page->show();
+}
+
+QWidget* BeautifyPanel::makePage(BeautifySetting setting)
+{
+    switch (setting) {
+    case BeautifySetting::Crop:
+        return new CropControls(
+            m_session, m_compact, [this] { presentCropSheet(); }, m_contentArea);
+    default:
+        return new QWidget(m_contentArea);
+    }
+}
+
+void BeautifyPanel::presentCropSheet()
+{
+    m_showCrop = true;
+    const CropSheetFactory& factory = cropSheetFactory();
+    QDialog* sheet = factory ? factory(m_session, window()) : nullptr;
+    if (!sheet) {
+        m_showCrop = false;
+        return;
+    }
+    m_cropSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { m_showCrop = false; });
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    sheet->open();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// One row of items that scrolls sideways when it is wider than the space it is given, without
+// scroll bars: the inspector's compact rows. Items sit vertically centred, leading first. A
+// vertical mouse wheel scrolls the row sideways (a plain scroll area would hand it to its hidden
+// vertical bar, and nothing would move), and an item that takes keyboard focus is scrolled into
+// view. The strip is as high as its items and paints no background of its own.
+
+#include <QMargins>
+#include <QScrollArea>
+
+class QHBoxLayout;
+
+class HorizontalStrip final : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    HorizontalStrip(int spacing, const QMargins& margins, QWidget* parent = nullptr);
+
+    void addWidget(QWidget* item);
+
+    // As wide as all its items, but it may be narrower.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void scrollToFocus(QWidget* focused);
+
+    QHBoxLayout* m_row;
+};
