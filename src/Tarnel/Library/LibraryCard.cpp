@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,44 @@ QPainterPath roundedBox(const QRectF& box)
     QPainterPath path;
     path.addRoundedRect(box, cornerRadius, cornerRadius);
     return path;
+}
+
+// Filling a translucent rounded shape costs the raster engine several times more than drawing a
+// picture of it, and every card has the same box: its backing and rings are drawn once per size,
+// scale and colour into pictures, which extend `pictureMargin` beyond the box for the rings.
+constexpr qreal pictureMargin = 2;
+
+QPixmap boxPicture(QSizeF box, qreal scale, const QColor& fill, const QPen& ring)
+{
+    const QString key = QStringLiteral("LibraryCard %1x%2@%3 %4 %5/%6")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(scale)
+                            .arg(fill.rgba())
+                            .arg(ring.color().rgba())
+                            .arg(ring.widthF());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const QSizeF size = box + QSizeF(2 * pictureMargin, 2 * pictureMargin);
+    picture = QPixmap((size * scale).toSize());
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = roundedBox(QRectF(QPointF(pictureMargin, pictureMargin), box));
+    painter.fillPath(shape, fill);
+    painter.strokePath(shape, ring);
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+void drawBoxPicture(QPainter& painter, const QRectF& box, const QColor& fill, const QPen& ring)
+{
+    const qreal scale = painter.device()->devicePixelRatioF();
+    painter.drawPixmap(box.topLeft() - QPointF(pictureMargin, pictureMargin),
+                       boxPicture(box.size(), scale, fill, ring));
 }
 
 // The pixmap is decoded at the size it is shown: centred on whole pixels, it is drawn unscaled.
@@ -103,10 +142,9 @@ void LibraryCard::paintBox(QPainter& painter, const QStyleOptionViewItem& option
 {
     const bool selected = m_selectedIDs.contains(screenshot.id());
     const QRectF box = thumbnailBox(option.rect);
-    const QPainterPath shape = roundedBox(box);
     painter.save();
     painter.setOpacity(m_selecting && !selected ? unselectedOpacity : 1);
-    painter.fillPath(shape, InterfaceStyle::primary(option.palette, boxFillOpacity));
+    drawBoxPicture(painter, box, InterfaceStyle::primary(option.palette, boxFillOpacity), Qt::NoPen);
 
     const QRectF inner =
         box.adjusted(thumbnailPadding, thumbnailPadding, -thumbnailPadding, -thumbnailPadding);
@@ -128,9 +166,11 @@ void LibraryCard::paintBox(QPainter& painter, const QStyleOptionViewItem& option
                              option.palette);
 
     if (selected) {
-        painter.strokePath(shape, QPen(InterfaceStyle::accent(option.palette), selectedRing));
+        drawBoxPicture(painter, box, Qt::transparent,
+                       QPen(InterfaceStyle::accent(option.palette), selectedRing));
     } else if (option.state & QStyle::State_MouseOver) {
-        painter.strokePath(shape, QPen(InterfaceStyle::accent(option.palette, hoverRingOpacity), hoverRing));
+        drawBoxPicture(painter, box, Qt::transparent,
+                       QPen(InterfaceStyle::accent(option.palette, hoverRingOpacity), hoverRing));
     }
     painter.restore();
 }

@@ -51,7 +51,12 @@ ThumbnailCache::ThumbnailCache(qint64 maximumBytes, QObject* parent)
     m_decoders.setMaxThreadCount(decoderThreads);
 }
 
-ThumbnailCache::~ThumbnailCache() = default;
+// Requests not started yet are dropped; the pool, destroyed next, waits for the decodes running.
+ThumbnailCache::~ThumbnailCache()
+{
+    const std::lock_guard lock(m_requestsLock);
+    m_requests.clear();
+}
 
 QPixmap ThumbnailCache::pixmap(const Screenshot& screenshot, QSize box, Fit fit)
 {
@@ -64,12 +69,40 @@ QPixmap ThumbnailCache::pixmap(const Screenshot& screenshot, QSize box, Fit fit)
     const quint64 ticket = ++m_nextTicket;
     m_pending.insert(key, ticket);
     ++m_decodesStarted;
-    m_decoders.start([this, key, ticket, bytes = screenshot.thumbnailData()] {
-        const QImage image = decode(bytes, key.box, key.fit);
-        QMetaObject::invokeMethod(
-            this, [this, key, ticket, image] { finish(key, ticket, image); }, Qt::QueuedConnection);
-    });
+    enqueue({key, ticket, screenshot.thumbnailData()});
     return QPixmap();
+}
+
+void ThumbnailCache::enqueue(Request request)
+{
+    {
+        const std::lock_guard lock(m_requestsLock);
+        m_requests.push_back(std::move(request));
+        if (m_runningDecoders == decoderThreads)
+            return;
+        ++m_runningDecoders;
+    }
+    m_decoders.start([this] { decodeRequests(); });
+}
+
+void ThumbnailCache::decodeRequests()
+{
+    for (;;) {
+        Request request;
+        {
+            const std::lock_guard lock(m_requestsLock);
+            if (m_requests.empty()) {
+                --m_runningDecoders;
+                return;
+            }
+            request = std::move(m_requests.back());
+            m_requests.pop_back();
+        }
+        const QImage image = decode(request.bytes, request.key.box, request.key.fit);
+        QMetaObject::invokeMethod(
+            this, [this, key = request.key, ticket = request.ticket, image] { finish(key, ticket, image); },
+            Qt::QueuedConnection);
+    }
 }
 
 void ThumbnailCache::follow(const Screenshot& screenshot)

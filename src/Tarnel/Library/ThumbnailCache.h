@@ -2,11 +2,13 @@
 
 // The library's thumbnails decoded at the size they are shown, for the cards and the filmstrip.
 // Decoding a stored JPEG thumbnail and scaling it takes about a millisecond, far too long to do for
-// every card while painting a scrolled grid; so the GUI thread only hands a record's bytes to two
+// every card while painting a scrolled grid; so the GUI thread only queues a record's bytes for two
 // threads of the cache's own (the global pool serves renders and text recognition), and the image
-// comes back queued. The pixmap is made on the GUI thread and kept in a cache bounded by its bytes
-// (a pixmap per record of a large library would not fit in memory), least recently used first out,
-// and dropped when the record's thumbnail changes or the record goes.
+// comes back queued. The threads take the latest request first, which is what the view shows now
+// after a fast scroll, and a paint that asks for many thumbnails wakes them only once. The pixmap is made on
+// the GUI thread and kept in a cache bounded by its bytes (a pixmap per record of a large library would not
+// fit in memory), least recently used first out, and dropped when the record's thumbnail changes or the
+// record goes.
 //
 // A record is known by its object, not its id (ids may repeat). GUI thread only.
 
@@ -17,6 +19,8 @@
 #include <QSet>
 #include <QSize>
 #include <QThreadPool>
+#include <mutex>
+#include <vector>
 
 class Screenshot;
 
@@ -60,8 +64,18 @@ public:
     };
 
 private:
+    struct Request
+    {
+        Key key;
+        quint64 ticket;
+        QByteArray bytes;
+    };
+
     void follow(const Screenshot& screenshot);
     void forget(const Screenshot* screenshot);
+    void enqueue(Request request);
+    // On a decoding thread, until no request is left.
+    void decodeRequests();
     void finish(const Key& key, quint64 ticket, const QImage& image);
 
     QCache<Key, QPixmap> m_pixmaps;
@@ -70,6 +84,10 @@ private:
     QSet<const Screenshot*> m_followed;
     quint64 m_nextTicket = 0;
     int m_decodesStarted = 0;
+    // Shared with the decoding threads.
+    std::mutex m_requestsLock;
+    std::vector<Request> m_requests;
+    int m_runningDecoders = 0;
     // Last, so that it is destroyed first and waits for running decodes.
     QThreadPool m_decoders;
 };
