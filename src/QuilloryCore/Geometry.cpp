@@ -55,6 +55,15 @@ bool contains(const QRectF& r, const QPointF& p)
     return minX(r) <= p.x() && p.x() < maxX(r) && minY(r) <= p.y() && p.y() < maxY(r);
 }
 
+std::optional<std::size_t> indexContaining(const std::vector<QRectF>& rects, const QPointF& p)
+{
+    const auto found =
+        std::find_if(rects.begin(), rects.end(), [&](const QRectF& r) { return contains(r, p); });
+    if (found == rects.end())
+        return std::nullopt;
+    return std::size_t(found - rects.begin());
+}
+
 namespace {
 QRectF fromEdges(double x0, double y0, double x1, double y1)
 {

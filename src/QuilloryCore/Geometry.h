@@ -38,6 +38,9 @@ double height(const QRectF& r);
 QPointF center(const QRectF& r);
 
 bool contains(const QRectF& r, const QPointF& p);
+// The index of the first rectangle that contains p, if any (the topmost of windows listed front to
+// back, the screen under a point).
+std::optional<std::size_t> indexContaining(const std::vector<QRectF>& rects, const QPointF& p);
 // Null is the identity of union; empty but non-null rectangles take part.
 QRectF unite(const QRectF& a, const QRectF& b);
 // Null when the rectangles do not meet; rectangles that only touch give a zero-size rectangle.

@@ -60,6 +60,24 @@ TEST(Geometry, ContainsIsHalfOpen)
     EXPECT_FALSE(Geometry::contains(QRectF(0, 0, 0, 10), QPointF(0, 5)));
 }
 
+TEST(Geometry, IndexContainingIsOfTheFirstRectangleThatContainsThePoint)
+{
+    const std::vector<QRectF> screens = {QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1280, 1024),
+                                         QRectF(1920, 0, 100, 100)};
+    struct Case
+    {
+        QPointF point;
+        std::optional<std::size_t> screen;
+    };
+    for (const Case& c :
+         {Case{{0, 0}, 0}, Case{{1919.5, 500}, 0}, Case{{1920, 50}, 1}, Case{{3199, 1023}, 1},
+          Case{{3200, 10}, std::nullopt}, Case{{100, 1080}, std::nullopt}, Case{{-1, 10}, std::nullopt}}) {
+        EXPECT_EQ(Geometry::indexContaining(screens, c.point), c.screen)
+            << c.point.x() << ", " << c.point.y();
+    }
+    EXPECT_EQ(Geometry::indexContaining({}, QPointF(0, 0)), std::nullopt);
+}
+
 TEST(Geometry, UnionIgnoresOnlyTheNullRectangle)
 {
     struct Case

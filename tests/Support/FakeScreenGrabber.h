@@ -1,7 +1,7 @@
 #pragma once
 
 // A screen grabber without a display: it records what it is asked and answers with images of one
-// colour, or fails as told.
+// colour, or fails as told. It can do what X11 can, unless the test says otherwise.
 
 #include <functional>
 #include <optional>
@@ -13,14 +13,17 @@
 class FakeScreenGrabber final : public ScreenGrabber
 {
 public:
+    Capabilities abilities{.seesOtherWindows = true, .leavesOutOwnWindows = false, .grabsOneWindow = false};
     bool available = true;
     std::optional<QString> failure;
     // Runs inside every grab, to look at the application at that moment.
     std::function<void()> duringGrab;
     std::vector<QRect> prepared;
     std::vector<QRect> grabbed;
+    std::vector<quint32> grabbedWindows;
     int syncs = 0;
 
+    Capabilities capabilities() const override { return abilities; }
     bool isAvailable() const override { return available; }
     void prepare(QScreen&, const QRect& pixels) override { prepared.push_back(pixels); }
     void sync() override { ++syncs; }
@@ -33,6 +36,13 @@ public:
             throw QuilloryError(*failure);
         QImage image(pixels.size(), QImage::Format_RGB32);
         image.fill(Qt::green);
+        return image;
+    }
+    QImage grabWindow(quint32 window) override
+    {
+        grabbedWindows.push_back(window);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::blue);
         return image;
     }
 };

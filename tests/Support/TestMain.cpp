@@ -48,10 +48,12 @@ extern "C" const char* __ubsan_default_options()
 
 int main(int argc, char** argv)
 {
+    // Children of one test that must see each other's files share the home their parent gives.
     QTemporaryDir home;
     if (!home.isValid())
         return EXIT_FAILURE;
-    isolateUserFolders(home.path());
+    isolateUserFolders(qEnvironmentVariableIsSet("QUILLORY_TEST_HOME") ? qEnvironmentVariable("QUILLORY_TEST_HOME")
+                                                                       : home.path());
     // Suites that need a real display ask for it with "-platform xcb" on their command line.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LANG", "C.UTF-8");

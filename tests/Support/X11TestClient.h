@@ -119,6 +119,17 @@ public:
         xcb_flush(m_connection);
     }
 
+    // Whether the window has been taken in by another window (a frame, a tray) rather than being a
+    // child of the root window.
+    bool isReparented(quint32 window)
+    {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        const bool reparented = tree && tree->parent != tree->root;
+        std::free(tree);
+        return reparented;
+    }
+
     // Whether another client holds the keyboard now.
     bool keyboardIsHeld()
     {

@@ -1,10 +1,13 @@
 #include "EditDocument.h"
 
+#include <algorithm>
+
 #include "QuilloryCore/Document/DocumentJson.h"
 #include "QuilloryCore/Document/JSONScan.h"
 #include "QuilloryCore/QuilloryError.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -28,23 +31,67 @@ QJsonObject parseObject(QByteArrayView bytes)
     return document.object();
 }
 
+// An unknown kind, the usual reason to drop an entry, is told without the cost of an exception.
+bool hasKnownKind(const QJsonValue& value)
+{
+    const QJsonValue kind = value.toObject().value(QLatin1String("kind"));
+    return kind.isString() && fromRawValue<LayerRecord::Kind>(kind.toString()).has_value();
+}
+
+// A kind spelt with escapes is left to the parser to read.
+bool mayHaveKnownKind(QByteArrayView entry)
+{
+    const std::optional<JSONScan::ByteRange> kind = JSONScan::member("kind", entry);
+    if (!kind || entry[kind->start] != '"')
+        return false;
+    const QByteArrayView text = entry.sliced(kind->start + 1, kind->end - kind->start - 2);
+    return text.contains('\\') ||
+           std::any_of(RawEnumCases<LayerRecord::Kind>::cases.begin(), RawEnumCases<LayerRecord::Kind>::cases.end(),
+                       [&](const auto& known) { return text == QByteArrayView(known.second); });
+}
+
+// The opening bracket of the array: only whitespace and commas lie between it and its first entry.
+std::optional<qsizetype> openingBracket(QByteArrayView bytes, const JSONScan::ArrayRanges& layers)
+{
+    qsizetype i = (layers.ranges.empty() ? layers.closeIndex : layers.ranges.front().start) - 1;
+    while (i >= 0 && (bytes[i] == ',' || JSONScan::skipSpace(bytes, i) != i))
+        --i;
+    if (i < 0 || bytes[i] != '[')
+        return std::nullopt;
+    return i;
+}
+
+bool isBlank(QByteArrayView bytes)
+{
+    return JSONScan::skipSpace(bytes, 0) == bytes.size();
+}
+
+// One comma between entries and only whitespace besides, as the scanner does not insist.
+bool hasValidSeparators(QByteArrayView bytes, qsizetype open, const JSONScan::ArrayRanges& layers)
+{
+    qsizetype previousEnd = open + 1;
+    for (std::size_t i = 0; i < layers.ranges.size(); ++i) {
+        const qsizetype start = layers.ranges[i].start;
+        const QByteArrayView between = bytes.sliced(previousEnd, start - previousEnd);
+        const qsizetype comma = between.indexOf(',');
+        const bool valid = i == 0 ? isBlank(between)
+                                  : comma >= 0 && isBlank(between.first(comma)) && isBlank(between.sliced(comma + 1));
+        if (!valid)
+            return false;
+        previousEnd = layers.ranges[i].end;
+    }
+    return isBlank(bytes.sliced(previousEnd, layers.closeIndex - previousEnd));
+}
+
 std::optional<LayerRecord> readableLayer(const QJsonValue& value)
 {
+    if (!hasKnownKind(value))
+        return std::nullopt;
     try {
         return LayerRecord::fromJson(value);
     } catch (const QuilloryError&) {
         // A faulty entry drops only itself.
         return std::nullopt;
-    }
-}
-
-bool readsAsLayer(QByteArrayView entry)
-{
-    try {
-        LayerRecord::fromJson(parseObject(entry));
-        return true;
-    } catch (const QuilloryError&) {
-        return false;
     }
 }
 
@@ -101,28 +148,79 @@ QByteArray EditDocument::encoded() const
 
 EditDocument EditDocument::fromJson(QByteArrayView bytes)
 {
-    const QJsonObject object = parseObject(bytes);
-    EditDocument document;
-    document.version = optionalField(object, versionKey, toInteger).value_or(1);
-    for (const QJsonValue& entry : toArray(required(object, layersKey))) {
-        if (std::optional<LayerRecord> layer = readableLayer(entry))
-            document.layers.push_back(std::move(*layer));
-    }
-    document.beautify = BeautifyRecord::fromJson(required(object, beautifyKey));
-    return document;
+    return read(bytes, false);
 }
 
 EditDocument EditDocument::decode(QByteArrayView bytes)
 {
-    EditDocument document = fromJson(bytes);
+    return read(bytes, true);
+}
+
+EditDocument EditDocument::read(QByteArrayView bytes, bool keepUnknownLayers)
+{
+    if (std::optional<EditDocument> document = readEntryByEntry(bytes, keepUnknownLayers))
+        return std::move(*document);
+    return readWhole(bytes, keepUnknownLayers);
+}
+
+// The parser would build an object for every layer entry, which for a document of millions of
+// entries this version does not know takes far longer than anything else. So the document is parsed
+// without its entries, each entry is checked as JSON text, and only those of a kind this version
+// knows are parsed. Anything unusual is left to readWhole(), which also reports the errors.
+std::optional<EditDocument> EditDocument::readEntryByEntry(QByteArrayView bytes, bool keepUnknownLayers)
+{
     const std::optional<JSONScan::ArrayRanges> layers = JSONScan::array(layersKey.latin1(), bytes);
-    if (!layers)
-        return document;
+    const std::optional<qsizetype> open = layers ? openingBracket(bytes, *layers) : std::nullopt;
+    if (!open || !bytes.isValidUtf8() || !hasValidSeparators(bytes, *open, *layers))
+        return std::nullopt;
+    QByteArray withoutEntries = bytes.first(*open + 1).toByteArray();
+    withoutEntries.append(bytes.sliced(layers->closeIndex));
+    EditDocument document = fromObject(parseObject(withoutEntries));
+    if (keepUnknownLayers)
+        document.unknownLayers.reserve(layers->ranges.size());
     for (const JSONScan::ByteRange& range : layers->ranges) {
         const QByteArrayView entry = bytes.sliced(range.start, range.end - range.start);
-        if (!readsAsLayer(entry))
+        if (!JSONScan::isValid(entry))
+            return std::nullopt;
+        std::optional<LayerRecord> layer = mayHaveKnownKind(entry) ? readableLayer(parseObject(entry)) : std::nullopt;
+        if (layer)
+            document.layers.push_back(std::move(*layer));
+        else if (keepUnknownLayers)
             document.unknownLayers.push_back(entry.toByteArray());
     }
+    return document;
+}
+
+// Any document: parsed whole, the texts of unknown entries taken from where the scanner finds them.
+EditDocument EditDocument::readWhole(QByteArrayView bytes, bool keepUnknownLayers)
+{
+    const QJsonObject object = parseObject(bytes);
+    EditDocument document = fromObject(object);
+    const QJsonArray entries = toArray(required(object, layersKey));
+    std::optional<JSONScan::ArrayRanges> texts =
+        keepUnknownLayers ? JSONScan::array(layersKey.latin1(), bytes) : std::nullopt;
+    // Only a document holding "layers" twice, which no version writes, has entries the scan does not
+    // match; their texts are not kept.
+    if (texts && qsizetype(texts->ranges.size()) != entries.size())
+        texts.reset();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (std::optional<LayerRecord> layer = readableLayer(entries[i])) {
+            document.layers.push_back(std::move(*layer));
+        } else if (texts) {
+            const JSONScan::ByteRange& range = texts->ranges[std::size_t(i)];
+            document.unknownLayers.push_back(bytes.sliced(range.start, range.end - range.start).toByteArray());
+        }
+    }
+    return document;
+}
+
+// The version and the look, and a check that "layers" is an array; not its entries.
+EditDocument EditDocument::fromObject(const QJsonObject& object)
+{
+    EditDocument document;
+    document.version = optionalField(object, versionKey, toInteger).value_or(1);
+    toArray(required(object, layersKey));
+    document.beautify = BeautifyRecord::fromJson(required(object, beautifyKey));
     return document;
 }
 

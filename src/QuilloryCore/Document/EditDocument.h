@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
+#include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -56,4 +57,10 @@ struct EditDocument
     static std::vector<QByteArray> unknownLayersInFile(const QString& path);
 
     friend bool operator==(const EditDocument&, const EditDocument&) = default;
+
+private:
+    static EditDocument read(QByteArrayView bytes, bool keepUnknownLayers);
+    static std::optional<EditDocument> readEntryByEntry(QByteArrayView bytes, bool keepUnknownLayers);
+    static EditDocument readWhole(QByteArrayView bytes, bool keepUnknownLayers);
+    static EditDocument fromObject(const QJsonObject& object);
 };

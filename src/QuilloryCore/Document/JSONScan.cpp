@@ -1,5 +1,7 @@
 #include "JSONScan.h"
 
+#include <cctype>
+
 namespace JSONScan {
 
 namespace {
@@ -123,7 +125,7 @@ std::optional<ArrayRanges> elements(QByteArrayView bytes, qsizetype i)
     return std::nullopt;
 }
 
-std::optional<ArrayRanges> array(QByteArrayView utf8Key, QByteArrayView bytes)
+std::optional<ByteRange> member(QByteArrayView utf8Key, QByteArrayView bytes)
 {
     qsizetype j = skipSpace(bytes, 0);
     if (!isByteAt(bytes, j, '{'))
@@ -143,19 +145,178 @@ std::optional<ArrayRanges> array(QByteArrayView utf8Key, QByteArrayView bytes)
         if (!isByteAt(bytes, colon, ':'))
             return std::nullopt;
         const qsizetype value = skipSpace(bytes, colon + 1);
-        if (!inside(bytes, value))
-            return std::nullopt;
-        if (bytes.sliced(j + 1, *nameEnd - j - 2) == utf8Key) {
-            if (bytes[value] != '[')
-                return std::nullopt;
-            return elements(bytes, value);
-        }
         const std::optional<qsizetype> valueEnd = skipValue(bytes, value);
         if (!valueEnd)
             return std::nullopt;
+        if (bytes.sliced(j + 1, *nameEnd - j - 2) == utf8Key)
+            return ByteRange{value, *valueEnd};
         j = skipSpace(bytes, *valueEnd);
     }
     return std::nullopt;
+}
+
+std::optional<ArrayRanges> array(QByteArrayView utf8Key, QByteArrayView bytes)
+{
+    const std::optional<ByteRange> value = member(utf8Key, bytes);
+    if (!value || bytes[value->start] != '[')
+        return std::nullopt;
+    return elements(bytes, value->start);
+}
+
+namespace {
+
+// Recursive descent over the grammar of a JSON text, one byte at a time.
+class Validator
+{
+public:
+    explicit Validator(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool isOneValue()
+    {
+        skipWhitespace();
+        if (!value())
+            return false;
+        skipWhitespace();
+        return m_at == m_bytes.size();
+    }
+
+private:
+    static constexpr int maxDepth = 1024;
+
+    bool atByte(char c) const { return inside(m_bytes, m_at) && m_bytes[m_at] == c; }
+    bool take(char c)
+    {
+        if (!atByte(c))
+            return false;
+        ++m_at;
+        return true;
+    }
+    void skipWhitespace() { m_at = skipSpace(m_bytes, m_at); }
+    bool atDigit() const { return inside(m_bytes, m_at) && m_bytes[m_at] >= '0' && m_bytes[m_at] <= '9'; }
+    bool digits()
+    {
+        if (!atDigit())
+            return false;
+        while (atDigit())
+            ++m_at;
+        return true;
+    }
+
+    bool value()
+    {
+        if (!inside(m_bytes, m_at))
+            return false;
+        switch (m_bytes[m_at]) {
+        case '{':
+            return container('}', true);
+        case '[':
+            return container(']', false);
+        case '"':
+            return string();
+        case 't':
+            return word("true");
+        case 'f':
+            return word("false");
+        case 'n':
+            return word("null");
+        default:
+            return number();
+        }
+    }
+
+    // An object's members are a string, a colon and a value; an array's elements are values.
+    bool container(char close, bool isObject)
+    {
+        if (++m_depth > maxDepth)
+            return false;
+        ++m_at;
+        skipWhitespace();
+        if (!take(close)) {
+            do {
+                skipWhitespace();
+                if (isObject) {
+                    if (!string())
+                        return false;
+                    skipWhitespace();
+                    if (!take(':'))
+                        return false;
+                    skipWhitespace();
+                }
+                if (!value())
+                    return false;
+                skipWhitespace();
+            } while (take(','));
+            if (!take(close))
+                return false;
+        }
+        --m_depth;
+        return true;
+    }
+
+    bool string()
+    {
+        if (!take('"'))
+            return false;
+        while (inside(m_bytes, m_at)) {
+            const uchar c = uchar(m_bytes[m_at++]);
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c == '\\' && !escape())
+                return false;
+        }
+        return false;
+    }
+
+    bool escape()
+    {
+        if (!inside(m_bytes, m_at))
+            return false;
+        const char c = m_bytes[m_at++];
+        if (c != 'u')
+            return QByteArrayView("\"\\/bfnrt").contains(c);
+        for (int k = 0; k < 4; ++k, ++m_at) {
+            if (!inside(m_bytes, m_at) || !std::isxdigit(uchar(m_bytes[m_at])))
+                return false;
+        }
+        return true;
+    }
+
+    bool number()
+    {
+        take('-');
+        if (!take('0') && !digits())
+            return false;
+        if (take('.') && !digits())
+            return false;
+        if (take('e') || take('E')) {
+            if (!take('+'))
+                take('-');
+            return digits();
+        }
+        return true;
+    }
+
+    bool word(QByteArrayView text)
+    {
+        if (m_bytes.sliced(m_at).startsWith(text)) {
+            m_at += text.size();
+            return true;
+        }
+        return false;
+    }
+
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+    int m_depth = 0;
+};
+
+} // namespace
+
+bool isValid(QByteArrayView bytes)
+{
+    return Validator(bytes).isOneValue();
 }
 
 } // namespace JSONScan

@@ -1,5 +1,7 @@
 #include "FloatMask.h"
 
+#include "QuilloryCore/Image/Platform.h"
+
 #include <algorithm>
 
 FloatMask::FloatMask(int width, int height) : FloatMask(uninitialized(width, height))
@@ -10,7 +12,7 @@ FloatMask::FloatMask(int width, int height) : FloatMask(uninitialized(width, hei
 FloatMask FloatMask::uninitialized(int width, int height)
 {
     FloatMask mask;
-    if (width <= 0 || height <= 0 || qint64(width) * height > LargeBuffer::maxPixels)
+    if (width <= 0 || height <= 0 || qint64(width) * height > Platform::maxBitmapPixels)
         return mask;
     mask.m_values = LargeBuffer::array<float>(std::size_t(width) * std::size_t(height));
     if (mask.m_values) {

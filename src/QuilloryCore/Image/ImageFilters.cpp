@@ -1,6 +1,7 @@
 #include "ImageFilters.h"
 
 #include "QuilloryCore/Image/LargeBuffer.h"
+#include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Parallel.h"
 
 #include <algorithm>
@@ -11,6 +12,14 @@
 #include <numeric>
 #include <optional>
 #include <vector>
+
+// The hot loops get an AVX2 version chosen when the program is loaded, except in a ThreadSanitizer
+// build, whose runtime is not ready then.
+#ifdef QUILLORY_NO_TARGET_CLONES
+#define QUILLORY_TARGET_CLONES
+#else
+#define QUILLORY_TARGET_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 namespace ImageFilters {
 
@@ -153,8 +162,7 @@ struct MaskSource
 };
 
 // Rounds premultiplied pixels to bytes, never leaving a colour component above its alpha.
-__attribute__((target_clones("avx2", "default"))) void storePixels(const float* values, int count,
-                                                                   uchar* bytes)
+QUILLORY_TARGET_CLONES void storePixels(const float* values, int count, uchar* bytes)
 {
     for (int i = 0; i < 4 * count; i += 4) {
         const float alpha = std::clamp(values[i + 3], 0.0f, 255.0f);
@@ -258,8 +266,8 @@ void reduceRow(const Source& source, Edges edges, int factor, int row, int begin
 // out[i] = the kernel applied around centre[i], for i in [0, count), the neighbours at distance t
 // lying at centre[i -+ t * step]: along a row (step = channels) or down columns (step = row
 // stride). Thirty-two sums at a time stay in registers over all taps.
-__attribute__((target_clones("avx2", "default"))) void
-convolve(const float* centre, qsizetype step, int count, const float* weights, int radius, float* out)
+QUILLORY_TARGET_CLONES void convolve(const float* centre, qsizetype step, int count, const float* weights,
+                                     int radius, float* out)
 {
     using Floats = float __attribute__((vector_size(32)));
     constexpr int lanes = 8;
@@ -443,7 +451,7 @@ std::optional<QSize> blurredSize(QSize size, double sigma, Edges edges)
     const qint64 margin = marginOf(sigma, edges);
     const qint64 width = size.width() + 2 * margin;
     const qint64 height = size.height() + 2 * margin;
-    if (width * height > LargeBuffer::maxPixels)
+    if (width * height > Platform::maxBitmapPixels)
         return std::nullopt;
     return QSize(int(width), int(height));
 }

@@ -3,7 +3,7 @@
 // The pixel filters of the whole program: Gaussian blur, pixellate and colour matrix, on
 // Format_RGBA8888_Premultiplied images (other formats are converted first) and, for the blur, on
 // float masks. Every filter returns a new image and leaves its input alone; a result that cannot
-// be made (null input, a size beyond LargeBuffer::maxPixels, a sigma that is not finite) is a null
+// be made (null input, a size beyond Platform::maxBitmapPixels, a sigma that is not finite) is a null
 // image or mask.
 //
 // The blur is a Gaussian of the given sigma within 2/255 (8-bit) or 2e-3 (masks) of the exact

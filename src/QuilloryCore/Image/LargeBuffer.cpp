@@ -1,11 +1,12 @@
 #include "LargeBuffer.h"
 
+#include "QuilloryCore/Image/Platform.h"
+
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <unordered_map>
-
 #include <sys/mman.h>
+#include <unordered_map>
 
 namespace LargeBuffer {
 
@@ -100,7 +101,7 @@ void release(void* memory)
 
 QImage image(int width, int height, QImage::Format format)
 {
-    if (width <= 0 || height <= 0 || qint64(width) * height > maxPixels)
+    if (width <= 0 || height <= 0 || qint64(width) * height > Platform::maxBitmapPixels)
         return QImage();
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(width) * depth + 31) / 32 * 4;

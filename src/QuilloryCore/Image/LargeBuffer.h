@@ -6,7 +6,8 @@
 // pages, and a freed one is kept for the next request of the same rounded size, up to keptBytes
 // in all, so that repeated renders and blurs reuse pages that are already there.
 //
-// No bitmap of more than maxPixels is allocated: callers treat that like a failed allocation.
+// No bitmap of more than Platform::maxBitmapPixels is allocated: callers treat that like a failed
+// allocation.
 
 #include <cstddef>
 #include <memory>
@@ -15,7 +16,6 @@
 
 namespace LargeBuffer {
 
-inline constexpr qint64 maxPixels = qint64(1) << 28;
 // Enough for every buffer of a full-size render of a 5K screenshot (canvas, device, shadow), so
 // that saving an edit again does not fault in a few hundred megabytes afresh.
 inline constexpr std::size_t keptBytes = std::size_t(512) << 20;
@@ -40,8 +40,8 @@ Array<T> array(std::size_t count)
     return Array<T>(static_cast<T*>(allocate(count * sizeof(T))));
 }
 
-// An uninitialised image of that size; null when it is empty, has more than maxPixels pixels or
-// cannot be allocated.
+// An uninitialised image of that size; null when it is empty, has more than
+// Platform::maxBitmapPixels pixels or cannot be allocated.
 QImage image(int width, int height, QImage::Format format);
 
 } // namespace LargeBuffer

@@ -18,7 +18,8 @@
 
 namespace Platform {
 
-// No bitmap larger than this is made: beyond it, making the bitmap counts as having failed.
+// No bitmap larger than this is made anywhere (renderer, filters, import): beyond it, making the
+// bitmap counts as having failed.
 constexpr qint64 maxBitmapPixels = qint64(1) << 28;
 
 // The image's pixels as a drawable bitmap, whatever their number (a high-density image keeps

@@ -2,6 +2,7 @@
 
 #include "Tarnel/App/AppDistribution.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/KeyEventLocks.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
@@ -27,7 +28,8 @@ namespace {
 // Ctrl+V and nothing else: Shift, Alt, Meta, the keypad or Caps Lock added make another key.
 bool isPasteKey(const QKeyEvent& event)
 {
-    return event.key() == Qt::Key_V && event.modifiers() == Qt::ControlModifier && !isCapsLockOn(event);
+    return event.key() == Qt::Key_V && event.modifiers() == Qt::ControlModifier &&
+           !Backends::keyEventLocks().isCapsLockOn(event);
 }
 
 // A window-modal dialog of another window.
@@ -53,13 +55,6 @@ bool pasteGoesToTheLibrary()
     return window && (isSheet(*window) || !isPanel(window)) && !isTextEditor(QApplication::focusWidget());
 }
 
-// Read last: on X11 the clipboard waits for the program that owns it.
-std::vector<QImage> clipboardImages()
-{
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    return clipboard ? ImageImporter::images(*clipboard) : std::vector<QImage>();
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(StartCapture startCapture, HotkeyManager& hotkeys)
@@ -79,6 +74,11 @@ void AppDelegate::applicationDidFinishLaunching()
         AppUpdater::shared();
     registerHotkeys();
     installApplicationFilter();
+}
+
+void AppDelegate::adoptLeftovers()
+{
+    LibraryService::adoptLeftovers();
 }
 
 void AppDelegate::registerHotkeys()
@@ -114,11 +114,13 @@ bool AppDelegate::importPastedImages(const QKeyEvent& event) const
 {
     if (!isPasteKey(event) || !pasteGoesToTheLibrary())
         return false;
-    const std::vector<QImage> images = clipboardImages();
-    if (images.empty())
-        return false;
-    AppState::shared().importImages(images);
-    return true;
+    // Read last: on X11 the clipboard waits for the program that owns it. What it offers is decoded
+    // away from the GUI thread, so the key is taken for any image offered; one that does not decode
+    // ends as an import of nothing, with its toast.
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    return clipboard && ImageImporter::loadClipboard(*clipboard, [](const std::vector<QImage>& images) {
+               AppState::shared().importImages(images);
+           });
 }
 
 void AppDelegate::windowClosing(QWidget* window)

@@ -35,6 +35,9 @@ public:
     // Runs the start-up sequence, once the application object and the library store exist and before
     // the event loop runs.
     void applicationDidFinishLaunching();
+    // Takes in the pictures that killed or failed saves left, away from the GUI thread; once the
+    // main window is up, so that it does not slow the launch.
+    void adoptLeftovers();
 
     // Makes the application accessory unless a visible ordinary window (of type Qt::Window, not a
     // panel) other than `closing` is left.

@@ -6,6 +6,7 @@
 #include "Tarnel/App/TrayIcon.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/Settings/AppUpdater.h"
@@ -48,7 +49,7 @@ int CorvaneApp::exec()
     m_appDelegate.applicationDidFinishLaunching();
     qCDebug(lcStartup, "hot keys armed");
     // A window brought forward after a hot key activates as the answer to that press.
-    WindowActivation::shared().setOutsideInputTime([] { return HotkeyManager::shared().lastPressTime(); });
+    Backends::windowActivation().setOutsideInputTime([] { return HotkeyManager::shared().lastPressTime(); });
     QTimer::singleShot(0, &m_application, [this] { showInterface(); });
     return m_application.exec();
 }
@@ -60,4 +61,5 @@ void CorvaneApp::showInterface()
     m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
     m_mainWindow->show();
     m_trayIcon = std::make_unique<TrayIcon>();
+    m_appDelegate.adoptLeftovers();
 }

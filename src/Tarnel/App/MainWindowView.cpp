@@ -2,6 +2,7 @@
 
 #include "Tarnel/App/PermissionBanner.h"
 #include "Tarnel/App/ScreenPermission.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/BoolSetting.h"
@@ -24,7 +25,7 @@ void MainWindowView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     AppState::shared().setOpenMainWindow([view = QPointer(this)] {
         if (view)
-            WindowActivation::shared().bringForward(*view->window());
+            Backends::windowActivation().bringForward(*view->window());
     });
     if (!boolSetting(QStringLiteral("hasCompletedOnboarding"), false))
         AppState::shared().setShowOnboarding(true);

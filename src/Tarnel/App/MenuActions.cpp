@@ -4,6 +4,7 @@
 #include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsWindow.h"
@@ -41,7 +42,7 @@ void showAboutBox()
                               QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
     }
-    WindowActivation::shared().bringForward(*box);
+    Backends::windowActivation().bringForward(*box);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "ScreenPermission.h"
 
 #include "Tarnel/App/SingleInstance.h"
-#include "Tarnel/Platform/ProcessAppLauncher.h"
-#include "Tarnel/Platform/X11ScreenCaptureAccess.h"
+#include "Tarnel/Platform/AppLauncher.h"
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/ScreenCaptureAccess.h"
 #include "Tarnel/Shared/BoolSetting.h"
 #include "Tarnel/Shared/HotkeyManager.h"
+#include "Tarnel/Shared/PropertyChange.h"
 
 #include <QGuiApplication>
 #include <QSettings>
@@ -20,10 +22,8 @@ constexpr int pollIntervalMs = 3000;
 
 ScreenPermission& ScreenPermission::shared()
 {
-    static X11ScreenCaptureAccess access;
-    static ProcessAppLauncher launcher;
-    static ScreenPermission* const permission =
-        new ScreenPermission(access, launcher, HotkeyManager::shared());
+    static ScreenPermission* const permission = new ScreenPermission(
+        Backends::screenCaptureAccess(), Backends::appLauncher(), HotkeyManager::shared());
     return *permission;
 }
 
@@ -105,16 +105,10 @@ void ScreenPermission::relaunch()
 
 void ScreenPermission::setGranted(bool granted)
 {
-    if (m_granted == granted)
-        return;
-    m_granted = granted;
-    Q_EMIT grantedChanged();
+    PropertyChange::set(*this, m_granted, granted, &ScreenPermission::grantedChanged);
 }
 
 void ScreenPermission::setRequested(bool requested)
 {
-    if (m_requested == requested)
-        return;
-    m_requested = requested;
-    Q_EMIT requestedChanged();
+    PropertyChange::set(*this, m_requested, requested, &ScreenPermission::requestedChanged);
 }

@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,17 +21,47 @@ const QByteArray done = QByteArrayLiteral("done\n");
 constexpr int answerTimeoutMs = 5000;
 constexpr int lockTimeoutMs = 10000;
 
+// A folder that only this user can enter: made with mode 0700 when missing; one of this user's with
+// wider permissions is narrowed, anything else (another user's, a link, a file) is refused.
+bool isPrivateFolder(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(path);
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat status
+    {};
+    if (::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
+        qWarning("Quillory: %s is not a folder of this user's own", folder.constData());
+        return false;
+    }
+    return (status.st_mode & 077) == 0 || ::chmod(folder.constData(), 0700) == 0;
+}
+
 } // namespace
+
+bool SingleInstance::isSameUser(qintptr socketDescriptor)
+{
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
+}
 
 QString SingleInstance::userSocketPath()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return runtime + QStringLiteral("/quillory.socket");
-    return QDir::tempPath() + QStringLiteral("/quillory-%1.socket").arg(getuid());
+    return userSocketPath(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QDir::tempPath());
 }
 
-SingleInstance::SingleInstance(QString socketPath) : m_socketPath(std::move(socketPath))
+QString SingleInstance::userSocketPath(const QString& runtimeFolder, const QString& temporaryFolder)
+{
+    if (!runtimeFolder.isEmpty())
+        return runtimeFolder + QStringLiteral("/quillory.socket");
+    const QString folder = temporaryFolder + QStringLiteral("/quillory-%1").arg(::getuid());
+    return isPrivateFolder(folder) ? folder + QStringLiteral("/quillory.socket") : QString();
+}
+
+SingleInstance::SingleInstance(QString socketPath, PeerCheck isTrusted, std::chrono::milliseconds requestTimeout)
+    : m_socketPath(std::move(socketPath)), m_isTrusted(std::move(isTrusted)), m_requestTimeout(requestTimeout)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
@@ -37,6 +72,11 @@ SingleInstance::SingleInstance(QString socketPath) : m_socketPath(std::move(sock
 
 SingleInstance::Claim SingleInstance::claim()
 {
+    if (m_socketPath.isEmpty()) {
+        qWarning("Quillory: no folder of this user's own for the socket; a second launch will start a "
+                 "second instance");
+        return Claim::Claimed;
+    }
     const auto lock = lockSocket();
     const Claim running = askRunningInstance();
     if (running != Claim::Claimed)
@@ -52,6 +92,8 @@ void SingleInstance::stopListening()
 
 void SingleInstance::listenAgain()
 {
+    if (m_socketPath.isEmpty())
+        return;
     const auto lock = lockSocket();
     listen();
 }
@@ -71,6 +113,10 @@ SingleInstance::Claim SingleInstance::askRunningInstance() const
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(answerTimeoutMs))
         return Claim::Claimed;
+    if (!m_isTrusted(socket.socketDescriptor())) {
+        qWarning("Quillory: %s is held by a program of another user; starting anyway", qPrintable(m_socketPath));
+        return Claim::Claimed;
+    }
     socket.write(showMainWindow);
     if (!socket.waitForBytesWritten(answerTimeoutMs))
         return Claim::Unanswered;
@@ -92,6 +138,10 @@ void SingleInstance::listen()
 void SingleInstance::answer(QLocalSocket* connection)
 {
     connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    QTimer::singleShot(m_requestTimeout, connection, [connection] {
+        connection->abort();
+        connection->deleteLater();
+    });
     connect(connection, &QLocalSocket::readyRead, this, [this, connection] {
         if (connection->bytesAvailable() < showMainWindow.size())
             return;

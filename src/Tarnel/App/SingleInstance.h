@@ -1,7 +1,10 @@
 #pragma once
 
 // One running Quillory per user. The running instance listens on a local socket that only its user
-// may use; a later launch that finds it asks it to show its main window and then ends.
+// may use; a later launch that finds it asks it to show its main window and then ends. The launch
+// believes only an answer from a process of its own user: anything else listening there is ignored
+// and the launch starts normally. A connection that does not send its request within a moment is
+// closed, so that idle ones cannot pile up.
 //
 // Launches that start together could each find nobody answering, each remove the other's fresh
 // socket as stale and each listen. So the look-up, the removal of a stale socket and the start of
@@ -11,6 +14,8 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -30,11 +35,19 @@ public:
         Unanswered,
     };
 
-    // The user's socket: in $XDG_RUNTIME_DIR, else in the temporary folder with the user id in its
-    // name.
-    static QString userSocketPath();
+    // Whether the process at the other end of a connected local socket runs as this user.
+    using PeerCheck = std::function<bool(qintptr socketDescriptor)>;
+    static bool isSameUser(qintptr socketDescriptor);
 
-    explicit SingleInstance(QString socketPath = userSocketPath());
+    // The user's socket: in the runtime folder ($XDG_RUNTIME_DIR), else in "quillory-<uid>" of the
+    // temporary folder, a folder of this user's alone (made with mode 0700, narrowed to it when
+    // wider); empty when there is no such place, as when that folder belongs to someone else.
+    static QString userSocketPath();
+    static QString userSocketPath(const QString& runtimeFolder, const QString& temporaryFolder);
+
+    // An empty path runs without a socket.
+    explicit SingleInstance(QString socketPath = userSocketPath(), PeerCheck isTrusted = isSameUser,
+                            std::chrono::milliseconds requestTimeout = std::chrono::seconds(2));
 
     // Hands over to the running instance, or becomes it. When the socket cannot be made at all, this
     // process runs without one rather than not at all.
@@ -56,5 +69,7 @@ private:
     void answer(class QLocalSocket* connection);
 
     QString m_socketPath;
+    PeerCheck m_isTrusted;
+    std::chrono::milliseconds m_requestTimeout;
     QLocalServer m_server;
 };

@@ -6,9 +6,12 @@
 #include "CaptureService.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "SelectionView.h"
-#include "Tarnel/Platform/X11ScreenCaptureAccess.h"
+#include "Tarnel/Capture/CaptureError.h"
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/ScreenCaptureAccess.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/QuickPreview.h"
+#include "Tarnel/Shared/Screens.h"
 #include "WindowPickerView.h"
 
 #include <QCursor>
@@ -47,10 +50,10 @@ CaptureCoordinator::~CaptureCoordinator()
 
 CaptureCoordinator& CaptureCoordinator::shared()
 {
-    static X11ScreenCaptureAccess access;
     // Never released: destroyed at exit, after the application object, it would stop its timer
     // with no event dispatcher left.
-    static CaptureCoordinator* const coordinator = new CaptureCoordinator(CaptureService::shared(), access);
+    static CaptureCoordinator* const coordinator =
+        new CaptureCoordinator(CaptureService::shared(), Backends::screenCaptureAccess());
     return *coordinator;
 }
 
@@ -63,29 +66,36 @@ void CaptureCoordinator::start(CaptureMode mode)
         showPermissionAlert();
         return;
     }
-    QScreen* screen = CaptureService::underMouse();
+    QScreen* screen = Screens::underMouse();
     if (!screen)
         return;
     m_isCapturing = true;
     m_screen = screen;
     QuickPreview::shared().dismiss(false);
-    whenGrabbed(m_service.captureFullScreen(screen), afterGrab(mode, *screen));
+    const ScreenGrabber::Capabilities grabber = m_service.capabilities();
+    if (!grabber.seesOtherWindows) {
+        fail(CaptureError::noDisplay());
+        return;
+    }
+    if (mode == CaptureMode::FullScreen) {
+        whenGrabbed(m_service.captureFullScreen(screen), [this](const QImage& image) { handOff(image); });
+        return;
+    }
+    const std::function<void(const QImage&)> choose = chooser(mode, *screen);
+    if (grabber.leavesOutOwnWindows)
+        choose(QImage());
+    else
+        whenGrabbed(m_service.captureFullScreen(screen), choose);
 }
 
-// Every mode begins with the whole screen: the capture itself, or the frozen screen to choose from.
-std::function<void(const QImage&)> CaptureCoordinator::afterGrab(CaptureMode mode, const QScreen& screen)
+// Shows the overlay of an area or window mode over the frozen screen, or over the live screen when
+// given no image.
+std::function<void(const QImage&)> CaptureCoordinator::chooser(CaptureMode mode, const QScreen& screen)
 {
-    switch (mode) {
-    case CaptureMode::Area: {
-        const QPointF initialPoint = QCursor::pos() - screen.geometry().topLeft();
-        return [this, initialPoint](const QImage& frozen) { selectArea(frozen, initialPoint); };
-    }
-    case CaptureMode::Window:
+    if (mode == CaptureMode::Window)
         return [this](const QImage& frozen) { pickWindow(frozen); };
-    case CaptureMode::FullScreen:
-        break;
-    }
-    return [this](const QImage& image) { handOff(image); };
+    const QPointF initialPoint = QCursor::pos() - screen.geometry().topLeft();
+    return [this, initialPoint](const QImage& frozen) { selectArea(frozen, initialPoint); };
 }
 
 bool CaptureCoordinator::eventFilter(QObject*, QEvent* event)
@@ -123,7 +133,8 @@ void CaptureCoordinator::selectArea(const QImage& frozen, const QPointF& initial
     auto view = std::make_unique<SelectionView>(frozen, initialPoint);
     view->onComplete = [self = QPointer(this), frozen, scale](const QRectF& area) {
         if (self)
-            self->cutAfterDismissal([=] { return CaptureService::cutArea(frozen, area, scale); });
+            self->cutAfterDismissal(
+                frozen, [=](const QImage& screen) { return CaptureService::cutArea(screen, area, scale); });
     };
     showOverlay(std::move(view), Qt::BlankCursor);
 }
@@ -133,8 +144,14 @@ void CaptureCoordinator::pickWindow(const QImage& frozen)
     // Listed right after the grab, before anything is shown, so the list matches the image.
     auto view = std::make_unique<WindowPickerView>(frozen, m_service.pickableWindows(m_screen));
     view->onPick = [self = QPointer(this), frozen](const PickableWindow& window) {
-        if (self)
-            self->cutAfterDismissal([=] { return CaptureService::cutWindow(frozen, window.window); });
+        if (!self)
+            return;
+        if (self->m_service.capabilities().grabsOneWindow)
+            self->grabWindowAfterDismissal(window);
+        else
+            self->cutAfterDismissal(frozen, [=](const QImage& screen) {
+                return CaptureService::cutWindow(screen, window.window);
+            });
     };
     showOverlay(std::move(view), Qt::CrossCursor);
 }
@@ -153,6 +170,7 @@ void CaptureCoordinator::showOverlay(std::unique_ptr<FrozenScreenView> view, Qt:
     };
     view->setCursor(cursor);
     auto* panel = new CaptureOverlayPanel;
+    panel->setAttribute(Qt::WA_TranslucentBackground, view->isOverLiveScreen());
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(QMargins());
     layout->addWidget(view.release());
@@ -199,13 +217,25 @@ void CaptureCoordinator::dismissOverlay()
     panel->deleteLater();
 }
 
-void CaptureCoordinator::cutAfterDismissal(std::function<QImage()> cut)
+// Over a live screen the screen is grabbed now that the overlay is gone, and the cut made from that.
+void CaptureCoordinator::cutAfterDismissal(const QImage& frozen, std::function<QImage(const QImage&)> cut)
 {
     dismissOverlay();
+    const auto cutAndHandOff = [this, cut = std::move(cut)](const QImage& screen) {
+        withImage([&] { return cut(screen); }, [this](const QImage& image) { handOff(image); });
+    };
+    if (frozen.isNull()) {
+        whenGrabbed(m_service.captureFullScreen(m_screen), cutAndHandOff);
+        return;
+    }
     QMetaObject::invokeMethod(
-        this,
-        [this, cut = std::move(cut)] { withImage(cut, [this](const QImage& image) { handOff(image); }); },
-        Qt::QueuedConnection);
+        this, [cutAndHandOff, frozen] { cutAndHandOff(frozen); }, Qt::QueuedConnection);
+}
+
+void CaptureCoordinator::grabWindowAfterDismissal(const PickableWindow& window)
+{
+    dismissOverlay();
+    whenGrabbed(m_service.captureWindow(window), [this](const QImage& image) { handOff(image); });
 }
 
 void CaptureCoordinator::cancel()

@@ -6,12 +6,15 @@
 // the pointer, and hands the image to AppState::didCapture, which stores it and shows what follows.
 // A capture that fails ends in "Capture failed: " and the reason on the message panel.
 //
-// X11 cannot leave our overlay out of a grab, so an area or a window is cut out of a frozen screen:
-// the whole screen is grabbed first (for a window, together with the list of its windows), the
-// overlay shows that image, and the chosen rectangle or window frame is cut from it. The user gets
-// exactly what they saw, and nothing is grabbed after the overlay goes. The cut and the hand-off run
-// on a later turn of the event loop than the overlay's dismissal, so that the screen beneath is
-// repainted while the picture is stored.
+// How an area or a window is captured follows from what the screen grabber can do. A grabber that
+// cannot leave our overlay out of a grab (X11) gets a frozen screen: the whole screen is grabbed
+// first (for a window, together with the list of its windows), the overlay shows that image, and the
+// chosen rectangle or window frame is cut from it. The user gets exactly what they saw, and nothing
+// is grabbed after the overlay goes. The cut and the hand-off run on a later turn of the event loop
+// than the overlay's dismissal, so that the screen beneath is repainted while the picture is stored.
+// A grabber that leaves our windows out gets a translucent overlay over the live screen instead, and
+// the screen is grabbed once the choice is made; one that grabs a window alone is asked for the
+// picked window. A grabber that sees none of the other programs' windows cannot capture at all.
 //
 // The overlay bypasses the window manager, which therefore never gives it the keyboard: it grabs the
 // keyboard instead, so that Esc reaches it. A keyboard held by another program would leave an
@@ -39,6 +42,7 @@
 
 class CaptureOverlayPanel;
 class CaptureService;
+struct PickableWindow;
 class FrozenScreenView;
 class QMessageBox;
 class QuilloryError;
@@ -70,7 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<void(const QImage&)> afterGrab(CaptureMode mode, const QScreen& screen);
+    std::function<void(const QImage&)> chooser(CaptureMode mode, const QScreen& screen);
     void whenGrabbed(QFuture<QImage> grab, std::function<void(const QImage&)> use);
     void withImage(const std::function<QImage()>& produce, const std::function<void(const QImage&)>& use);
     void selectArea(const QImage& frozen, const QPointF& initialPoint);
@@ -78,7 +82,8 @@ private:
     void showOverlay(std::unique_ptr<FrozenScreenView> view, Qt::CursorShape cursor);
     void takeKeyboard();
     void dismissOverlay();
-    void cutAfterDismissal(std::function<QImage()> cut);
+    void cutAfterDismissal(const QImage& frozen, std::function<QImage(const QImage& screen)> cut);
+    void grabWindowAfterDismissal(const PickableWindow& window);
     void cancel();
     void handOff(const QImage& image);
     void fail(const QuilloryError& error);

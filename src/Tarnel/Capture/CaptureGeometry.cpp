@@ -41,13 +41,4 @@ QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen)
                   rootFrame.height() / screen.scale);
 }
 
-std::optional<std::size_t> indexContaining(const std::vector<QRectF>& frames, const QPointF& position)
-{
-    const auto found = std::find_if(frames.begin(), frames.end(),
-                                    [&](const QRectF& frame) { return Geometry::contains(frame, position); });
-    if (found == frames.end())
-        return std::nullopt;
-    return std::size_t(found - frames.begin());
-}
-
 } // namespace CaptureGeometry

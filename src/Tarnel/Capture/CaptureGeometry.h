@@ -6,10 +6,6 @@
 // point p lies at root pixel origin + p × scale; "logical position × scale" would be wrong for
 // every screen but the first.
 
-#include <cstddef>
-#include <optional>
-#include <vector>
-
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -35,8 +31,5 @@ QRect pixelRect(const QRectF& points, qreal scale, const QSize& bounds);
 
 // A frame in root pixels, in points of the screen's own space.
 QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen);
-
-// The first frame that contains the position by the half-open rule, if any.
-std::optional<std::size_t> indexContaining(const std::vector<QRectF>& frames, const QPointF& position);
 
 } // namespace CaptureGeometry

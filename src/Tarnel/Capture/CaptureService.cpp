@@ -1,18 +1,17 @@
 #include "CaptureService.h"
 
+#include "CaptureError.h"
+#include "CaptureGeometry.h"
+#include "CaptureOverlayPanel.h"
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/WindowLister.h"
+#include "Tarnel/Shared/QuickPreviewPanel.h"
+
 #include <QApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QScreen>
 #include <QSet>
 #include <QWindow>
-
-#include "CaptureError.h"
-#include "CaptureGeometry.h"
-#include "CaptureOverlayPanel.h"
-#include "Tarnel/Platform/X11ScreenGrabber.h"
-#include "Tarnel/Platform/X11WindowLister.h"
-#include "Tarnel/Shared/QuickPreviewPanel.h"
 
 namespace {
 
@@ -80,10 +79,13 @@ CaptureService::CaptureService(ScreenGrabber& grabber, WindowLister& lister)
 
 CaptureService& CaptureService::shared()
 {
-    static X11ScreenGrabber grabber;
-    static X11WindowLister lister;
-    static CaptureService service(grabber, lister);
+    static CaptureService service(Backends::screenGrabber(), Backends::windowLister());
     return service;
+}
+
+ScreenGrabber::Capabilities CaptureService::capabilities() const
+{
+    return m_grabber.capabilities();
 }
 
 void CaptureService::prepare()
@@ -99,9 +101,9 @@ QFuture<QImage> CaptureService::captureFullScreen(QScreen* screen)
     return schedule(screen, std::nullopt);
 }
 
-QFuture<QImage> CaptureService::captureArea(const QRectF& rect, QScreen* screen)
+QFuture<QImage> CaptureService::captureWindow(const PickableWindow& window)
 {
-    return schedule(screen, rect);
+    return schedule(nullptr, window.id);
 }
 
 std::vector<PickableWindow> CaptureService::pickableWindows(QScreen* screen) const
@@ -138,16 +140,6 @@ QImage CaptureService::cutWindow(const QImage& frozen, const QRect& window)
     return cut(frozen, window);
 }
 
-QScreen* CaptureService::underMouse()
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    std::vector<QRectF> frames;
-    for (const QScreen* screen : screens)
-        frames.emplace_back(screen->geometry());
-    const std::optional<std::size_t> index = CaptureGeometry::indexContaining(frames, QCursor::pos());
-    return index ? screens[qsizetype(*index)] : QGuiApplication::primaryScreen();
-}
-
 bool CaptureService::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Hide && watched->isWidgetType() &&
@@ -158,10 +150,10 @@ bool CaptureService::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-QFuture<QImage> CaptureService::schedule(QScreen* screen, std::optional<QRectF> area)
+QFuture<QImage> CaptureService::schedule(QScreen* screen, std::optional<quint32> window)
 {
     PendingGrab& pending =
-        m_pending.emplace_back(PendingGrab{screen ? screen->name() : QString(), area, QPromise<QImage>()});
+        m_pending.emplace_back(PendingGrab{screen ? screen->name() : QString(), window, QPromise<QImage>()});
     pending.promise.start();
     QFuture<QImage> future = pending.promise.future();
     // A grab asked for while others wait joins them.
@@ -172,7 +164,7 @@ QFuture<QImage> CaptureService::schedule(QScreen* screen, std::optional<QRectF> 
 
 void CaptureService::grabWhenSettled()
 {
-    if (!m_grabber.isAvailable()) {
+    if (!m_grabber.isAvailable() || m_grabber.capabilities().leavesOutOwnWindows) {
         grabPending();
         return;
     }
@@ -211,13 +203,12 @@ QImage CaptureService::grab(const PendingGrab& pending)
     QScreen* screen = screenNamed(pending.screenName);
     if (!screen || !m_grabber.isAvailable())
         throw CaptureError::noDisplay();
-    const CaptureGeometry::ScreenPixels pixels = CaptureGeometry::screenPixels(*screen);
-    const QSize size = pixels.rect.size();
-    const QRect rect =
-        pending.area ? CaptureGeometry::pixelRect(*pending.area, pixels.scale, size) : QRect(QPoint(), size);
-    if (rect.isEmpty())
+    if (pending.window)
+        return m_grabber.grabWindow(*pending.window);
+    const QSize size = CaptureGeometry::screenPixels(*screen).rect.size();
+    if (size.isEmpty())
         throw CaptureError::noDisplay();
-    return m_grabber.grab(*screen, rect);
+    return m_grabber.grab(*screen, QRect(QPoint(), size));
 }
 
 void CaptureService::hideVisiblePanels()

@@ -1,10 +1,10 @@
 #pragma once
 
-// The application's one way to the screen: still images of a whole screen or a rectangle of it, at
-// the screen's pixel scale and without the pointer; cuts of an area or a window out of such an
-// image; and the windows a picker offers.
+// The application's one way to the screen: still images of a whole screen or of one window, at the
+// screen's pixel scale and without the pointer; cuts of an area or a window out of an image of the
+// whole screen; and the windows a picker offers.
 //
-// X11 cannot leave a window out of a screen grab, so before grabbing, the service hides the
+// A grabber that cannot leave a window out of a screen grab (X11) makes the service hide the
 // application's own floating panels (every top-level CaptureOverlayPanel and QuickPreviewPanel,
 // subclasses included) and shows them again afterwards without activating them; a panel closed or
 // deleted meanwhile stays away. Without a compositing manager, what lay beneath a window that has
@@ -16,10 +16,8 @@
 // Everything runs on the GUI thread. Results arrive as QFutures: the image, or a QuilloryError
 // (CaptureError::noDisplay, or the display's own error) carrying its description.
 
-#include <chrono>
-#include <deque>
-#include <optional>
-#include <vector>
+#include "PickableWindow.h"
+#include "Tarnel/Platform/ScreenGrabber.h"
 
 #include <QFuture>
 #include <QImage>
@@ -28,11 +26,12 @@
 #include <QPromise>
 #include <QTimer>
 #include <QWidget>
-
-#include "PickableWindow.h"
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <vector>
 
 class QScreen;
-class ScreenGrabber;
 class WindowLister;
 
 class CaptureService final : public QObject
@@ -44,8 +43,12 @@ public:
 
     CaptureService(ScreenGrabber& grabber, WindowLister& lister);
 
-    // The service on Qt's X11 connection; made on first use, after the application object.
+    // The service on the platform's grabber and window list; made on first use, after the
+    // application object.
     static CaptureService& shared();
+
+    // What the grabber can do, which decides how a capture goes.
+    ScreenGrabber::Capabilities capabilities() const;
 
     // Reserves and touches what grabbing each screen needs, so that the first capture is as quick
     // as the ones after it. Called once the global keys are armed.
@@ -54,9 +57,8 @@ public:
     // The whole screen. A screen that has gone is replaced by the current one of the same name,
     // else by the first screen.
     QFuture<QImage> captureFullScreen(QScreen* screen);
-    // A rectangle in points of the screen's own space; parts off the screen are left out, and a
-    // rectangle with nothing on the screen fails with CaptureError::noDisplay.
-    QFuture<QImage> captureArea(const QRectF& rect, QScreen* screen);
+    // One window alone, when the grabber can grab one (capabilities().grabsOneWindow).
+    QFuture<QImage> captureWindow(const PickableWindow& window);
 
     // Front to back: the ordinary windows shown on the current desktop whose frames are more than
     // 40 × 40 points and meet the screen, without our own panels.
@@ -71,9 +73,6 @@ public:
     static QImage cutArea(const QImage& frozen, const QRectF& rect, qreal scale);
     static QImage cutWindow(const QImage& frozen, const QRect& window);
 
-    // The first screen that contains the pointer, else the primary screen; null without screens.
-    static QScreen* underMouse();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -81,11 +80,12 @@ private:
     struct PendingGrab
     {
         QString screenName;
-        std::optional<QRectF> area;
+        // Set for a grab of one window alone.
+        std::optional<quint32> window;
         QPromise<QImage> promise;
     };
 
-    QFuture<QImage> schedule(QScreen* screen, std::optional<QRectF> area);
+    QFuture<QImage> schedule(QScreen* screen, std::optional<quint32> window);
     void grabWhenSettled();
     void grabPending();
     QImage grab(const PendingGrab& pending);

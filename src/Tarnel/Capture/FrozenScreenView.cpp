@@ -18,7 +18,7 @@ constexpr qreal dragDistance = 2;
 FrozenScreenView::FrozenScreenView(const QImage& frozenScreen, QWidget* parent)
     : QWidget(parent), m_backdrop(QPixmap::fromImage(frozenScreen))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_OpaquePaintEvent, !isOverLiveScreen());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -39,6 +39,12 @@ void FrozenScreenView::paintEvent(QPaintEvent* event)
 // The image is drawn pixel for pixel: its pixel size is the view's size times the screen's scale.
 void FrozenScreenView::paintBackdrop(QPainter& painter, const QRect& area) const
 {
+    if (isOverLiveScreen()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
     const qreal xScale = qreal(m_backdrop.width()) / width();
     const qreal yScale = qreal(m_backdrop.height()) / height();
     const QRectF source(area.x() * xScale, area.y() * yScale, area.width() * xScale, area.height() * yScale);

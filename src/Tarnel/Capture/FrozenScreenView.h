@@ -4,7 +4,9 @@
 // one screen, in that screen's points (origin at its top-left corner, y down).
 //
 // The image is what the screen showed when the capture began, so the view is opaque and paints it
-// first: a translucent window over the live screen would need a compositing manager. The image
+// first: a translucent window over the live screen would need a compositing manager. Given no
+// image, the view is transparent where it paints nothing, for a grabber that can leave the overlay
+// out of the grab that follows it. The image
 // becomes a pixmap once, shared rather than copied, and is drawn one exposed rectangle at a time,
 // so that a pointer move repaints only the few small areas it changed even on a 5K screen. The
 // image is never given a device pixel ratio: that would copy it.
@@ -25,6 +27,9 @@ class FrozenScreenView : public QWidget
 public:
     // Called once when the view ends without a result.
     std::function<void()> onCancel;
+
+    // Made without a frozen image: its window must be translucent to show the screen beneath.
+    bool isOverLiveScreen() const { return m_backdrop.isNull(); }
 
 protected:
     // The image's pixel size is the view's size in points times the screen's scale.

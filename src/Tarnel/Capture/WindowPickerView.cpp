@@ -1,16 +1,14 @@
 #include "WindowPickerView.h"
 
-#include <algorithm>
-#include <utility>
+#include "QuilloryCore/Geometry.h"
+#include "Tarnel/Shared/SystemFont.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-
-#include "CaptureGeometry.h"
-#include "QuilloryCore/Geometry.h"
-#include "Tarnel/Shared/SystemFont.h"
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -111,7 +109,7 @@ void WindowPickerView::leaveEvent(QEvent* event)
 
 std::optional<std::size_t> WindowPickerView::windowAt(const QPointF& position) const
 {
-    return CaptureGeometry::indexContaining(m_frames, position);
+    return Geometry::indexContaining(m_frames, position);
 }
 
 void WindowPickerView::setHovered(std::optional<std::size_t> index)

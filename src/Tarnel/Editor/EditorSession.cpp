@@ -3,6 +3,7 @@
 #include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/PropertyChange.h"
 #include "Tarnel/Storage/ClipboardService.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -48,14 +49,6 @@ EditorSession::EditorSession(Screenshot& screenshot, QObject* parent)
     load();
 }
 
-template <typename T> void EditorSession::update(T& field, const T& value, void (EditorSession::*changed)())
-{
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(this->*changed)();
-}
-
 void EditorSession::updateImage(std::optional<QImage>& field, std::optional<QImage> image,
                                 void (EditorSession::*changed)())
 {
@@ -73,7 +66,7 @@ void EditorSession::setBaseImage(std::optional<QImage> image)
 
 void EditorSession::setLayers(const Layers& layers)
 {
-    update(m_layers, layers, &EditorSession::layersChanged);
+    PropertyChange::set(*this, m_layers, layers, &EditorSession::layersChanged);
     if (const Layers* current = m_undoStack.current(); !current || *current != m_layers) {
         m_undoStack.push(m_layers);
         Q_EMIT undoStackChanged();
@@ -84,14 +77,14 @@ void EditorSession::setLayers(const Layers& layers)
 
 void EditorSession::setBeautify(const BeautifyOptions& beautify)
 {
-    update(m_beautify, beautify, &EditorSession::beautifyChanged);
+    PropertyChange::set(*this, m_beautify, beautify, &EditorSession::beautifyChanged);
     refreshPreview();
     scheduleAutosave();
 }
 
 void EditorSession::setTab(InspectorTab tab)
 {
-    update(m_tab, tab, &EditorSession::tabChanged);
+    PropertyChange::set(*this, m_tab, tab, &EditorSession::tabChanged);
     refreshPreview();
 }
 
@@ -121,17 +114,17 @@ void EditorSession::setColor(const QColor& color)
 
 void EditorSession::updateColor(const QColor& color)
 {
-    update(m_color, color, &EditorSession::colorChanged);
+    PropertyChange::set(*this, m_color, color, &EditorSession::colorChanged);
 }
 
 void EditorSession::setLineWidth(double width)
 {
-    update(m_lineWidth, width, &EditorSession::lineWidthChanged);
+    PropertyChange::set(*this, m_lineWidth, width, &EditorSession::lineWidthChanged);
 }
 
 void EditorSession::setIsEditingText(bool editing)
 {
-    update(m_isEditingText, editing, &EditorSession::isEditingTextChanged);
+    PropertyChange::set(*this, m_isEditingText, editing, &EditorSession::isEditingTextChanged);
     if (!editing)
         scheduleAutosave();
 }
@@ -329,7 +322,7 @@ void EditorSession::runWaitingFlushes()
 
 void EditorSession::setIsSaving(bool saving)
 {
-    update(m_isSaving, saving, &EditorSession::isSavingChanged);
+    PropertyChange::set(*this, m_isSaving, saving, &EditorSession::isSavingChanged);
 }
 
 void EditorSession::markSaved(const Layers& layers, const BeautifyOptions& beautify)

@@ -120,11 +120,9 @@ public:
     void setIsEditingText(bool editing);
 
     // A drag is in progress on the canvas: it holds the autosave back, and its end schedules one.
-    bool isInteracting() const { return m_isInteracting; }
     void setIsInteracting(bool interacting);
 
     // Whether changes schedule an autosave; off until the editor that wants it turns it on.
-    bool autosaveEnabled() const { return m_autosaveEnabled; }
     void setAutosaveEnabled(bool enabled) { m_autosaveEnabled = enabled; }
 
     // A background save of this session is running.
@@ -189,7 +187,6 @@ Q_SIGNALS:
     void isSavingChanged();
 
 private:
-    template <typename T> void update(T& field, const T& value, void (EditorSession::*changed)());
     void updateImage(std::optional<QImage>& field, std::optional<QImage> image,
                      void (EditorSession::*changed)());
     void setBaseImage(std::optional<QImage> image);

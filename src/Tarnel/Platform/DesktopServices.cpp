@@ -1,22 +1,8 @@
 #include "DesktopServices.h"
 
-#include "XdgDesktopServices.h"
+#include "Tarnel/Platform/Backends.h"
 
-#include <QDBusConnection>
-
-namespace {
-
-DesktopServices* installed = nullptr;
-
-} // namespace
-
-DesktopServices& DesktopServices::shared()
+DesktopServices& DesktopServices::standIn()
 {
-    static XdgDesktopServices desktop(QDBusConnection::sessionBus());
-    return installed ? *installed : desktop;
-}
-
-void DesktopServices::setShared(DesktopServices* services)
-{
-    installed = services;
+    return Backends::desktopServices();
 }

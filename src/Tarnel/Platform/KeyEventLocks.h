@@ -1,9 +1,15 @@
 #pragma once
 
-// Caps Lock is no Qt keyboard modifier; only the platform's own key state tells whether it was on.
+// The lock keys' state at a key event. Caps Lock is no Qt keyboard modifier; only the platform's own
+// key state tells whether it was on.
 
 class QKeyEvent;
 
-// On xcb the native modifiers are the X key state, whose Lock bit is Caps Lock; other platforms do
-// not tell, and there it counts as off.
-bool isCapsLockOn(const QKeyEvent& event);
+class KeyEventLocks
+{
+public:
+    virtual ~KeyEventLocks() = default;
+
+    // Whether Caps Lock was on when the event was made; off where the platform does not tell.
+    virtual bool isCapsLockOn(const QKeyEvent& event) const = 0;
+};

@@ -2,6 +2,10 @@
 
 // Takes still images of the screen. Grabs leave the pointer out, come back at the screen's own pixel
 // scale (device-pixel ratio 1) and belong to the caller: a later grab never changes them.
+//
+// A backend says what its grabs can do, and the capture flow is chosen from that: whether the
+// screen must be frozen before an overlay is shown, whether our own panels must be hidden for a
+// grab, and whether a picked window is grabbed alone or cut out of the whole screen.
 
 #include <QImage>
 #include <QRect>
@@ -11,7 +15,19 @@ class QScreen;
 class ScreenGrabber
 {
 public:
+    struct Capabilities
+    {
+        // A grab of the screen shows every program's windows, not only this application's.
+        bool seesOtherWindows = false;
+        // A grab leaves the application's own panels out, so nothing has to be hidden first.
+        bool leavesOutOwnWindows = false;
+        // One window can be grabbed alone, whatever covers it (grabWindow()).
+        bool grabsOneWindow = false;
+    };
+
     virtual ~ScreenGrabber() = default;
+
+    virtual Capabilities capabilities() const = 0;
 
     // Whether there is a display to grab from; every other call needs one.
     virtual bool isAvailable() const = 0;
@@ -24,4 +40,7 @@ public:
     // The pixels of a rectangle given in the screen's own pixels (origin at its top-left corner).
     // Throws QuilloryError when the display refuses.
     virtual QImage grab(QScreen& screen, const QRect& pixels) = 0;
+    // The window with this id alone, at its own pixel size. Throws QuilloryError when the display
+    // refuses or the backend cannot grab one window alone.
+    virtual QImage grabWindow(quint32 window) = 0;
 };

@@ -139,6 +139,13 @@ X11ScreenGrabber::~X11ScreenGrabber()
     releaseSegment();
 }
 
+// The root window shows every client's windows and ours alike; without a compositing manager there
+// is no image of one window apart from what covers it.
+ScreenGrabber::Capabilities X11ScreenGrabber::capabilities() const
+{
+    return {.seesOtherWindows = true, .leavesOutOwnWindows = false, .grabsOneWindow = false};
+}
+
 bool X11ScreenGrabber::isAvailable() const
 {
     return m_connection != nullptr;
@@ -189,6 +196,12 @@ QImage X11ScreenGrabber::grab(QScreen& screen, const QRect& pixels)
         m_rootSize = QSize(); // a screen may have gone: ask for the root's size again next time
         throw;
     }
+}
+
+QImage X11ScreenGrabber::grabWindow(quint32)
+{
+    throw QuilloryError(
+        QStringLiteral("The screen couldn't be grabbed: this display cannot grab one window alone."));
 }
 
 // Screens are placed in root pixels by rounding their scaled sizes, which may reach one pixel past

@@ -27,10 +27,12 @@ public:
     X11ScreenGrabber(const X11ScreenGrabber&) = delete;
     X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
 
+    Capabilities capabilities() const override;
     bool isAvailable() const override;
     void prepare(QScreen& screen, const QRect& pixels) override;
     void sync() override;
     QImage grab(QScreen& screen, const QRect& pixels) override;
+    QImage grabWindow(quint32 window) override;
 
 private:
     struct Segment

@@ -12,7 +12,7 @@ class XdgDesktopServices final : public DesktopServices
 {
 public:
     // The file manager is asked on this bus.
-    explicit XdgDesktopServices(QDBusConnection bus);
+    explicit XdgDesktopServices(QDBusConnection bus = QDBusConnection::sessionBus());
 
     bool openUrl(const QUrl& url) override;
     // Asynchronous: the folder is opened once the file manager has failed to answer.

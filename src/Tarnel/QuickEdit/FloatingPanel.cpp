@@ -1,6 +1,6 @@
 #include "FloatingPanel.h"
 
-#include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Shared/Screens.h"
 
 #include <QHash>
 #include <QParallelAnimationGroup>
@@ -36,7 +36,7 @@ namespace FloatingPanel {
 QRect visibleFrame(QScreen* screen)
 {
     if (!screen)
-        screen = CaptureService::underMouse();
+        screen = Screens::underMouse();
     return screen ? screen->availableGeometry() : QRect();
 }
 

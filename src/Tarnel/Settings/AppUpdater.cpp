@@ -1,8 +1,7 @@
 #include "AppUpdater.h"
 
-#include "QuilloryCore/Product/BuildInfo.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/DesktopServices.h"
-#include "Tarnel/Platform/NetworkUpdateChecker.h"
 #include "Tarnel/Platform/UpdateChecker.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Shared/BoolSetting.h"
@@ -60,9 +59,7 @@ QMessageBox* resultBox(const UpdateCheckResult& result, QWidget* parent)
 
 AppUpdater& AppUpdater::shared()
 {
-    static NetworkUpdateChecker checker(QUrl(QString::fromUtf8(BuildInfo::updateFeed)),
-                                        std::chrono::seconds(15));
-    static AppUpdater updater(checker);
+    static AppUpdater updater(Backends::updateChecker());
     return updater;
 }
 
@@ -153,5 +150,5 @@ void AppUpdater::showResult(const UpdateCheckResult& result)
     if (window)
         box->open();
     else
-        WindowActivation::shared().bringForward(*box);
+        Backends::windowActivation().bringForward(*box);
 }

@@ -1,6 +1,7 @@
 #include "SettingsWindow.h"
 
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsView.h"
 
@@ -18,5 +19,5 @@ void openSettingsWindow()
     // Never deleted: closing only hides it.
     static SettingsWindow* const window = new SettingsWindow;
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Regular);
-    WindowActivation::shared().bringForward(*window);
+    Backends::windowActivation().bringForward(*window);
 }

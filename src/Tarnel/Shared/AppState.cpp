@@ -3,6 +3,7 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Shared/BoolSetting.h"
+#include "Tarnel/Shared/PropertyChange.h"
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreview.h"
 #include "Tarnel/Storage/ClipboardService.h"
@@ -11,9 +12,9 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSettings>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <chrono>
 
 namespace {
@@ -38,13 +39,17 @@ CaptureSettings readCaptureSettings()
             .openEditor = QSettings().value(QStringLiteral("openEditorAfterCapture")).toBool()};
 }
 
-// The picture file was just written as PNG: the clipboard offers those bytes instead of encoding
-// the image again. A file that cannot be read back leaves the encoding to the clipboard.
-void copyCapture(const QImage& image, const Screenshot& screenshot)
+// Away from the GUI thread; nothing for an image that cannot be read or encoded.
+std::optional<LibraryService::NewPicture> preparedImport(const QImage& image)
 {
-    QFile picture(screenshot.filePath());
-    const QByteArray png = picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
-    ClipboardService::shared().copy(image, png);
+    const std::optional<QImage> normalized = ImageImporter::normalized(image);
+    if (!normalized)
+        return std::nullopt;
+    try {
+        return LibraryService::preparePicture(*normalized);
+    } catch (const QuilloryError&) {
+        return std::nullopt;
+    }
 }
 
 QString importedMessage(qsizetype count)
@@ -72,52 +77,44 @@ AppState::AppState() : m_toastTimer(this)
     connect(&m_toastTimer, &QTimer::timeout, this, [this] { setToast(std::nullopt); });
 }
 
-template <typename T> void AppState::update(T& field, const T& value, void (AppState::*changed)())
-{
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(this->*changed)();
-}
-
 void AppState::setSection(LibrarySection section)
 {
-    update(m_section, section, &AppState::sectionChanged);
+    PropertyChange::set(*this, m_section, section, &AppState::sectionChanged);
 }
 
 void AppState::setSelectedID(const std::optional<QUuid>& id)
 {
-    update(m_selectedID, id, &AppState::selectedIDChanged);
+    PropertyChange::set(*this, m_selectedID, id, &AppState::selectedIDChanged);
 }
 
 void AppState::setToast(const std::optional<QString>& toast)
 {
-    update(m_toast, toast, &AppState::toastChanged);
+    PropertyChange::set(*this, m_toast, toast, &AppState::toastChanged);
 }
 
 void AppState::setShowImport(bool show)
 {
-    update(m_showImport, show, &AppState::showImportChanged);
+    PropertyChange::set(*this, m_showImport, show, &AppState::showImportChanged);
 }
 
 void AppState::setShowOnboarding(bool show)
 {
-    update(m_showOnboarding, show, &AppState::showOnboardingChanged);
+    PropertyChange::set(*this, m_showOnboarding, show, &AppState::showOnboardingChanged);
 }
 
 void AppState::setIsSelecting(bool selecting)
 {
-    update(m_isSelecting, selecting, &AppState::isSelectingChanged);
+    PropertyChange::set(*this, m_isSelecting, selecting, &AppState::isSelectingChanged);
 }
 
 void AppState::setSelection(const QSet<QUuid>& selection)
 {
-    update(m_selection, selection, &AppState::selectionChanged);
+    PropertyChange::set(*this, m_selection, selection, &AppState::selectionChanged);
 }
 
 void AppState::setPendingTrash(const QList<QUuid>& ids)
 {
-    update(m_pendingTrash, ids, &AppState::pendingTrashChanged);
+    PropertyChange::set(*this, m_pendingTrash, ids, &AppState::pendingTrashChanged);
 }
 
 void AppState::setOpenMainWindow(std::function<void()> open)
@@ -129,15 +126,20 @@ void AppState::didCapture(const QImage& image, QScreen* screen)
 {
     const CaptureSettings settings = readCaptureSettings();
     Screenshot* screenshot = nullptr;
+    // The picture file's own PNG bytes, which the clipboard offers instead of encoding the image
+    // again.
+    QByteArray png;
     try {
-        screenshot = LibraryService::add(image);
+        LibraryService::NewPicture picture = LibraryService::preparePicture(image);
+        screenshot = LibraryService::add(picture);
+        png = std::move(picture.png);
     } catch (const QuilloryError& error) {
         QuickPreview::shared().showMessage(
             QStringLiteral("Couldn't save the screenshot: ") + error.description(), screen);
         return;
     }
     if (settings.autoCopy)
-        copyCapture(image, *screenshot);
+        ClipboardService::shared().copy(image, png);
     const QString caption = settings.autoCopy ? QStringLiteral("Saved and copied to clipboard")
                                               : QStringLiteral("Saved to library");
     if (settings.openEditor)
@@ -148,16 +150,24 @@ void AppState::didCapture(const QImage& image, QScreen* screen)
         showInMainWindow(*screenshot, caption);
 }
 
-void AppState::importImages(const std::vector<QImage>& images)
+QFuture<void> AppState::importImages(const std::vector<QImage>& images)
+{
+    // PNGs and thumbnails are made on workers; the files and records are written here, in order.
+    return QtConcurrent::mapped(QList<QImage>(images.begin(), images.end()), &preparedImport)
+        .then(this, [this](const QFuture<std::optional<LibraryService::NewPicture>>& prepared) {
+            addImported(prepared.results());
+        });
+}
+
+void AppState::addImported(const QList<std::optional<LibraryService::NewPicture>>& pictures)
 {
     const Screenshot* last = nullptr;
     qsizetype added = 0;
-    for (const QImage& image : images) {
-        const std::optional<QImage> normalized = ImageImporter::normalized(image);
-        if (!normalized)
+    for (const std::optional<LibraryService::NewPicture>& picture : pictures) {
+        if (!picture)
             continue;
         try {
-            last = LibraryService::add(*normalized);
+            last = LibraryService::add(*picture);
             ++added;
         } catch (const QuilloryError&) {
             // An image that cannot be stored is skipped like one that cannot be read.

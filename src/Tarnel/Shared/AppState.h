@@ -3,7 +3,9 @@
 // The one application-wide state object: the view state of the main window (section, open
 // screenshot, toast line, sheets, selection mode, selected ids, ids waiting for the move-to-trash
 // confirmation), and the single door through which a fresh capture and a batch of imported images
-// enter the library and reach the screen.
+// enter the library and reach the screen. It lives in Shared, below the features that read it (the
+// capture hand-off, the editor's toasts, the preview card's "Show in Quillory"), so that none of
+// them reaches up to the application's entry.
 //
 // GUI thread only. Every setter publishes only a real change (an empty toast text is a text, not
 // none; `pendingTrash` compares in order). The hand-offs store synchronously, before anything is
@@ -11,6 +13,7 @@
 
 #include "Tarnel/Shared/LibrarySection.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -24,6 +27,9 @@
 
 class QScreen;
 class Screenshot;
+namespace LibraryService {
+struct NewPicture;
+}
 
 class AppState : public QObject
 {
@@ -77,8 +83,10 @@ public:
 
     // Images in the order the user gave them. Each is stored at one point per pixel; those that
     // cannot be read or stored are skipped silently. With at least one stored, the import sheet
-    // closes and the last one opens in the main window; otherwise only a toast tells.
-    void importImages(const std::vector<QImage>& images);
+    // closes and the last one opens in the main window; otherwise only a toast tells. The PNGs and
+    // thumbnails are made away from the GUI thread, so this happens later, on the GUI thread; the
+    // future finishes then.
+    QFuture<void> importImages(const std::vector<QImage>& images);
 
     // Shows the text as the toast line until 2.5 s after the latest flash.
     void flash(const QString& message);
@@ -99,9 +107,9 @@ Q_SIGNALS:
 private:
     AppState();
 
-    template <typename T> void update(T& field, const T& value, void (AppState::*changed)());
     void setToast(const std::optional<QString>& toast);
     void showInMainWindow(const Screenshot& screenshot, const QString& message);
+    void addImported(const QList<std::optional<LibraryService::NewPicture>>& pictures);
 
     LibrarySection m_section = LibrarySection::All;
     std::optional<QUuid> m_selectedID;

@@ -1,13 +1,13 @@
 #include "HotkeyManager.h"
 
-#include "Tarnel/Platform/X11GlobalHotkeys.h"
+#include "Tarnel/Platform/Backends.h"
 
 #include <QtDebug>
 #include <utility>
 
 HotkeyManager& HotkeyManager::shared()
 {
-    static HotkeyManager* const manager = new HotkeyManager(std::make_unique<X11GlobalHotkeys>());
+    static HotkeyManager* const manager = new HotkeyManager(Backends::makeGlobalHotkeys());
     return *manager;
 }
 

@@ -19,8 +19,8 @@
 class HotkeyManager
 {
 public:
-    // On the X11 hot keys; created on first use, never released (its grabs end with the display
-    // connection, which closes with the application).
+    // On the platform's hot keys; created on first use, never released (its grabs end with the
+    // display connection, which closes with the application).
     static HotkeyManager& shared();
 
     explicit HotkeyManager(std::unique_ptr<GlobalHotkeys> keys);

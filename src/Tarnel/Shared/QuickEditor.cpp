@@ -8,17 +8,10 @@ public:
     void open(Screenshot&) override {}
 };
 
-StandInQuickEditor standIn;
-QuickEditor* installed = nullptr;
-
 } // namespace
 
-QuickEditor& QuickEditor::shared()
+QuickEditor& QuickEditor::standIn()
 {
-    return installed ? *installed : standIn;
-}
-
-void QuickEditor::setShared(QuickEditor* editor)
-{
-    installed = editor;
+    static StandInQuickEditor editor;
+    return editor;
 }

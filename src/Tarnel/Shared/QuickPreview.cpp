@@ -17,17 +17,10 @@ public:
     void dismiss(bool) override {}
 };
 
-StandInQuickPreview standIn;
-QuickPreview* installed = nullptr;
-
 } // namespace
 
-QuickPreview& QuickPreview::shared()
+QuickPreview& QuickPreview::standIn()
 {
-    return installed ? *installed : standIn;
-}
-
-void QuickPreview::setShared(QuickPreview* preview)
-{
-    installed = preview;
+    static StandInQuickPreview preview;
+    return preview;
 }

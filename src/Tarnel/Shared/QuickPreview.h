@@ -8,20 +8,17 @@
 // go to standard error as one line each, so that a failed capture is never silent. Everything runs
 // on the GUI thread; no operation reports a failure to its caller.
 
+#include "Tarnel/Platform/SharedSlot.h"
+
 class QImage;
 class QScreen;
 class QString;
 class Screenshot;
 
-class QuickPreview
+class QuickPreview : public SharedSlot<QuickPreview>
 {
 public:
     virtual ~QuickPreview() = default;
-
-    // The installed preview, else the stand-in.
-    static QuickPreview& shared();
-    // Installs `preview` (not owned; it must outlive its use here); null brings the stand-in back.
-    static void setShared(QuickPreview* preview);
 
     // Replaces any preview or message on screen, without animation, by the preview of the new
     // screenshot's image and caption on that screen (null: the screen under the pointer). The
@@ -33,4 +30,8 @@ public:
     virtual void showMessage(const QString& text, QScreen* screen) = 0;
     // Removes the preview or message if one is shown, after a short fade when `animated`.
     virtual void dismiss(bool animated) = 0;
+
+private:
+    friend class SharedSlot<QuickPreview>;
+    static QuickPreview& standIn();
 };

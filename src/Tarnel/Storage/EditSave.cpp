@@ -10,30 +10,21 @@
 
 namespace {
 
-// The original is copied only by the first saved edit; later saves, also those prepared before the
-// first one's result reached the record, keep it.
-QString keepOriginal(const EditSave& save, std::optional<QString>& keptOriginal)
+using FileOperations::StagedFile;
+
+// The original this save keeps: one already kept (by a save of this run, or one that the record or
+// the side folder knows of), else a copy of the picture, staged to be named before the picture is
+// replaced.
+QString keepOriginal(const EditSave& save, const std::optional<QString>& keptOriginal,
+                     std::optional<StagedFile>& copy)
 {
-    if (save.existingBackup)
-        return *save.existingBackup;
     if (keptOriginal)
         return *keptOriginal;
+    if (const std::optional<QString> kept = EditSideFiles::keptOriginal(save.ticket.id, save.existingBackup))
+        return *kept;
     const QString original = EditSideFiles::originalPath(save.ticket.id);
-    FileOperations::copyAtomically(save.picturePath, original);
-    keptOriginal = original;
+    copy.emplace(StagedFile::copyOf(save.picturePath, original));
     return original;
-}
-
-// The document's file name for the background picture, or nothing when the look has none.
-std::optional<QString> writeBackground(const QUuid& id, const std::optional<QByteArray>& backgroundPng)
-{
-    const QString path = EditSideFiles::backgroundPath(id);
-    if (!backgroundPng) {
-        EditSideFiles::removeFile(path);
-        return std::nullopt;
-    }
-    FileOperations::writeAtomically(path, *backgroundPng);
-    return QFileInfo(path).fileName();
 }
 
 // The layer entries of the document being replaced that this version cannot read; none when there
@@ -50,11 +41,11 @@ std::vector<QByteArray> unknownLayersToKeep(const QUuid& id)
     }
 }
 
-void writeDocument(const EditSave& save, const std::optional<QString>& backgroundFile)
+QByteArray encodedDocument(const EditSave& save, const std::optional<QString>& backgroundFile)
 {
     EditDocument document(save.layers, save.beautify, backgroundFile);
     document.unknownLayers = unknownLayersToKeep(save.ticket.id);
-    FileOperations::writeAtomically(EditSideFiles::documentPath(save.ticket.id), document.encoded());
+    return document.encoded();
 }
 
 } // namespace
@@ -68,13 +59,33 @@ std::optional<QByteArray> EditSave::encodedBackground() const
 std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
                                                  const std::optional<QByteArray>& backgroundPng) const
 {
+    const QString backgroundPath = EditSideFiles::backgroundPath(ticket.id);
     QString backup;
     const std::optional<quint64> change =
         EditSaveGate::shared().writeIfCurrent(ticket, [&](std::optional<QString>& keptOriginal) {
             FileOperations::createFolder(EditSideFiles::folder());
-            backup = keepOriginal(*this, keptOriginal);
-            writeDocument(*this, writeBackground(ticket.id, backgroundPng));
-            FileOperations::writeAtomically(picturePath, picturePng);
+            // Every file is written in full before the first of them gets its name, so that a full
+            // disk leaves them all as they were.
+            std::optional<StagedFile> originalCopy;
+            backup = keepOriginal(*this, keptOriginal, originalCopy);
+            std::optional<StagedFile> background;
+            if (backgroundPng)
+                background.emplace(backgroundPath, *backgroundPng);
+            StagedFile document(EditSideFiles::documentPath(ticket.id),
+                                encodedDocument(*this, background ? std::optional(QFileInfo(backgroundPath).fileName())
+                                                                  : std::nullopt));
+            StagedFile picture(picturePath, picturePng);
+
+            if (originalCopy) {
+                originalCopy->commit();
+                keptOriginal = backup;
+            }
+            if (background)
+                background->commit();
+            else
+                EditSideFiles::removeFile(backgroundPath);
+            document.commit();
+            picture.commit();
         });
     if (!change)
         return std::nullopt;

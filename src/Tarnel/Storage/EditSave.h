@@ -2,9 +2,11 @@
 
 // The file work of saving one edit, common to the quick editor's synchronous save and the library
 // editor's background save: a value copied from the record on the GUI thread that may be written on
-// any thread. The files go in a fixed order, the picture last: the original (on the first saved
-// edit only), the look's background picture, the edit document, then the flattened picture. Every
-// write is atomic, so a failure at any step leaves the picture fully old.
+// any thread. Every file is first written in full under a temporary name, so that a full disk
+// leaves them all as they were; then they get their names in a fixed order, the picture last: the
+// original (when none is kept yet), the look's background picture, the edit document, then the
+// flattened picture. A kill at any moment leaves the picture fully old or fully new, and never an
+// edited picture without its original kept.
 
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"

@@ -3,6 +3,7 @@
 #include "Tarnel/Storage/FileOperations.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -33,6 +34,16 @@ QString EditSideFiles::documentPath(const QUuid& id)
 QString EditSideFiles::backgroundPath(const QUuid& id)
 {
     return pathFor(id, QLatin1StringView("-background.png"));
+}
+
+std::optional<QString> EditSideFiles::keptOriginal(const QUuid& id, const std::optional<QString>& recorded)
+{
+    if (recorded && QFileInfo(*recorded).isFile())
+        return recorded;
+    const QString original = originalPath(id);
+    if (FileOperations::isRegularFileIn(original, folder()))
+        return original;
+    return std::nullopt;
 }
 
 std::optional<QByteArray> EditSideFiles::readDocument(const QUuid& id)

@@ -20,6 +20,12 @@ QString originalPath(const QUuid& id);
 QString documentPath(const QUuid& id);
 QString backgroundPath(const QUuid& id);
 
+// The kept original of a screenshot: the file the record names, when it is there, else the side
+// folder's original. That file can only hold this screenshot's original, since a revert and a
+// deletion remove it; a first save that was killed before the record learnt of it leaves it there,
+// with the picture possibly edited already. Nothing when there is neither.
+std::optional<QString> keptOriginal(const QUuid& id, const std::optional<QString>& recorded);
+
 // The bytes of the edit document; nothing when it is not a regular file or is larger than any
 // document the editor writes (64 MiB), which is not read at all.
 std::optional<QByteArray> readDocument(const QUuid& id);

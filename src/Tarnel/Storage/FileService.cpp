@@ -1,7 +1,6 @@
 #include "FileService.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -12,9 +11,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/PngEncoder.h"
@@ -47,18 +46,6 @@ QuilloryError writeError(const QString& folder, const QString& reason)
         QStringLiteral("The picture couldn't be written to \"%1\": %2.").arg(folder, reason));
 }
 
-// Written and flushed to the disk before it gets its real name, so that a crash never leaves a
-// truncated picture under that name.
-void writeNewFile(const QString& path, const QByteArray& bytes, const QString& folder)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() ||
-        !file.flush())
-        throw writeError(folder, file.errorString());
-    if (::fdatasync(file.handle()) != 0)
-        throw writeError(folder, qt_error_string(errno));
-}
-
 // True once moved; false when something, a dangling link included, already has the target's name.
 bool moveWithoutReplacing(const QString& from, const QString& to, const QString& folder)
 {
@@ -75,19 +62,13 @@ QString candidateName(const QString& base, int counter)
     return QStringLiteral("%1 (%2).png").arg(base).arg(counter);
 }
 
-QString writeUnderFreeName(const QString& folder, const QString& base, const QByteArray& bytes)
+// The first free name of the folder for the base, given to the file without replacing anything.
+QString moveUnderFreeName(const QString& path, const QString& folder, const QString& base)
 {
-    const QString temporaryPath =
-        QStringLiteral("%1/.%2.tmp").arg(folder, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    // Clean-up ignores its own errors: the picture's failure is what the caller hears about.
-    auto removeTemporary = qScopeGuard([&] { QFile::remove(temporaryPath); });
-    writeNewFile(temporaryPath, bytes, folder);
     for (int counter = 1;; ++counter) {
         const QString target = folder + QLatin1Char('/') + candidateName(base, counter);
-        if (moveWithoutReplacing(temporaryPath, target, folder)) {
-            removeTemporary.dismiss();
+        if (moveWithoutReplacing(path, target, folder))
             return target;
-        }
     }
 }
 
@@ -137,13 +118,39 @@ QString FileService::legacySaveDirectory() const
 
 QString FileService::save(const QImage& image) const
 {
-    const QString folder = saveDirectory();
-    FileOperations::createFolder(folder);
-    const QString base = filename(m_clock());
     const std::optional<QByteArray> png = encodePNG(image);
     if (!png)
         throw FileServiceError::encodingFailed();
-    return writeUnderFreeName(folder, base, *png);
+    return saveEncoded(*png);
+}
+
+QString FileService::saveEncoded(const QByteArray& png) const
+{
+    const QString folder = saveDirectory();
+    FileOperations::createFolder(folder);
+    const QString base = filename(m_clock());
+    // Written in full and synced before it gets its real name, so that a crash never leaves a
+    // truncated picture under that name.
+    const QString temporaryPath = FileOperations::newFileTemporaryPath(folder);
+    if (const std::error_code error = FileOperations::writeNewFile(temporaryPath, png))
+        throw writeError(folder, QString::fromLocal8Bit(error.message()));
+    // Clean-up ignores its own errors: the picture's failure is what the caller hears about.
+    auto removeTemporary = qScopeGuard([&] { QFile::remove(temporaryPath); });
+    const QString target = moveUnderFreeName(temporaryPath, folder, base);
+    removeTemporary.dismiss();
+    return target;
+}
+
+QString FileService::nameAsNewPicture(const QString& path, const QDateTime& date) const
+{
+    return moveUnderFreeName(path, saveDirectory(), filename(date));
+}
+
+bool FileService::isPictureName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^Quillory \\d{4}-\\d{2}-\\d{2} at \\d{2}\\.\\d{2}\\.\\d{2}( \\(\\d+\\))?\\.png$"));
+    return pattern.match(name).hasMatch();
 }
 
 QString FileService::filename(const QDateTime& date)

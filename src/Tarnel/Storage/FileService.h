@@ -54,6 +54,15 @@ public:
     // the file's path. Throws QuilloryError (FileServiceError when the image cannot be encoded, and
     // then writes nothing).
     QString save(const QImage& image) const;
+    // Writes PNG bytes as a new picture as save() does.
+    QString saveEncoded(const QByteArray& png) const;
+    // Gives a picture file lying in the picture folder under another name, such as a temporary one
+    // a kill left, the first free name for the date, and returns its path. Throws QuilloryError when
+    // it cannot be moved.
+    QString nameAsNewPicture(const QString& path, const QDateTime& date) const;
+
+    // Whether the name is one that a save gives, with or without a counter.
+    static bool isPictureName(const QString& name);
 
     // "Quillory " and the date as "yyyy-MM-dd 'at' HH.mm.ss" in local time, with ASCII digits and
     // the 24-hour clock whatever the user's locale.

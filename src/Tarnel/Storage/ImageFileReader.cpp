@@ -1,11 +1,13 @@
 #include "ImageFileReader.h"
 
 #include "HeifReader.h"
+#include "Tarnel/Storage/ImageDataCheck.h"
 #include "ImportLimits.h"
 #include "LibraryLog.h"
 #include "PdfReader.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -20,7 +22,7 @@ void raiseAllocationLimitOnce()
 {
     static const bool raised = [] {
         constexpr qint64 bytesPerMegabyte = 1024 * 1024;
-        QImageReader::setAllocationLimit(int(ImportLimits::maxPixels * 4 / bytesPerMegabyte));
+        QImageReader::setAllocationLimit(int(Platform::maxBitmapPixels * 4 / bytesPerMegabyte));
         return true;
     }();
     Q_UNUSED(raised);
@@ -44,14 +46,15 @@ bool jumpToWidestImage(QImageReader& reader)
     return reader.jumpToImage(widest);
 }
 
-std::optional<QImage> readWith(QImageReader& reader)
+std::optional<QImage> readWith(QImageReader& reader, qint64 decoderBytes)
 {
     raiseAllocationLimitOnce();
     reader.setAutoTransform(true);
     if (!jumpToWidestImage(reader))
         return std::nullopt;
     const QSize announced = reader.size();
-    if (announced.isValid() && !ImportLimits::fits(announced)) {
+    if (announced.isValid() &&
+        (!ImportLimits::fits(announced) || !ImportLimits::fitsDecoder(announced, decoderBytes))) {
         qCInfo(lcLibrary) << "Refused an image of" << announced << "pixels: over the import limits";
         return std::nullopt;
     }
@@ -63,6 +66,22 @@ std::optional<QImage> readWith(QImageReader& reader)
     if (!ImportLimits::fits(image.size()))
         return std::nullopt;
     return image;
+}
+
+// Decoded from memory, so that the data is looked at before a reader fills what is missing. The
+// format, when given, is the file name's suffix, which Qt's readers take as a hint.
+std::optional<QImage> decodeChecked(const QByteArray& data, const QByteArray& format = {})
+{
+    const ImageDataCheck::Findings findings = ImageDataCheck::examine(data);
+    if (!findings.complete) {
+        qCInfo(lcLibrary) << "Refused an image whose data ends early";
+        return std::nullopt;
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    return readWith(reader, findings.decoderBytes);
 }
 
 } // namespace
@@ -77,17 +96,18 @@ std::optional<QImage> read(const QString& path)
         return PdfReader::readFirstPage(path);
     if (type.inherits(QStringLiteral("image/heif")))
         return HeifReader::read(path);
-    QImageReader reader(path);
-    return readWith(reader);
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return decodeChecked(data, file.suffix().toLower().toLatin1());
 }
 
 std::optional<QImage> decode(const QByteArray& data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return readWith(reader);
+    return decodeChecked(data);
 }
 
 } // namespace ImageFileReader

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <variant>
 
 namespace ImageImporter {
@@ -102,6 +103,43 @@ std::optional<ImageSource> imageData(const QMimeData& data)
     return image;
 }
 
+// What the clipboard offers, read on the GUI thread (the clipboard lives there): its image files, by
+// type, and its image data.
+struct ClipboardOffer
+{
+    QStringList imageFiles;
+    std::optional<ImageSource> data;
+
+    explicit ClipboardOffer(const QMimeData& clipboard) : imageFiles(localFiles(clipboard)), data(imageData(clipboard))
+    {
+        imageFiles.removeIf([](const QString& path) { return !isImageFile(path); });
+    }
+
+    bool isEmpty() const { return imageFiles.isEmpty() && !data; }
+
+    // On any thread: the files that load, else the data.
+    std::vector<QImage> read() const
+    {
+        if (std::vector<QImage> fromFiles = readAll(imageFiles); !fromFiles.empty())
+            return fromFiles;
+        if (data) {
+            if (std::optional<QImage> image = readSource(*data))
+                return {*image};
+        }
+        return {};
+    }
+};
+
+// The completion is queued so that it never runs before the caller has returned.
+void deliverOnGuiThread(QFuture<std::vector<QImage>> images, std::function<void(std::vector<QImage>)> completion)
+{
+    images.then([completion](std::vector<QImage> loaded) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [completion, loaded = std::move(loaded)] { completion(loaded); },
+            Qt::QueuedConnection);
+    });
+}
+
 QList<ImageSource> dropSources(const QMimeData& drop)
 {
     QList<ImageSource> sources;
@@ -116,23 +154,19 @@ QList<ImageSource> dropSources(const QMimeData& drop)
 
 } // namespace
 
-const QStringList& dropTypes()
-{
-    static const QStringList types{QStringLiteral("text/uri-list"), QStringLiteral("application/x-qt-image")};
-    return types;
-}
-
 std::vector<QImage> images(const QMimeData& clipboard)
 {
-    QStringList imageFiles = localFiles(clipboard);
-    imageFiles.removeIf([](const QString& path) { return !isImageFile(path); });
-    if (std::vector<QImage> fromFiles = readAll(imageFiles); !fromFiles.empty())
-        return fromFiles;
-    if (const std::optional<ImageSource> data = imageData(clipboard)) {
-        if (std::optional<QImage> image = readSource(*data))
-            return {*image};
-    }
-    return {};
+    return ClipboardOffer(clipboard).read();
+}
+
+bool loadClipboard(const QMimeData& clipboard, std::function<void(std::vector<QImage>)> completion)
+{
+    ClipboardOffer offer(clipboard);
+    if (offer.isEmpty())
+        return false;
+    deliverOnGuiThread(QtConcurrent::run([offer = std::move(offer)] { return offer.read(); }),
+                       std::move(completion));
+    return true;
 }
 
 std::vector<QImage> images(const QList<QUrl>& fileUrls)
@@ -151,14 +185,10 @@ std::optional<QImage> normalized(const QImage& image)
 
 void load(const QMimeData& drop, std::function<void(std::vector<QImage>)> completion)
 {
-    // Results keep the order of the sources, whichever finishes first; the completion is queued so
-    // that it never runs before load() has returned.
-    QtConcurrent::mapped(dropSources(drop), &readSource)
-        .then([completion](const QFuture<std::optional<QImage>>& done) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [completion, images = loaded(done.results())] { completion(images); }, Qt::QueuedConnection);
-        });
+    // Results keep the order of the sources, whichever finishes first.
+    deliverOnGuiThread(QtConcurrent::mapped(dropSources(drop), &readSource)
+                           .then([](const QFuture<std::optional<QImage>>& done) { return loaded(done.results()); }),
+                       std::move(completion));
 }
 
 } // namespace ImageImporter

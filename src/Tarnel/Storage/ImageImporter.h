@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QList>
 #include <QMimeData>
-#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -15,13 +14,14 @@
 
 namespace ImageImporter {
 
-// The formats a drop target accepts, in order: file URLs, then image data (Qt announces image
-// data of every type it reads as "application/x-qt-image").
-const QStringList& dropTypes();
-
 // The images of the clipboard's image files (by type: a PDF or text file does not count), in
 // order; when none of them loads, its image data, when that loads.
 std::vector<QImage> images(const QMimeData& clipboard);
+
+// Whether the clipboard offers image files or image data; if so, reads them as images() does, away
+// from the GUI thread, and `completion` runs once, later, on the GUI thread, with what loaded
+// (possibly nothing). The clipboard is read before this returns.
+bool loadClipboard(const QMimeData& clipboard, std::function<void(std::vector<QImage>)> completion);
 
 // The images of the given files, in order; files that do not load are skipped.
 std::vector<QImage> images(const QList<QUrl>& fileUrls);

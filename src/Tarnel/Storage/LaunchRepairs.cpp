@@ -1,10 +1,13 @@
 #include "LaunchRepairs.h"
 
 #include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotContext.h"
 #include "Tarnel/Storage/StoreLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -74,6 +77,48 @@ std::optional<QString> moveUnderFreeName(const QString& source, const QString& f
     }
 }
 
+// Regular files only, hidden ones included; links are left alone.
+QFileInfoList filesIn(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+}
+
+bool holdsCompletePicture(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ImageFileReader::decode(file.readAll()).has_value();
+}
+
+// A temporary file this young may belong to a save that is still running, here or in another
+// instance.
+bool isOldTemporary(const QFileInfo& file, const QDateTime& now)
+{
+    constexpr qint64 settledSeconds = 60;
+    return FileOperations::isTemporaryName(file.fileName()) && file.lastModified().secsTo(now) > settledSeconds;
+}
+
+// Clean-up ignores its own errors: what cannot be moved or removed stays for the next launch.
+void settleTemporaryFiles(const FileService& files, const QString& sideFolder, const QDateTime& now)
+{
+    for (const QFileInfo& file : filesIn(files.saveDirectory())) {
+        if (!isOldTemporary(file, now))
+            continue;
+        if (FileOperations::isNewFileTemporaryName(file.fileName()) && holdsCompletePicture(file.filePath())) {
+            try {
+                files.nameAsNewPicture(file.filePath(), file.lastModified());
+                continue;
+            } catch (const QuilloryError& error) {
+                qCInfo(lcStore) << "Couldn't name a picture left under a temporary name:" << error.description();
+            }
+        }
+        QFile::remove(file.filePath());
+    }
+    for (const QFileInfo& file : filesIn(sideFolder)) {
+        if (isOldTemporary(file, now))
+            QFile::remove(file.filePath());
+    }
+}
+
 } // namespace
 
 void LaunchRepairs::fixSaveFolderCase(const QString& folder, ScreenshotContext& context, const Move& move)
@@ -132,4 +177,35 @@ void LaunchRepairs::migrateLegacyFolder(const QString& legacyFolder, const QStri
     const std::optional<QStringList> remaining = entryNames(legacyFolder);
     if (remaining && remaining->isEmpty())
         ::rmdir(QFile::encodeName(legacyFolder).constData());
+}
+
+QStringList LaunchRepairs::unrecordedPictures(const FileService& files, const QString& sideFolder,
+                                              const QSet<QString>& recorded, const QDateTime& now)
+{
+    settleTemporaryFiles(files, sideFolder, now);
+    QStringList pictures;
+    for (const QFileInfo& file : filesIn(files.saveDirectory())) {
+        if (FileService::isPictureName(file.fileName()) && !recorded.contains(file.filePath()))
+            pictures << file.filePath();
+    }
+    return pictures;
+}
+
+void LaunchRepairs::adoptLeftovers(const std::vector<Leftover>& leftovers, ScreenshotContext& context)
+{
+    QSet<QString> recorded;
+    for (const Screenshot* screenshot : context.fetchAll())
+        recorded << screenshot->filePath();
+    bool adopted = false;
+    for (const Leftover& leftover : leftovers) {
+        if (recorded.contains(leftover.path))
+            continue;
+        auto* screenshot = new Screenshot(leftover.path, leftover.thumbnail, leftover.width, leftover.height);
+        screenshot->setCreatedAt(leftover.date);
+        context.insert(screenshot);
+        recorded << leftover.path;
+        adopted = true;
+    }
+    if (adopted)
+        context.saveIgnoringErrors();
 }

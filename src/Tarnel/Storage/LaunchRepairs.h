@@ -5,13 +5,24 @@
 // then the files of the former folder move into it. Both follow their files with the records'
 // paths, never replace or lose a file, ignore their errors (what cannot move stays where it is) and
 // do nothing on a second run.
+//
+// Later in the launch, away from the GUI thread, what a killed or failed save left is taken in: a
+// picture written under its temporary name but never named, and a picture named but never recorded
+// (a kill before the store was saved, or a full store disk). Such pictures become screenshots of
+// the library, once; leftover temporary files are removed.
 
 #include "Tarnel/Storage/FileOperations.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <system_error>
+#include <vector>
 
+class FileService;
 class ScreenshotContext;
 
 namespace LaunchRepairs {
@@ -30,5 +41,26 @@ void fixSaveFolderCase(const QString& folder, ScreenshotContext& context,
 // when their name is taken, then every other entry whose name is free there, and removes the
 // former folder once it is empty.
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder, ScreenshotContext& context);
+
+// On any thread. Removes our temporary files (FileOperations) older than a minute from the picture
+// folder and the side folder; one in the picture folder that was to become a new picture and holds
+// a complete one is first given a picture name for its file date. Returns the pictures of the
+// picture folder named as saves name them that `recorded` does not hold, in name order.
+QStringList unrecordedPictures(const FileService& files, const QString& sideFolder, const QSet<QString>& recorded,
+                               const QDateTime& now);
+
+// A picture of the picture folder that no record named, with what its record needs.
+struct Leftover
+{
+    QString path;
+    QDateTime date;
+    QByteArray thumbnail;
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+// On the GUI thread. Gives each leftover that no record names by now a record dated by it, and
+// saves the context (a failure is logged and leaves the records pending).
+void adoptLeftovers(const std::vector<Leftover>& leftovers, ScreenshotContext& context);
 
 } // namespace LaunchRepairs

@@ -13,6 +13,7 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
 #include <QThreadPool>
@@ -81,6 +82,11 @@ QByteArray encodedPicture(const QImage& image)
     if (!png)
         throw FileService::FileServiceError::encodingFailed();
     return std::move(*png);
+}
+
+std::optional<QString> keptOriginal(const Screenshot& screenshot)
+{
+    return EditSideFiles::keptOriginal(screenshot.id(), screenshot.originalBackupPath());
 }
 
 std::shared_ptr<const QImage> readBackground(const QUuid& id)
@@ -178,17 +184,34 @@ struct BackgroundSave
 
 } // namespace
 
+LibraryService::NewPicture LibraryService::preparePicture(const QImage& image)
+{
+    // The thumbnail is made on a worker while the picture is encoded, which takes far longer.
+    QFuture<PictureUpdate> update = QtConcurrent::run([image] { return PictureUpdate::of(image); });
+    QByteArray png = encodedPicture(image);
+    const PictureUpdate picture = update.result();
+    return {std::move(png), picture.thumbnail.value_or(QByteArray()), picture.width, picture.height};
+}
+
 Screenshot* LibraryService::add(const QImage& image)
 {
-    // The thumbnail is made on a worker while the picture is encoded, which takes far longer; the
-    // picture is still written first and the record made once both are done.
-    QFuture<PictureUpdate> update = QtConcurrent::run([image] { return PictureUpdate::of(image); });
-    const QString path = FileService::shared().save(image);
-    const PictureUpdate picture = update.result();
-    auto* screenshot =
-        new Screenshot(path, picture.thumbnail.value_or(QByteArray()), picture.width, picture.height);
+    return add(preparePicture(image));
+}
+
+Screenshot* LibraryService::add(const NewPicture& picture)
+{
+    const QString path = FileService::shared().saveEncoded(picture.png);
+    auto* screenshot = new Screenshot(path, picture.thumbnail, picture.width, picture.height);
     mainContext().insert(screenshot);
-    mainContext().save();
+    try {
+        mainContext().save();
+    } catch (const QuilloryError& error) {
+        // The record stays pending for a later save, and the next launch adopts the picture if none
+        // comes; the user hears where it lies.
+        throw QuilloryError(
+            QStringLiteral("The picture was written to \"%1\" but couldn't be added to the library: %2")
+                .arg(path, error.description()));
+    }
     return screenshot;
 }
 
@@ -235,7 +258,7 @@ void LibraryService::restore(Screenshot& screenshot)
 
 std::optional<LibraryService::EditState> LibraryService::loadEditState(const Screenshot& screenshot)
 {
-    const std::optional<QString> originalPath = screenshot.originalBackupPath();
+    const std::optional<QString> originalPath = keptOriginal(screenshot);
     std::optional<QImage> original = originalPath ? ImageFileReader::read(*originalPath) : std::nullopt;
     const std::optional<QByteArray> document = EditSideFiles::readDocument(screenshot.id());
     if (!original || !document)
@@ -259,7 +282,7 @@ void LibraryService::saveEdits(Screenshot& screenshot, const QImage& image,
     const std::optional<EditSave::Written> written = save.write(encodedPicture(image), background);
     if (!written)
         return;
-    if (!screenshot.originalBackupPath())
+    if (screenshot.originalBackupPath() != written->backupPath)
         screenshot.setOriginalBackupPath(written->backupPath);
     PictureUpdate::of(image).applyTo(screenshot);
     screenshot.setEditedAt(QDateTime::currentDateTimeUtc());
@@ -281,13 +304,13 @@ void LibraryService::saveEditsInBackground(Screenshot& screenshot, const QImage&
 
 void LibraryService::revert(Screenshot& screenshot)
 {
-    const std::optional<QString> originalPath = screenshot.originalBackupPath();
+    const std::optional<QString> originalPath = keptOriginal(screenshot);
     const std::optional<QImage> original = originalPath ? ImageFileReader::read(*originalPath) : std::nullopt;
     if (!original)
         return;
-    const QByteArray png = encodedPicture(*original);
+    // The original is decoded only for the thumbnail and the size: the picture file gets its bytes.
     EditSaveGate::shared().invalidate(screenshot.id(), [&] {
-        FileOperations::writeAtomically(screenshot.filePath(), png);
+        FileOperations::copyAtomically(*originalPath, screenshot.filePath());
         EditSideFiles::removeFile(*originalPath);
         EditSideFiles::removeEditFiles(screenshot.id());
     });
@@ -305,4 +328,26 @@ void LibraryService::fixSaveFolderCase(const QString& folder)
 void LibraryService::migrateLegacyFolder(const QString& legacyFolder, const QString& folder)
 {
     LaunchRepairs::migrateLegacyFolder(legacyFolder, folder, mainContext());
+}
+
+QFuture<void> LibraryService::adoptLeftovers()
+{
+    QSet<QString> recorded;
+    for (const Screenshot* screenshot : mainContext().fetchAll())
+        recorded << screenshot->filePath();
+    return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
+               std::vector<LaunchRepairs::Leftover> leftovers;
+               for (const QString& path : LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
+                                                                             QDateTime::currentDateTime())) {
+                   if (const std::optional<QImage> picture = ImageFileReader::read(path)) {
+                       const PictureUpdate update = PictureUpdate::of(*picture);
+                       leftovers.push_back({path, QFileInfo(path).lastModified(),
+                                            update.thumbnail.value_or(QByteArray()), update.width, update.height});
+                   }
+               }
+               return leftovers;
+           })
+        .then(&mainContext(), [](const std::vector<LaunchRepairs::Leftover>& leftovers) {
+            LaunchRepairs::adoptLeftovers(leftovers, mainContext());
+        });
 }

@@ -12,6 +12,8 @@
 #include "QuilloryCore/Look/BeautifyOptions.h"
 #include "QuilloryCore/QuilloryError.h"
 
+#include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -23,10 +25,27 @@ class Screenshot;
 
 namespace LibraryService {
 
-// Writes the image (one point per pixel) as a new PNG in the picture folder, makes its thumbnail
-// and a record, and saves the store. Throws QuilloryError when the picture cannot be written or the
-// store cannot be saved; a failed store save keeps the new PNG and leaves the record inserted,
-// unsaved, for a later save to store. The record belongs to the store's main context.
+// What a new screenshot needs of its image: the PNG, the thumbnail (empty when none could be made)
+// and the size in points, truncated.
+struct NewPicture
+{
+    QByteArray png;
+    QByteArray thumbnail;
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+// The new picture of an image (one point per pixel); may run on any thread. Throws FileServiceError
+// when the image cannot be encoded.
+NewPicture preparePicture(const QImage& image);
+
+// Writes the picture as a new PNG in the picture folder, makes its record and saves the store.
+// Throws QuilloryError when the picture cannot be written or the store cannot be saved; a failed
+// store save keeps the new PNG, says where it lies, and leaves the record inserted, unsaved, for a
+// later save to store. The record belongs to the store's main context.
+Screenshot* add(const NewPicture& picture);
+// Prepares the image's picture and adds it; FileServiceError when it cannot be encoded, and then
+// nothing is written.
 Screenshot* add(const QImage& image);
 
 // The picture file's image; nothing when it is missing or unreadable.
@@ -91,5 +110,8 @@ void revert(Screenshot& screenshot);
 // folder first, then the move out of the former folder.
 void fixSaveFolderCase(const QString& folder);
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
+// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched and the
+// pictures decoded away from the GUI thread, and the records made on it; the future finishes then.
+QFuture<void> adoptLeftovers();
 
 } // namespace LibraryService

@@ -3,11 +3,21 @@
 #include "ImportLimits.h"
 #include "LibraryLog.h"
 
+#include <QDeadlineTimer>
 #include <poppler-qt6.h>
 
 namespace PdfReader {
+namespace {
 
-std::optional<QImage> readFirstPage(const QString& path)
+// Poppler asks this between drawing operations, also inside forms; the payload is the deadline.
+bool isPastDeadline(const QVariant& deadlineNSecs)
+{
+    return QDeadlineTimer::current().deadlineNSecs() >= deadlineNSecs.toLongLong();
+}
+
+} // namespace
+
+std::optional<QImage> readFirstPage(const QString& path, std::chrono::milliseconds renderLimit)
 {
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked() || document->numPages() < 1)
@@ -24,7 +34,15 @@ std::optional<QImage> readFirstPage(const QString& path)
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     constexpr double pointsPerInch = 72;
-    const QImage image = page->renderToImage(pointsPerInch, pointsPerInch);
+    const QDeadlineTimer deadline(renderLimit);
+    const QImage image = page->renderToImage(pointsPerInch, pointsPerInch, -1, -1, -1, -1, Poppler::Page::Rotate0,
+                                             nullptr, nullptr, &isPastDeadline,
+                                             QVariant::fromValue(deadline.deadlineNSecs()));
+    // An abandoned render gives what was drawn until then.
+    if (deadline.hasExpired()) {
+        qCInfo(lcLibrary) << "Refused a PDF page that did not render within" << renderLimit.count() << "ms";
+        return std::nullopt;
+    }
     if (image.isNull())
         return std::nullopt;
     return image;

@@ -121,6 +121,43 @@ TEST(EditDocument, DecodeKeepsTheEntriesItCannotReadByteForByte)
     EXPECT_TRUE(EditDocument::decode("\xEF\xBB\xBF" + documentWithLayers("[3]")).unknownLayers.empty());
 }
 
+TEST(EditDocument, LayerEntriesAreHeldToJsonAsStrictlyAsTheRestOfTheDocument)
+{
+    // Each of these the parser refuses in a whole document too.
+    const QByteArray faulty[] = {
+        R"([{"kind":"zz"} {"kind":"zz"}])",
+        R"([,{"kind":"zz"}])",
+        R"([{"kind":"zz"},])",
+        R"([{"kind":"zz"},,{"kind":"pen"}])",
+        R"([{"kind":"zz",}])",
+        R"([{"kind":"zz","n":01}])",
+        R"([{"kind":"zz","s":"\u12g4"}])",
+        "[{\"kind\":\"zz\",\"s\":\"\xC3\"}]",
+        R"([{"kind":"zz","t":tru}])",
+        R"([{"kind":"zz" "t":true}])",
+        R"([{"kind":"zz"]])",
+    };
+    for (const QByteArray& layers : faulty) {
+        EXPECT_THROW(EditDocument::fromJson(documentWithLayers(layers)), QuilloryError) << layers.constData();
+        EXPECT_THROW(EditDocument::decode(documentWithLayers(layers)), QuilloryError) << layers.constData();
+    }
+}
+
+TEST(EditDocument, EntriesReadOneByOneAsTheParserReadsThem)
+{
+    const EditDocument escaped = EditDocument::decode(documentWithLayers(R"([{"kind":"p\u0065n","width":2}])"));
+    EXPECT_EQ(escaped.layers, std::vector<LayerRecord>{penRecord(2)});
+    EXPECT_TRUE(escaped.unknownLayers.empty());
+
+    const QByteArray unknown = R"({"kind":"zz","n":-0.5E+3,"a":[[],{},"\"\\\/\b\f\n\r\t\u00e9é"],"z":0})";
+    const QByteArray spaced = "{\n \"version\" : 1 ,\n \"layers\" : [\n  " + unknown +
+                              " ,\r\n\t{ \"kind\" : \"pen\", \"width\" : 2 }\n ] ,\n \"beautify\" : " + plainLook +
+                              "\n}";
+    const EditDocument decoded = EditDocument::decode(spaced);
+    EXPECT_EQ(decoded.layers, std::vector<LayerRecord>{penRecord(2)});
+    EXPECT_EQ(decoded.unknownLayers, std::vector<QByteArray>{unknown});
+}
+
 TEST(EditDocument, EncodedSplicesUnknownEntriesAfterTheKnownLayers)
 {
     const QByteArray spaced = R"({ "kind" : "sticker",  "size" : [1, 2] })";

@@ -83,3 +83,29 @@ TEST(JSONScan, ArrayLooksOnlyAtTheOutermostMembers)
         EXPECT_EQ(JSONScan::array("layers", QByteArrayView(c.bytes)), c.expected);
     }
 }
+
+TEST(JSONScan, MemberFindsTheFirstOfItsNameAmongTheOutermostMembers)
+{
+    const QByteArrayView text(R"( {"a":{"kind":1}, "kind" : "pen" ,"kind":"x"})");
+    EXPECT_EQ(JSONScan::member("kind", text), (ByteRange{27, 32}));
+    EXPECT_EQ(JSONScan::member("b", text), std::nullopt);
+    EXPECT_EQ(JSONScan::member("kind", QByteArrayView(R"(["kind","pen"])")), std::nullopt);
+}
+
+TEST(JSONScan, IsValidHoldsTextToTheJsonGrammar)
+{
+    const char* valid[] = {
+        "0", "-0", "12.5e-3", "1E+2", " true ", "false", "null", R"("")", R"("\"\\\/\b\f\n\r\t\u00FFé")",
+        "[]", "[ 1 , [2] , {} ]", "{}", R"({ "a" : [1, {"b": null}] , "c":"d" })",
+    };
+    const char* invalid[] = {
+        "", " ", "01", "1.", ".5", "-", "1e", "+1", "tru", "nul", "True", R"(")", R"("\x")", R"("\u12")",
+        "\"a\tb\"", "[1,]", "[,1]", "[1 2]", "[1", R"({"a"})", R"({"a":1,})", "{a:1}", R"({"a" 1})", "1 2", "{}}",
+    };
+    for (const char* text : valid)
+        EXPECT_TRUE(JSONScan::isValid(QByteArrayView(text))) << text;
+    for (const char* text : invalid)
+        EXPECT_FALSE(JSONScan::isValid(QByteArrayView(text))) << text;
+    EXPECT_TRUE(JSONScan::isValid(QByteArray(1024, '[') + QByteArray(1024, ']')));
+    EXPECT_FALSE(JSONScan::isValid(QByteArray(1025, '[') + QByteArray(1025, ']')));
+}

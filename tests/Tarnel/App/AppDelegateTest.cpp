@@ -3,20 +3,26 @@
 #include "KeyRecorder.h"
 #include "Support/FakeGlobalHotkeys.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/PanelWindow.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -56,6 +62,15 @@ QImage clipboardImage()
     return image;
 }
 
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return png;
+}
+
 class AppDelegateTest : public ::testing::Test
 {
 protected:
@@ -72,7 +87,18 @@ protected:
     {
         const std::size_t before = recordCount();
         QTest::keyClick(window->windowHandle(), Qt::Key_V, modifiers);
+        settleImports();
         return recordCount() == before + 1;
+    }
+
+    // Lets the workers that read and prepare pasted images finish, and what they hand back to the
+    // GUI thread run.
+    static void settleImports()
+    {
+        for (int handOver = 0; handOver < 3; ++handOver) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
     }
 
     FakeGlobalHotkeys* m_keys = new FakeGlobalHotkeys;
@@ -222,6 +248,46 @@ TEST_F(AppDelegateTest, CtrlVWithOnlyTextOnTheClipboardReachesTheFocus)
 
     EXPECT_FALSE(pasteImports(&window));
     EXPECT_EQ(window.keys, 1);
+}
+
+TEST_F(AppDelegateTest, CtrlVWithImageDataThatEndsEarlyTakesTheKeyAndAddsNothing)
+{
+    const QByteArray png = pngOf(QImage(300, 200, QImage::Format_RGB32));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png.first(png.size() / 2));
+    QGuiApplication::clipboard()->setMimeData(data);
+    KeyRecorder window;
+    focus(window);
+
+    EXPECT_FALSE(pasteImports(&window));
+
+    EXPECT_EQ(window.keys, 0);
+    EXPECT_EQ(AppState::shared().toast(), QStringLiteral("That doesn't look like an image Quillory can open"));
+}
+
+TEST_F(AppDelegateTest, CtrlVReadsAndEncodesThePictureAwayFromTheGuiThread)
+{
+    // One colour: quick to store, yet slow to decode and encode again.
+    QImage large(4000, 3000, QImage::Format_RGB32);
+    large.fill(qRgb(30, 90, 160));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), pngOf(large));
+    QGuiApplication::clipboard()->setMimeData(data);
+    KeyRecorder window;
+    focus(window);
+    const std::size_t before = recordCount();
+    QElapsedTimer sincePosted;
+    std::optional<qint64> handledAfterMs;
+    QTimer::singleShot(0, [&] { handledAfterMs = sincePosted.elapsed(); });
+    sincePosted.start();
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handledAfterMs.has_value(); }));
+
+    EXPECT_LT(*handledAfterMs, 50);
+    EXPECT_EQ(window.keys, 0);
+    settleImports();
+    EXPECT_EQ(recordCount(), before + 1);
 }
 
 TEST_F(AppDelegateTest, CtrlVWithoutAnActiveWindowImportsNothing)

@@ -3,7 +3,7 @@
 #include "KeyRecorder.h"
 #include "Support/Xdotool.h"
 #include "Tarnel/App/AppDelegate.h"
-#include "Tarnel/Platform/X11GlobalHotkeys.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ protected:
         m_delegate.applicationDidFinishLaunching();
     }
 
-    HotkeyManager m_hotkeys{std::make_unique<X11GlobalHotkeys>()};
+    HotkeyManager m_hotkeys{Backends::makeGlobalHotkeys()};
     std::vector<CaptureMode> m_started;
     AppDelegate m_delegate{[this](CaptureMode mode) { m_started.push_back(mode); }, m_hotkeys};
 };

@@ -1,13 +1,12 @@
 // The tray icon on the test display: absent while no system tray runs, docked into one (trayer)
 // once it starts.
+#include "Support/X11TestClient.h"
 #include "Tarnel/App/TrayIcon.h"
-#include "Tarnel/Platform/X11Connection.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -26,10 +25,7 @@ bool isDocked()
     const QWidget* window = iconWindow();
     if (!window)
         return false;
-    xcb_connection_t* connection = X11Connection::qtConnection();
-    const X11Connection::Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(window->winId())), nullptr));
-    return tree && tree->parent != tree->root;
+    return X11TestClient().isReparented(quint32(window->winId()));
 }
 
 class Trayer

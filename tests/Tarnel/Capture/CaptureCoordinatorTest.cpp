@@ -1,5 +1,6 @@
 #include "Tarnel/Capture/CaptureCoordinator.h"
 
+#include "OverlayTesting.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/FakeAppLauncher.h"
 #include "Support/FakeGlobalHotkeys.h"
@@ -11,6 +12,7 @@
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Capture/CaptureOverlayPanel.h"
 #include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Capture/FrozenScreenView.h"
 #include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
@@ -35,6 +37,13 @@ QScreen* screen()
 QSize screenPixels()
 {
     return screen()->geometry().size() * screen()->devicePixelRatio();
+}
+
+// The view of the one overlay on screen; null when there is none.
+FrozenScreenView* shownOverlayView()
+{
+    const std::vector<CaptureOverlayPanel*> panels = shownWindows<CaptureOverlayPanel>();
+    return panels.size() == 1 ? panels.front()->findChild<FrozenScreenView*>() : nullptr;
 }
 
 QStringList buttonTexts(const QMessageBox& alert)
@@ -201,4 +210,60 @@ TEST_F(CaptureCoordinatorTest, CapturesWhileThePermissionIsSimulatedMissing)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
     EXPECT_EQ(log, (CallLog{"dismiss", "show Saved and copied to clipboard"}));
+}
+
+TEST_F(CaptureCoordinatorTest, GrabberThatSeesNoOtherWindowFailsEveryModeAtOnce)
+{
+    grabber.abilities.seesOtherWindows = false;
+    for (const CaptureMode mode : allCases<CaptureMode>()) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        log.clear();
+
+        coordinator.start(mode);
+
+        EXPECT_FALSE(coordinator.isCapturing());
+        EXPECT_EQ(log, (CallLog{"dismiss", "message Capture failed: No display was available to capture."}));
+        EXPECT_TRUE(grabber.grabbed.empty());
+        EXPECT_TRUE(shownWindows<CaptureOverlayPanel>().empty());
+    }
+}
+
+// A grabber that leaves our overlay out needs no frozen screen: the overlay lies over the live
+// screen and the grab follows the choice.
+TEST_F(CaptureCoordinatorTest, OverTheLiveScreenTheAreaIsCutFromAGrabAfterTheOverlayGoes)
+{
+    grabber.abilities.leavesOutOwnWindows = true;
+    bool overlayShownDuringGrab = true;
+    grabber.duringGrab = [&] { overlayShownDuringGrab = !shownWindows<CaptureOverlayPanel>().empty(); };
+
+    coordinator.start(CaptureMode::Area);
+    FrozenScreenView* view = shownOverlayView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(grabber.grabbed.empty());
+    EXPECT_TRUE(view->isOverLiveScreen());
+    EXPECT_TRUE(view->window()->testAttribute(Qt::WA_TranslucentBackground));
+    OverlayTesting::drag(*view, QPointF(100, 100), QPointF(300, 250));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+    EXPECT_EQ(grabber.grabbed, std::vector<QRect>{QRect(QPoint(), screenPixels())});
+    EXPECT_FALSE(overlayShownDuringGrab);
+    EXPECT_EQ(log, (CallLog{"dismiss", "show Saved and copied to clipboard"}));
+    EXPECT_EQ(preview.shownImage.size(), QSize(200, 150) * screen()->devicePixelRatio());
+}
+
+TEST_F(CaptureCoordinatorTest, PickedWindowIsGrabbedAloneWhenTheGrabberCan)
+{
+    grabber.abilities.grabsOneWindow = true;
+    lister.frontToBack = {{.id = 7, .frame = QRect(50, 60, 300, 200), .label = QStringLiteral("Target")}};
+
+    coordinator.start(CaptureMode::Window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOverlayView() != nullptr; }, 2000));
+    FrozenScreenView* view = shownOverlayView();
+    EXPECT_FALSE(view->isOverLiveScreen());
+    OverlayTesting::press(*view, QPointF(200, 150));
+    OverlayTesting::release(*view, QPointF(200, 150));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+    EXPECT_EQ(grabber.grabbedWindows, std::vector<quint32>{7});
+    EXPECT_EQ(preview.shownImage.size(), QSize(64, 48));
 }

@@ -8,7 +8,8 @@
 #include "Support/X11TestClient.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureOverlayPanel.h"
-#include "Tarnel/Platform/X11WindowLister.h"
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/WindowLister.h"
 #include "Tarnel/Shared/QuickPreviewPanel.h"
 #include "Tarnel/Storage/FileService.h"
 
@@ -203,7 +204,7 @@ TEST_F(CaptureCoordinatorX11Test, PickedWindowIsItsFrameFromTheFrozenScreen)
 {
     const quint32 window =
         client.createWindow({.rect = QRect(300, 200, 400, 300), .colour = blue, .title = "Target"});
-    X11WindowLister lister;
+    WindowLister& lister = Backends::windowLister();
     QRect frame;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

@@ -65,21 +65,3 @@ TEST(CaptureGeometry, LocalFrameIsRelativeToTheScreensPixelOriginInPoints)
     expectRect(CaptureGeometry::localFrame(QRect(2045, 250, 500, 250), screen), QRectF(100, 200, 400, 200));
     expectRect(CaptureGeometry::localFrame(QRect(1870, -25, 100, 100), screen), QRectF(-40, -20, 80, 80));
 }
-
-TEST(CaptureGeometry, ScreenUnderAPointIsTheFirstThatContainsIt)
-{
-    const std::vector<QRectF> screens = {QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1280, 1024),
-                                         QRectF(1920, 0, 100, 100)};
-    struct Case
-    {
-        QPointF point;
-        std::optional<std::size_t> screen;
-    };
-    for (const Case& c :
-         {Case{{0, 0}, 0}, Case{{1919.5, 500}, 0}, Case{{1920, 50}, 1}, Case{{3199, 1023}, 1},
-          Case{{3200, 10}, std::nullopt}, Case{{100, 1080}, std::nullopt}, Case{{-1, 10}, std::nullopt}}) {
-        EXPECT_EQ(CaptureGeometry::indexContaining(screens, c.point), c.screen)
-            << c.point.x() << ", " << c.point.y();
-    }
-    EXPECT_EQ(CaptureGeometry::indexContaining({}, QPointF(0, 0)), std::nullopt);
-}

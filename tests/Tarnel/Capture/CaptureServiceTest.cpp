@@ -1,19 +1,18 @@
 #include "Tarnel/Capture/CaptureService.h"
 
+#include "Support/FakeScreenGrabber.h"
+#include "Support/FakeWindowLister.h"
+#include "Tarnel/Capture/CaptureError.h"
+#include "Tarnel/Capture/CaptureOverlayPanel.h"
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Shared/QuickPreviewPanel.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include "Support/FakeScreenGrabber.h"
-#include "Support/FakeWindowLister.h"
-#include "Tarnel/Capture/CaptureError.h"
-#include "Tarnel/Capture/CaptureOverlayPanel.h"
-#include "Tarnel/Platform/X11ScreenGrabber.h"
-#include "Tarnel/Platform/X11WindowLister.h"
-#include "Tarnel/Shared/QuickPreviewPanel.h"
 
 namespace {
 
@@ -61,18 +60,6 @@ TEST_F(CaptureServiceTest, GrabsAtOnceWhenNothingLeftTheScreen)
     EXPECT_EQ(grabber.syncs, 0);
 }
 
-TEST_F(CaptureServiceTest, AreasBecomePixelsOfTheScreen)
-{
-    const QFuture<QImage> inside = service.captureArea(QRectF(10.5, 20.5, 100.6, 50.4), screen());
-    const QFuture<QImage> partlyOff = service.captureArea(QRectF(-10, -10, 30, 40), screen());
-    const QFuture<QImage> off = service.captureArea(QRectF(-100, -100, 50, 50), screen());
-
-    EXPECT_EQ(inside.result().size(), QSize(100, 50));
-    EXPECT_EQ(partlyOff.result().size(), QSize(20, 30));
-    EXPECT_EQ(failureOf(off), noDisplay);
-    EXPECT_EQ(grabber.grabbed, (std::vector<QRect>{QRect(10, 20, 100, 50), QRect(0, 0, 20, 30)}));
-}
-
 TEST_F(CaptureServiceTest, VisiblePanelsAreHiddenForTheGrabAndShownAgain)
 {
     QuickPreviewPanel preview;
@@ -97,6 +84,36 @@ TEST_F(CaptureServiceTest, VisiblePanelsAreHiddenForTheGrabAndShownAgain)
     EXPECT_EQ(visibleDuringGrab, (std::vector<bool>{false, false, false, true}));
     EXPECT_TRUE(preview.isVisible() && hud.isVisible() && overlay.isVisible());
     EXPECT_GE(grabber.syncs, 1);
+}
+
+TEST_F(CaptureServiceTest, GrabberThatLeavesOurPanelsOutGrabsAtOnceWithThemShown)
+{
+    grabber.abilities.leavesOutOwnWindows = true;
+    QuickPreviewPanel preview;
+    preview.show();
+    QWidget menu;
+    menu.show();
+    menu.hide();
+    bool previewVisibleDuringGrab = false;
+    grabber.duringGrab = [&] { previewVisibleDuringGrab = preview.isVisible(); };
+
+    const QFuture<QImage> future = service.captureFullScreen(screen());
+
+    EXPECT_TRUE(future.isFinished());
+    EXPECT_TRUE(previewVisibleDuringGrab);
+    EXPECT_EQ(grabber.syncs, 0);
+}
+
+TEST_F(CaptureServiceTest, WindowAloneIsAskedOfTheGrabberByItsId)
+{
+    grabber.abilities.grabsOneWindow = true;
+
+    const QFuture<QImage> future =
+        service.captureWindow(PickableWindow{42, QRectF(10, 10, 100, 80), "", QRect()});
+
+    EXPECT_EQ(future.result().size(), QSize(64, 48));
+    EXPECT_EQ(grabber.grabbedWindows, std::vector<quint32>{42});
+    EXPECT_TRUE(grabber.grabbed.empty());
 }
 
 TEST_F(CaptureServiceTest, PanelClosedOrDeletedDuringTheWaitStaysAway)
@@ -136,7 +153,7 @@ TEST_F(CaptureServiceTest, CapturesAskedForDuringTheWaitAreMadeWithTheFirst)
     grabber.duringGrab = [&] { grabsWithPanelVisible += preview.isVisible(); };
 
     const QFuture<QImage> first = service.captureFullScreen(screen());
-    const QFuture<QImage> second = service.captureArea(QRectF(0, 0, 10, 10), screen());
+    const QFuture<QImage> second = service.captureFullScreen(screen());
     EXPECT_FALSE(second.isFinished());
     ASSERT_TRUE(waitUntilFinished(first));
 
@@ -165,7 +182,7 @@ TEST_F(CaptureServiceTest, WithoutDisplayCapturesFailAndNothingIsHidden)
     QuickPreviewPanel preview;
     preview.show();
 
-    const QFuture<QImage> future = service.captureArea(QRectF(0, 0, 10, 10), screen());
+    const QFuture<QImage> future = service.captureFullScreen(screen());
 
     ASSERT_TRUE(future.isFinished());
     EXPECT_EQ(failureOf(future), noDisplay);
@@ -175,9 +192,7 @@ TEST_F(CaptureServiceTest, WithoutDisplayCapturesFailAndNothingIsHidden)
 
 TEST(CaptureServiceOffscreen, CapturesFailWithNoDisplayAndNoWindowIsListed)
 {
-    X11ScreenGrabber grabber;
-    X11WindowLister lister;
-    CaptureService service(grabber, lister);
+    CaptureService service(Backends::screenGrabber(), Backends::windowLister());
     QScreen* screen = QGuiApplication::primaryScreen();
 
     service.prepare();
@@ -253,10 +268,4 @@ TEST(CaptureServiceCuts, WindowIsItsFrameInTheFrozenImage)
     EXPECT_EQ(window.size(), QSize(40, 50));
     EXPECT_EQ(window.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_THROW(CaptureService::cutWindow(frozen, QRect(200, 0, 10, 10)), CaptureError);
-}
-
-TEST(CaptureServiceScreens, PointerOutsideEveryScreenGivesThePrimaryScreen)
-{
-    QCursor::setPos(-10000, -10000);
-    EXPECT_EQ(CaptureService::underMouse(), QGuiApplication::primaryScreen());
 }

@@ -1,7 +1,11 @@
+#include "QuilloryCore/QuilloryError.h"
+#include "Support/TestInChild.h"
+#include "Support/X11TestClient.h"
+#include "Tarnel/Capture/CaptureOverlayPanel.h"
 #include "Tarnel/Capture/CaptureService.h"
-
-#include <map>
-#include <set>
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/WindowLister.h"
+#include "Tarnel/Shared/QuickPreviewPanel.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -9,13 +13,8 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include "QuilloryCore/QuilloryError.h"
-#include "Support/TestInChild.h"
-#include "Support/X11TestClient.h"
-#include "Tarnel/Capture/CaptureOverlayPanel.h"
-#include "Tarnel/Platform/X11WindowLister.h"
-#include "Tarnel/Shared/QuickPreviewPanel.h"
+#include <map>
+#include <set>
 
 namespace {
 
@@ -100,12 +99,11 @@ TEST(CaptureServiceX11, OurPanelsAreLeftOutAndOurOtherWindowsAreNot)
     const QImage full = finished(service.captureFullScreen(screen()));
     ASSERT_TRUE(panel.isVisible());
     ASSERT_TRUE(waitUntilScreenShows(covered, red));
-    const QImage area =
-        finished(service.captureArea(QRectF(covered - QPoint(60, 60), QSizeF(120, 120)), screen()));
+    const QImage again = finished(service.captureFullScreen(screen()));
 
     EXPECT_EQ(full.pixel(covered), green);
     EXPECT_EQ(full.pixel(uncovered), green);
-    EXPECT_EQ(area.pixel(60, 60), green);
+    EXPECT_EQ(again.pixel(covered), green);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(waitUntilScreenShows(covered, red));
 }
@@ -117,15 +115,15 @@ TEST(CaptureServiceX11, AreasAreMeasuredInPointsAtTheScreensScale)
         return;
     }
     ASSERT_EQ(screen()->devicePixelRatio(), 2);
-    CaptureService& service = CaptureService::shared();
+    const QImage full = finished(CaptureService::shared().captureFullScreen(screen()));
     const QSizeF size = screen()->geometry().size();
+    const auto area = [&](const QRectF& rect) { return CaptureService::cutArea(full, rect, 2); };
 
-    EXPECT_EQ(finished(service.captureArea(QRectF(0, 0, 100.6, 50.4), screen())).size(), QSize(201, 100));
-    EXPECT_EQ(finished(service.captureArea(QRectF(size.width() - 60, size.height() - 40, 100, 100), screen()))
-                  .size(),
-              QSize(120, 80));
+    EXPECT_EQ(full.size(), (size * 2).toSize());
+    EXPECT_EQ(area(QRectF(0, 0, 100.6, 50.4)).size(), QSize(201, 100));
+    EXPECT_EQ(area(QRectF(size.width() - 60, size.height() - 40, 100, 100)).size(), QSize(120, 80));
     try {
-        finished(service.captureArea(QRectF(size.width() + 10, 0, 10, 10), screen()));
+        area(QRectF(size.width() + 10, 0, 10, 10));
         ADD_FAILURE() << "a rectangle off the screen was captured";
     } catch (const QuilloryError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("No display was available to capture."));
@@ -151,7 +149,7 @@ TEST(CaptureServiceX11, PickerOffersFramesOverFortyPointsAndNotOurPanels)
     for (QWidget* window : std::initializer_list<QWidget*>{&mainWindow, &overlay, &preview})
         window->show();
     // Our overlay is an ordinary managed window here, so it is the service that leaves it out.
-    X11WindowLister lister;
+    WindowLister& lister = Backends::windowLister();
     const auto listedFrames = [&] {
         std::map<quint32, QSize> frames;
         for (const WindowLister::Window& window : lister.windows())

@@ -70,6 +70,12 @@ void blockPictureFolder()
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
 }
 
+// Runs the event loop until the import has stored and shown its images.
+void finish(const QFuture<void>& import)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return import.isFinished(); }, 60'000));
+}
+
 QTimer& toastTimer()
 {
     return *AppState::shared().findChild<QTimer*>(QStringLiteral("toastTimer"));
@@ -319,7 +325,7 @@ TEST_F(AppStateTest, ImportSkipsUnreadableImagesAndOpensTheLastStoredOne)
     QImage sharp = testImage(50, 40);
     sharp.setDevicePixelRatio(2);
 
-    state.importImages({testImage(30, 20), QImage(), sharp});
+    finish(state.importImages({testImage(30, 20), QImage(), sharp}));
 
     const std::vector<Screenshot*> stored = library();
     ASSERT_EQ(stored.size(), 2u);
@@ -337,7 +343,7 @@ TEST_F(AppStateTest, ImportSkipsUnreadableImagesAndOpensTheLastStoredOne)
 
 TEST_F(AppStateTest, ImportOfOneImageSaysSoInTheSingular)
 {
-    AppState::shared().importImages({testImage(30, 20)});
+    finish(AppState::shared().importImages({testImage(30, 20)}));
 
     EXPECT_EQ(AppState::shared().toast(), QStringLiteral("Added to your library"));
 }
@@ -365,7 +371,7 @@ TEST_F(AppStateTest, ImportWithNothingStoredOnlyShowsTheToast)
         state.setSection(LibrarySection::Favorites);
         state.setSelectedID(open);
 
-        state.importImages(row.given);
+        finish(state.importImages(row.given));
 
         EXPECT_EQ(state.toast(), QStringLiteral("That doesn't look like an image Quillory can open"));
         EXPECT_TRUE(state.showImport());

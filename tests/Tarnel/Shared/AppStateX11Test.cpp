@@ -1,10 +1,28 @@
 // A capture copied to the real clipboard, read back by another program.
 #include "Support/ReadClipboard.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Storage/FileService.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
+
+namespace {
+
+// The bytes of the picture file written last.
+QByteArray newestPictureFile()
+{
+    const QFileInfoList files = QDir(FileService::shared().saveDirectory())
+                                    .entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Time);
+    if (files.isEmpty())
+        return QByteArray();
+    QFile file(files.first().filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 TEST(AppState, CaptureIsOnTheClipboardAsPngWithItsPixels)
 {
@@ -17,6 +35,8 @@ TEST(AppState, CaptureIsOnTheClipboardAsPngWithItsPixels)
 
     AppState::shared().didCapture(image, QGuiApplication::primaryScreen());
 
-    const QImage pasted = QImage::fromData(readClipboard(QStringLiteral("image/png")), "PNG");
+    const QByteArray png = readClipboard(QStringLiteral("image/png"));
+    const QImage pasted = QImage::fromData(png, "PNG");
     EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_EQ(png, newestPictureFile()) << "the clipboard offers the picture file's own bytes";
 }

@@ -2,7 +2,7 @@
 
 #include "Support/CapturedMessages.h"
 #include "Support/FakeGlobalHotkeys.h"
-#include "Tarnel/Platform/X11GlobalHotkeys.h"
+#include "Tarnel/Platform/Backends.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST(HotkeyManager, RefusedKeyIsLoggedOnceAndTheOthersStillWork)
 
 TEST(HotkeyManager, WithoutADisplayEveryKeyIsLoggedAsNotRegistered)
 {
-    HotkeyManager manager(std::make_unique<X11GlobalHotkeys>());
+    HotkeyManager manager(Backends::makeGlobalHotkeys());
     const CapturedMessages messages;
 
     manager.registerHotkey(1, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier, [] {});

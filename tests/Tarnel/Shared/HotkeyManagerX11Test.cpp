@@ -2,7 +2,7 @@
 #include "Support/CapturedMessages.h"
 #include "Support/X11TestClient.h"
 #include "Support/Xdotool.h"
-#include "Tarnel/Platform/X11GlobalHotkeys.h"
+#include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Shared/HotkeyManager.h"
 
 #include <QGuiApplication>
@@ -42,7 +42,7 @@ protected:
         return m_pressed;
     }
 
-    HotkeyManager m_manager{std::make_unique<X11GlobalHotkeys>()};
+    HotkeyManager m_manager{Backends::makeGlobalHotkeys()};
 
 private:
     std::vector<quint32> m_pressed;

@@ -11,6 +11,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "InjectedFaults.h"
 #include "Tarnel/Storage/FileService.h"
 
 namespace {
@@ -130,6 +131,26 @@ TEST_F(FileServiceTest, FolderThatCannotBeCreatedThrowsItsReason)
         EXPECT_TRUE(error.description().startsWith(
             QStringLiteral("The folder \"%1\" couldn't be created: ").arg(pictureFolder())))
             << error.what();
+    }
+}
+
+TEST_F(FileServiceTest, FullDiskIsReportedWithItsCauseAndLeavesNoFile)
+{
+    for (const qint64 fitting : {qint64(0), qint64(100)}) {
+        SCOPED_TRACE(fitting);
+        InjectedFaults faults;
+        faults.fillDiskAfter(fitting);
+
+        try {
+            service().save(testImage(QImage::Format_RGB32));
+            ADD_FAILURE() << "saved on a full disk";
+        } catch (const QuilloryError& error) {
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("The picture couldn't be written to \"%1\": No space left on device.")
+                          .arg(pictureFolder()));
+        }
+
+        EXPECT_TRUE(filesInPictureFolder().isEmpty());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -64,6 +65,81 @@ QByteArray greyTiff(const std::vector<QSize>& pages)
         out.writeRawData(QByteArray(stripBytes, char(0x40 + 0x20 * i)).constData(), int(stripBytes));
     }
     return tiff;
+}
+
+// A picture with detail everywhere, encoded by Qt's writer.
+QByteArray encoded(QSize size, const char* format, bool progressive = false)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 11 % 256, (x ^ y) % 256));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+// The JPEG with another size written into its frame header.
+QByteArray withJpegSize(QByteArray jpeg, QSize claimed)
+{
+    qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    if (frame < 0)
+        frame = jpeg.indexOf("\xFF\xC2");
+    EXPECT_GE(frame, 0);
+    jpeg[frame + 5] = char(claimed.height() >> 8);
+    jpeg[frame + 6] = char(claimed.height() & 0xFF);
+    jpeg[frame + 7] = char(claimed.width() >> 8);
+    jpeg[frame + 8] = char(claimed.width() & 0xFF);
+    return jpeg;
+}
+
+// A GIF of grey shades; a clear code before every 200 pixels keeps its LZW codes at nine bits.
+QByteArray greyGif(QSize size)
+{
+    QByteArray gif("GIF89a");
+    const auto add16 = [&](int value) {
+        gif.append(char(value & 0xFF));
+        gif.append(char(value >> 8));
+    };
+    add16(size.width());
+    add16(size.height());
+    gif.append("\xF7\0\0", 3);
+    for (int i = 0; i < 256; ++i)
+        gif.append(QByteArray(3, char(i)));
+    gif.append(',');
+    add16(0);
+    add16(0);
+    add16(size.width());
+    add16(size.height());
+    gif.append("\0\x08", 2);
+    QByteArray codes;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    const auto put = [&](int code) {
+        pending |= quint32(code) << pendingBits;
+        for (pendingBits += 9; pendingBits >= 8; pendingBits -= 8, pending >>= 8)
+            codes.append(char(pending & 0xFF));
+    };
+    for (int pixel = 0; pixel < size.width() * size.height(); ++pixel) {
+        if (pixel % 200 == 0)
+            put(256);
+        put(pixel * 7 % 256);
+    }
+    put(257);
+    if (pendingBits > 0)
+        codes.append(char(pending & 0xFF));
+    for (qsizetype i = 0; i < codes.size(); i += 255) {
+        const QByteArray block = codes.mid(i, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append("\0;", 2);
+    return gif;
 }
 
 class ImageImporterTest : public ::testing::Test
@@ -281,6 +357,50 @@ TEST_F(ImageImporterTest, ImagesOverTheLimitsAreRefused)
     }
     writePdf("wide.pdf", {{QSizeF(40'000, 100), Qt::red}});
     EXPECT_TRUE(ImageImporter::images(QList<QUrl>{url("wide.pdf")}).empty());
+}
+
+TEST_F(ImageImporterTest, DataThatEndsEarlyOrNeedsTooMuchMemoryToDecodeIsRefused)
+{
+    const QSize size(120, 90);
+    const QByteArray jpeg = encoded(size, "jpeg");
+    const QByteArray progressive = encoded(size, "jpeg", true);
+    const QByteArray png = encoded(size, "png");
+    const QByteArray bmp = encoded(size, "bmp");
+    const QByteArray gif = greyGif(size);
+    const QByteArray claimingHuge = withJpegSize(progressive, QSize(16384, 16384));
+    ASSERT_GT(progressive.size(), 1000);
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        const char* type;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"JPEG", jpeg, "jpeg", true},
+        {"progressive JPEG", progressive, "jpeg", true},
+        {"PNG", png, "png", true},
+        {"BMP", bmp, "bmp", true},
+        {"GIF", gif, "gif", true},
+        {"JPEG cut in half", jpeg.first(jpeg.size() / 2), "jpeg", false},
+        {"JPEG without its end marker", jpeg.chopped(2), "jpeg", false},
+        {"progressive JPEG claiming 16384 × 16384, cut", claimingHuge.first(716), "jpeg", false},
+        {"whole progressive JPEG claiming 16384 × 16384", claimingHuge, "jpeg", false},
+        {"PNG cut in its data", png.first(png.size() / 2), "png", false},
+        {"PNG without its end chunk", png.chopped(12), "png", false},
+        {"BMP cut in its rows", bmp.first(bmp.size() / 2), "bmp", false},
+        {"GIF cut in its image data", gif.first(gif.size() / 2), "gif", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QStringLiteral("picture.") + QLatin1String(c.type);
+        writeFile(file, c.data);
+        QMimeData clipboard;
+        clipboard.setData(QStringLiteral("image/") + QLatin1String(c.type), c.data);
+
+        EXPECT_EQ(ImageImporter::images(QList<QUrl>{url(file)}).size(), c.accepted ? 1u : 0u);
+        EXPECT_EQ(ImageImporter::images(clipboard).size(), c.accepted ? 1u : 0u);
+    }
 }
 
 TEST_F(ImageImporterTest, NormalizedHoldsOnePointPerPixel)

@@ -1,13 +1,17 @@
 #include "Tarnel/Storage/LaunchRepairs.h"
 
+#include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -191,4 +195,94 @@ TEST_F(LaunchRepairsTest, MigrationDoesNothingWithoutAFormerFolderAndKeepsOneItC
     LaunchRepairs::migrateLegacyFolder(legacyFolder(), folder(), context());
     EXPECT_TRUE(QFileInfo(legacyFolder()).isFile());
     EXPECT_TRUE(QFileInfo(folder()).isDir());
+}
+
+namespace {
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return png;
+}
+
+void writeAged(const QString& path, const QByteArray& bytes, const QDateTime& modified)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+TEST_F(LaunchRepairsTest, OldTemporaryFilesGoAfterACompletePictureAmongThemWasNamed)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime twoMinutesAgo = now.addSecs(-120);
+    const QString side = m_home.path() + QStringLiteral("/Originals");
+    const FileService files(pictures(), [] { return QDateTime(); });
+    const QByteArray png = pngOf(QSize(30, 20));
+    const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const QString otherUuid = QStringLiteral("1c9e6679-7425-40de-944b-e07fc1f90ae7");
+    writeAged(folder() + "/." + uuid + ".tmp", png, twoMinutesAgo);
+    writeAged(folder() + "/." + otherUuid + ".tmp", png.first(png.size() / 2), twoMinutesAgo);
+    writeAged(folder() + "/.Quillory 2025-03-07 at 09.15.02.png." + uuid + ".tmp", png, twoMinutesAgo);
+    writeAged(folder() + "/.d3b07384-d9a0-4c9b-8a2b-1f2e3d4c5b6a.tmp", png, now.addSecs(-10));
+    writeAged(folder() + "/.notes.tmp", "ours? no", twoMinutesAgo);
+    writeAged(side + "/.ABC.json." + uuid + ".tmp", "{", twoMinutesAgo);
+    writeAged(side + "/.ABC.json." + otherUuid + ".tmp", "{", now);
+    const QString named = folder() + "/" + FileService::filename(twoMinutesAgo) + ".png";
+
+    const QStringList unrecorded = LaunchRepairs::unrecordedPictures(files, side, {}, now);
+
+    EXPECT_EQ(unrecorded, QStringList{named});
+    EXPECT_EQ(contentOf(named), png);
+    EXPECT_EQ(namesIn(folder()), (QStringList{".d3b07384-d9a0-4c9b-8a2b-1f2e3d4c5b6a.tmp", ".notes.tmp",
+                                             QFileInfo(named).fileName()}));
+    EXPECT_EQ(namesIn(side), QStringList{".ABC.json." + otherUuid + ".tmp"});
+}
+
+TEST_F(LaunchRepairsTest, OnlyUnrecordedPicturesNamedAsSavesNameThemAreLeftovers)
+{
+    const FileService files(pictures(), [] { return QDateTime(); });
+    for (const char* name : {"Quillory 2025-03-07 at 09.15.02.png", "Quillory 2025-03-07 at 09.15.02 (2).png",
+                             "Quillory 2025-03-07 at 09.15.03.png", "holiday.png", "Quillory notes.png",
+                             "Quillory 2025-03-07 at 09.15.02.png.bak"})
+        writeFile(folder() + QLatin1Char('/') + QLatin1String(name));
+
+    const QStringList unrecorded = LaunchRepairs::unrecordedPictures(
+        files, m_home.path() + QStringLiteral("/Originals"),
+        {folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.03.png")}, QDateTime::currentDateTime());
+
+    EXPECT_EQ(unrecorded, (QStringList{folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02 (2).png"),
+                                       folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02.png")}));
+}
+
+TEST_F(LaunchRepairsTest, LeftoversAreAdoptedOnceWithTheirDates)
+{
+    const QDateTime date(QDate(2025, 3, 7), QTime(9, 15, 2));
+    const QString recorded = folder() + QStringLiteral("/recorded.png");
+    const QString leftover = folder() + QStringLiteral("/leftover.png");
+    record(recorded);
+    const std::vector<LaunchRepairs::Leftover> leftovers = {{recorded, date, "jpeg", 4, 3},
+                                                            {leftover, date, "jpeg", 40, 30}};
+
+    LaunchRepairs::adoptLeftovers(leftovers, context());
+    LaunchRepairs::adoptLeftovers(leftovers, context());
+
+    EXPECT_EQ(storedPaths(), (QStringList{leftover, recorded}));
+    const std::vector<Screenshot*> stored = context().fetchAll();
+    const auto adopted = std::find_if(stored.begin(), stored.end(),
+                                      [&](const Screenshot* s) { return s->filePath() == leftover; });
+    ASSERT_NE(adopted, stored.end());
+    EXPECT_EQ((*adopted)->createdAt(), date);
+    EXPECT_EQ((*adopted)->thumbnailData(), "jpeg");
+    EXPECT_EQ(QSize((*adopted)->originalWidth(), (*adopted)->originalHeight()), QSize(40, 30));
 }

@@ -1,9 +1,11 @@
 #include "Tarnel/Storage/LibraryService.h"
 
+#include "InjectedFaults.h"
 #include "QuilloryCore/Document/EditDocument.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/SampleEdit.h"
+#include "Support/TestInChild.h"
 #include "Support/TestLibrary.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
@@ -13,9 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -144,7 +150,11 @@ TEST_F(LibraryServiceTest, AddKeepsThePictureAndPendingRecordWhenTheStoreFails)
         LibraryService::add(testImage(40, 30));
         ADD_FAILURE() << "the store save should have failed";
     } catch (const QuilloryError& error) {
-        EXPECT_EQ(error.description(), "disk is full");
+        ASSERT_EQ(picturesOnDisk().size(), 1);
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The picture was written to \"%1/%2\" but couldn't be added to the library: "
+                                 "disk is full")
+                      .arg(pictureFolder(), picturesOnDisk().first()));
     }
 
     EXPECT_EQ(picturesOnDisk().size(), 1);
@@ -412,6 +422,22 @@ TEST_F(LibraryServiceTest, RevertPutsTheOriginalBackAndRemovesTheSideFiles)
     EXPECT_EQ(QImage::fromData(stored.thumbnailData).size(), QSize(64, 48));
 }
 
+// Decoding and encoding again would give other bytes for an original that our encoder did not
+// write (here: one with a text chunk, made by Qt's writer).
+TEST_F(LibraryServiceTest, RevertedPictureIsTheKeptOriginalByteForByte)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(40, 30));
+    LibraryService::saveEdits(*screenshot, testImage(50, 20), {rectangle()}, BeautifyOptions());
+    QImage kept = testImage(40, 30);
+    kept.setText(QStringLiteral("Comment"), QStringLiteral("kept as it was"));
+    ASSERT_TRUE(kept.save(*screenshot->originalBackupPath(), "PNG", 0));
+    const QByteArray original = contentOf(*screenshot->originalBackupPath());
+
+    LibraryService::revert(*screenshot);
+
+    EXPECT_EQ(contentOf(screenshot->filePath()), original);
+}
+
 TEST_F(LibraryServiceTest, RevertWithoutAnOriginalThatLoadsChangesNothing)
 {
     Screenshot* screenshot = LibraryService::add(testImage(16, 16));
@@ -555,4 +581,167 @@ TEST_F(LibraryServiceTest, SaveOvertakenByARevertLeavesTheOriginal)
     EXPECT_EQ(screenshot->originalBackupPath(), std::nullopt);
     EXPECT_EQ(screenshot->editedAt(), std::nullopt);
     EXPECT_EQ(screenshot->originalWidth(), 40);
+}
+
+TEST_F(LibraryServiceTest, LaunchAdoptsAPictureThatNoRecordNamesOnce)
+{
+    const Screenshot* recorded = LibraryService::add(testImage(40, 30));
+    const QString orphan = pictureFolder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02.png");
+    ASSERT_TRUE(testImage(64, 48).save(orphan));
+    const QDateTime written = QFileInfo(orphan).lastModified();
+
+    for (int launch = 0; launch < 2; ++launch) {
+        const QFuture<void> adoption = LibraryService::adoptLeftovers();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return adoption.isFinished(); }, 60'000));
+    }
+
+    ScreenshotStore reopened(testStorePath());
+    const std::vector<Screenshot*> stored = reopened.mainContext().fetchAll();
+    ASSERT_EQ(stored.size(), 2u);
+    const Screenshot* adopted = stored[0]->id() == recorded->id() ? stored[1] : stored[0];
+    EXPECT_EQ(adopted->filePath(), orphan);
+    EXPECT_EQ(adopted->createdAt(), written);
+    EXPECT_EQ(QSize(adopted->originalWidth(), adopted->originalHeight()), QSize(64, 48));
+    EXPECT_EQ(QImage::fromData(adopted->thumbnailData()).size(), QSize(64, 48));
+    EXPECT_EQ(adopted->originalBackupPath(), std::nullopt);
+}
+
+namespace {
+
+// Everything a failed save or revert must leave as it was.
+struct LibraryFiles
+{
+    QByteArray picture;
+    std::map<QString, QByteArray> sideFiles;
+    QStringList pictureFolder;
+    Screenshot::Fields fields;
+
+    static LibraryFiles of(const Screenshot& screenshot)
+    {
+        LibraryFiles files{contentOf(screenshot.filePath()), {}, {}, screenshot.fields()};
+        const QDir side(EditSideFiles::folder());
+        for (const QString& name : side.entryList(QDir::Files | QDir::Hidden))
+            files.sideFiles[name] = contentOf(side.filePath(name));
+        files.pictureFolder =
+            QDir(QFileInfo(screenshot.filePath()).path()).entryList(QDir::Files | QDir::Hidden);
+        return files;
+    }
+    bool operator==(const LibraryFiles&) const = default;
+};
+
+} // namespace
+
+TEST_F(LibraryServiceTest, SavesAndRevertsOnAFullDiskOrWithAFailingSyncChangeNothing)
+{
+    struct Fault
+    {
+        const char* name;
+        std::function<void(InjectedFaults&)> inject;
+        const char* reason;
+    };
+    const Fault faults[] = {
+        {"disk full after 1000 bytes", [](InjectedFaults& f) { f.fillDiskAfter(1000); },
+         "No space left on device"},
+        {"sync fails", [](InjectedFaults& f) { f.failFileSyncs(EIO); }, "Input/output error"},
+    };
+    struct Operation
+    {
+        const char* name;
+        bool editedBefore;
+        std::function<std::optional<QuilloryError>(Screenshot&)> run;
+    };
+    const auto thrown = [](const std::function<void()>& run) -> std::optional<QuilloryError> {
+        try {
+            run();
+        } catch (const QuilloryError& error) {
+            return error;
+        }
+        return std::nullopt;
+    };
+    const auto saveEdits = [&](Screenshot& screenshot) {
+        return thrown(
+            [&] { LibraryService::saveEdits(screenshot, testImage(300, 200), {rectangle()}, solidLook()); });
+    };
+    const auto saveInBackground = [](Screenshot& screenshot) {
+        const auto save =
+            startBackgroundSave(screenshot, testImage(300, 200), QSizeF(300, 200), {rectangle()}, {});
+        waitFor({save});
+        return save->error;
+    };
+    const Operation operations[] = {
+        {"first save", false, saveEdits},
+        {"later save", true, saveEdits},
+        {"first background save", false, saveInBackground},
+        {"later background save", true, saveInBackground},
+        {"revert", true, [&](Screenshot& s) { return thrown([&] { LibraryService::revert(s); }); }},
+    };
+    for (const Fault& fault : faults) {
+        for (const Operation& operation : operations) {
+            SCOPED_TRACE(std::string(fault.name) + ", " + operation.name);
+            Screenshot* screenshot = LibraryService::add(testImage(320, 240));
+            if (operation.editedBefore)
+                LibraryService::saveEdits(*screenshot, testImage(310, 230), {}, solidLook());
+            const LibraryFiles before = LibraryFiles::of(*screenshot);
+            const Screenshot::Fields stored = storedFields(*screenshot);
+            std::optional<QuilloryError> error;
+            {
+                InjectedFaults injected;
+                fault.inject(injected);
+                error = operation.run(*screenshot);
+            }
+
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->description().contains(QLatin1String(fault.reason))) << error->what();
+            EXPECT_TRUE(LibraryFiles::of(*screenshot) == before);
+            EXPECT_EQ(storedFields(*screenshot), stored);
+            LibraryService::deletePermanently(*screenshot);
+        }
+    }
+}
+
+// A first save killed right after the picture was replaced, before the record learnt of the kept
+// original; then, in a fresh process, the edit reopens, a new save keeps the true original and a
+// revert brings it back. Each step runs in a child sharing one home folder.
+TEST(LibraryServiceAfterAKill, FirstSaveKilledBeforeTheRecordWasSavedLosesNeitherOriginalNorEdit)
+{
+    const QString step = qEnvironmentVariable("QUILLORY_TEST_STEP");
+    const QString firstPicture = QDir::homePath() + QStringLiteral("/first-picture.png");
+    ScreenshotContext& context = ScreenshotStore::shared().mainContext();
+    if (step == QLatin1String("killed save")) {
+        Screenshot* screenshot = LibraryService::add(testImage(64, 48));
+        ASSERT_TRUE(QFile::copy(screenshot->filePath(), firstPicture));
+        InjectedFaults faults;
+        faults.afterNaming(screenshot->filePath(), [] { ::raise(SIGKILL); });
+        LibraryService::saveEditsInBackground(*screenshot, testImage(64, 48), QSizeF(64, 48), {rectangle()},
+                                              solidLook(), {});
+        QTest::qWait(60'000);
+        FAIL() << "the save was not killed";
+    }
+    if (step == QLatin1String("next save")) {
+        const std::vector<Screenshot*> records = context.fetchAll();
+        ASSERT_EQ(records.size(), 1u);
+        Screenshot& screenshot = *records.front();
+        ASSERT_EQ(screenshot.originalBackupPath(), std::nullopt) << "the kill came too late";
+        const QImage first(firstPicture);
+
+        const std::optional<LibraryService::EditState> reopened = LibraryService::loadEditState(screenshot);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(pixelsOf(reopened->original), pixelsOf(first));
+        EXPECT_EQ(reopened->layers.size(), 1u);
+        LibraryService::saveEdits(screenshot, testImage(50, 30), {rectangle(), rectangle()}, solidLook());
+        ASSERT_TRUE(screenshot.originalBackupPath());
+        EXPECT_EQ(contentOf(*screenshot.originalBackupPath()), contentOf(firstPicture));
+        LibraryService::revert(screenshot);
+        EXPECT_EQ(pixelsOf(QImage(screenshot.filePath())), pixelsOf(first));
+        return;
+    }
+
+    const QTemporaryDir home;
+    const ChildRun killed =
+        runCurrentTestInChild({{"QUILLORY_TEST_HOME", home.path()}, {"QUILLORY_TEST_STEP", "killed save"}});
+    ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+    const ChildRun next =
+        runCurrentTestInChild({{"QUILLORY_TEST_HOME", home.path()}, {"QUILLORY_TEST_STEP", "next save"}});
+    EXPECT_EQ(next.status, QProcess::NormalExit) << next.output.toStdString();
+    EXPECT_EQ(next.code, 0) << next.output.toStdString();
 }

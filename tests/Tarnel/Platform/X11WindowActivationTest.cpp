@@ -1,4 +1,4 @@
-#include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/Platform/X11WindowActivation.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,9 +18,9 @@ void sendInput(QWidget& widget, QEvent::Type type, quint32 time)
 
 // The display's clock is 32 bits of milliseconds and wraps around: the newest time may be the smaller
 // number.
-TEST(WindowActivation, NewestInputIsTheLaterOfOwnPressesAndOutsideInput)
+TEST(X11WindowActivation, NewestInputIsTheLaterOfOwnPressesAndOutsideInput)
 {
-    WindowActivation& activation = WindowActivation::shared();
+    X11WindowActivation activation;
     QWidget widget;
     quint32 outside = 0;
     activation.setOutsideInputTime([&] { return outside; });
@@ -43,6 +43,4 @@ TEST(WindowActivation, NewestInputIsTheLaterOfOwnPressesAndOutsideInput)
     sendInput(widget, QEvent::KeyPress, 500);
     outside = 0xffffff00;
     EXPECT_EQ(activation.newestInputTime(), 500u);
-
-    activation.setOutsideInputTime({});
 }

@@ -1,4 +1,4 @@
-#include "WindowActivation.h"
+#include "X11WindowActivation.h"
 
 #include "X11Connection.h"
 
@@ -89,29 +89,22 @@ bool requestActivation(const QWidget& window, quint32 time)
 
 } // namespace
 
-WindowActivation& WindowActivation::shared()
-{
-    // Never released: it filters the application's events until the end.
-    static WindowActivation* const activation = new WindowActivation;
-    return *activation;
-}
-
-WindowActivation::WindowActivation()
+X11WindowActivation::X11WindowActivation()
 {
     qApp->installEventFilter(this);
 }
 
-void WindowActivation::setOutsideInputTime(std::function<quint32()> newestTime)
+void X11WindowActivation::setOutsideInputTime(std::function<quint32()> newestTime)
 {
     m_outsideInputTime = std::move(newestTime);
 }
 
-quint32 WindowActivation::newestInputTime() const
+quint32 X11WindowActivation::newestInputTime() const
 {
     return newer(m_ownInputTime, m_outsideInputTime ? m_outsideInputTime() : 0);
 }
 
-void WindowActivation::bringForward(QWidget& window)
+void X11WindowActivation::bringForward(QWidget& window)
 {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
@@ -120,7 +113,7 @@ void WindowActivation::bringForward(QWidget& window)
         window.activateWindow();
 }
 
-bool WindowActivation::eventFilter(QObject*, QEvent* event)
+bool X11WindowActivation::eventFilter(QObject*, QEvent* event)
 {
     if (isUserInput(event->type()))
         m_ownInputTime = newer(m_ownInputTime, quint32(static_cast<QInputEvent*>(event)->timestamp()));

@@ -1,13 +1,13 @@
 // Bringing a window forward while another program's window has the focus.
 #include "Support/X11TestClient.h"
-#include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/Platform/X11WindowActivation.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-TEST(WindowActivation, BringsOurWindowForwardOverAnotherProgramsWindow)
+TEST(X11WindowActivation, BringsOurWindowForwardOverAnotherProgramsWindow)
 {
     X11TestClient other;
     ASSERT_TRUE(other.waitForWindowManager());
@@ -19,12 +19,12 @@ TEST(WindowActivation, BringsOurWindowForwardOverAnotherProgramsWindow)
     other.createWindow({.rect = QRect(50, 50, 400, 300), .title = "other"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == nullptr; }, 3000));
 
-    WindowActivation::shared().bringForward(ours);
+    X11WindowActivation().bringForward(ours);
 
     EXPECT_TRUE(QTest::qWaitForWindowActive(&ours));
 }
 
-TEST(WindowActivation, ShowsAHiddenWindowAgain)
+TEST(X11WindowActivation, ShowsAHiddenWindowAgain)
 {
     QWidget ours;
     ours.resize(300, 200);
@@ -32,7 +32,7 @@ TEST(WindowActivation, ShowsAHiddenWindowAgain)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ours));
     ours.hide();
 
-    WindowActivation::shared().bringForward(ours);
+    X11WindowActivation().bringForward(ours);
 
     EXPECT_TRUE(ours.isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&ours));

@@ -1,0 +1,73 @@
+#include "Backends.h"
+
+#include "QuilloryCore/Product/BuildInfo.h"
+#include "Tarnel/Platform/NetworkUpdateChecker.h"
+#include "Tarnel/Platform/ProcessAppLauncher.h"
+#include "Tarnel/Platform/X11GlobalHotkeys.h"
+#include "Tarnel/Platform/X11KeyEventLocks.h"
+#include "Tarnel/Platform/X11ScreenCaptureAccess.h"
+#include "Tarnel/Platform/X11ScreenGrabber.h"
+#include "Tarnel/Platform/X11WindowActivation.h"
+#include "Tarnel/Platform/X11WindowLister.h"
+#include "Tarnel/Platform/XdgDesktopServices.h"
+
+namespace Backends {
+
+// Never released: destroyed at exit, after the application object, a backend could reach for a
+// display connection that is already gone.
+template <typename Backend> Backend& sharedInstance()
+{
+    static Backend* const backend = new Backend;
+    return *backend;
+}
+
+ScreenGrabber& screenGrabber()
+{
+    return sharedInstance<X11ScreenGrabber>();
+}
+
+WindowLister& windowLister()
+{
+    return sharedInstance<X11WindowLister>();
+}
+
+ScreenCaptureAccess& screenCaptureAccess()
+{
+    return sharedInstance<X11ScreenCaptureAccess>();
+}
+
+DesktopServices& desktopServices()
+{
+    return sharedInstance<XdgDesktopServices>();
+}
+
+AppLauncher& appLauncher()
+{
+    return sharedInstance<ProcessAppLauncher>();
+}
+
+WindowActivation& windowActivation()
+{
+    return sharedInstance<X11WindowActivation>();
+}
+
+KeyEventLocks& keyEventLocks()
+{
+    return sharedInstance<X11KeyEventLocks>();
+}
+
+UpdateChecker& updateChecker()
+{
+    // A feed that does not answer within this time counts as a failed check.
+    constexpr std::chrono::seconds feedTimeout(15);
+    static NetworkUpdateChecker* const checker =
+        new NetworkUpdateChecker(QUrl(QString::fromUtf8(BuildInfo::updateFeed)), feedTimeout);
+    return *checker;
+}
+
+std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys()
+{
+    return std::make_unique<X11GlobalHotkeys>();
+}
+
+} // namespace Backends

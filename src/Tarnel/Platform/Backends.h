@@ -1,0 +1,40 @@
+#pragma once
+
+// The one place that chooses and constructs the platform's backends. Everything else asks here for
+// the interface, or is handed one (tests hand in their fakes), and never names a backend. Today
+// every choice is X11's: on another platform (offscreen tests, Wayland) those backends report that
+// they cannot do their work rather than failing later.
+//
+// The shared backends are made on first use, after the application object, and never released.
+// GUI thread only.
+
+#include <memory>
+
+class AppLauncher;
+class DesktopServices;
+class GlobalHotkeys;
+class KeyEventLocks;
+class ScreenCaptureAccess;
+class ScreenGrabber;
+class UpdateChecker;
+class WindowActivation;
+class WindowLister;
+
+namespace Backends {
+
+ScreenGrabber& screenGrabber();
+WindowLister& windowLister();
+ScreenCaptureAccess& screenCaptureAccess();
+// The desktop's own services; DesktopServices::shared() answers them while no fake is installed.
+DesktopServices& desktopServices();
+AppLauncher& appLauncher();
+WindowActivation& windowActivation();
+KeyEventLocks& keyEventLocks();
+// Looks for updates at the feed address the build names.
+UpdateChecker& updateChecker();
+
+// Hot keys belong to the one registry that grabs them: a new backend, owned by the caller, whose
+// grabs end with it.
+std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys();
+
+} // namespace Backends
