@@ -51,6 +51,7 @@ constexpr std::array entries = {
     Entry{"rotate.right", "object-rotate-right", nullptr},
     Entry{"square.grid.2x2", "view-grid-symbolic", nullptr},
     Entry{"star", nullptr, SymbolDrawings::star},
+    Entry{"star.fill", "rating", nullptr},
     Entry{"wand.and.stars", "special-effects-symbolic", nullptr},
 };
 

@@ -4,6 +4,7 @@
 #include "Tarnel/QuickEdit/PreviewThumbnail.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -94,6 +95,7 @@ QuickPreviewView::QuickPreviewView(const QImage& image, const QString& filePath,
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(cardWidth);
     m_thumbnail->onDoubleClick = m_actions.onEdit;
+    m_thumbnail->onDragging = [this](bool dragging) { setDragging(dragging); };
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
@@ -143,7 +145,15 @@ void QuickPreviewView::enterEvent(QEnterEvent*)
 
 void QuickPreviewView::leaveEvent(QEvent*)
 {
-    setHovering(false);
+    if (!m_dragging)
+        setHovering(false);
+}
+
+// The pointer may have left during the drag without a leave event to follow.
+void QuickPreviewView::setDragging(bool dragging)
+{
+    m_dragging = dragging;
+    setHovering(dragging || rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void QuickPreviewView::setHovering(bool hovering)

@@ -24,6 +24,7 @@ constexpr const char* themeSymbols[] = {
     "rotate.left",
     "rotate.right",
     "square.grid.2x2",
+    "star.fill",
     "wand.and.stars",
 };
 
