@@ -1,8 +1,10 @@
 #include "BeautifyPanel.h"
 
 #include "Tarnel/Beautify/AdaptiveGridLayout.h"
+#include "Tarnel/Beautify/BackgroundsSection.h"
 #include "Tarnel/Beautify/CropControls.h"
 #include "Tarnel/Beautify/HorizontalStrip.h"
+#include "Tarnel/Beautify/LookThumbnails.h"
 #include "Tarnel/Beautify/RoundButton.h"
 #include "Tarnel/Beautify/StripDivider.h"
 #include "Tarnel/Editor/EditorSession.h"
@@ -32,6 +34,13 @@ BeautifyPanel::CropSheetFactory& cropSheetFactory()
     return factory;
 }
 
+// The identity of the session's base image; none without one.
+std::optional<qint64> baseImageKey(const EditorSession& session)
+{
+    const std::optional<QImage>& base = session.baseImage();
+    return base ? std::optional(base->cacheKey()) : std::nullopt;
+}
+
 size_t indexOf(BeautifySetting setting)
 {
     return size_t(setting);
@@ -42,7 +51,8 @@ size_t indexOf(BeautifySetting setting)
 BeautifyPanel::BeautifyPanel(EditorSession& session, bool compact, std::function<void()> onBackToMarkup,
                              QWidget* parent)
     : QWidget(parent), m_session(session), m_compact(compact), m_onBackToMarkup(std::move(onBackToMarkup)),
-      m_settingButtons(new QButtonGroup(this)), m_contentArea(new QWidget(this))
+      m_settingButtons(new QButtonGroup(this)), m_contentArea(new QWidget(this)),
+      m_thumbnails(new LookThumbnails(this))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -56,6 +66,10 @@ BeautifyPanel::BeautifyPanel(EditorSession& session, bool compact, std::function
     stack->addWidget(m_contentArea);
 
     select(m_setting);
+    connect(&m_session, &EditorSession::baseImageChanged, this, [this] {
+        if (m_thumbnailsRequested && baseImageKey(m_session) != m_thumbnailKey)
+            buildThumbnails();
+    });
 }
 
 BeautifyPanel::~BeautifyPanel()
@@ -129,6 +143,8 @@ void BeautifyPanel::select(BeautifySetting setting)
 QWidget* BeautifyPanel::makePage(BeautifySetting setting)
 {
     switch (setting) {
+    case BeautifySetting::Background:
+        return new BackgroundsSection(m_session, m_compact, *m_thumbnails, m_contentArea);
     case BeautifySetting::Crop:
         return new CropControls(
             m_session, m_compact, [this] { presentCropSheet(); }, m_contentArea);
@@ -150,4 +166,20 @@ void BeautifyPanel::presentCropSheet()
     connect(sheet, &QDialog::finished, this, [this] { m_showCrop = false; });
     connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
     sheet->open();
+}
+
+void BeautifyPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_thumbnailsRequested)
+        return;
+    m_thumbnailsRequested = true;
+    buildThumbnails();
+}
+
+void BeautifyPanel::buildThumbnails()
+{
+    m_thumbnailKey = baseImageKey(m_session);
+    if (const std::optional<QImage>& base = m_session.baseImage())
+        m_thumbnails->build(*base, m_renderer);
 }
