@@ -1,9 +1,9 @@
 #include "AppDelegate.h"
 
 #include "Tarnel/App/AppDistribution.h"
-#include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Platform/KeyEventLocks.h"
+#include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/PanelWindow.h"
 #include "Tarnel/Storage/FileService.h"

@@ -1,6 +1,6 @@
 #include "CheckForUpdatesCommand.h"
 
-#include "Tarnel/App/AppUpdater.h"
+#include "Tarnel/Settings/AppUpdater.h"
 
 CheckForUpdatesCommand::CheckForUpdatesCommand(AppUpdater& updater, QObject* parent)
     : QAction(QStringLiteral("Check for Updates…"), parent)

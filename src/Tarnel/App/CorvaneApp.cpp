@@ -1,6 +1,5 @@
 #include "CorvaneApp.h"
 
-#include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/App/SingleInstance.h"
@@ -9,6 +8,7 @@
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
+#include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Storage/ScreenshotStore.h"

@@ -1,7 +1,7 @@
 #include "Tarnel/App/MainWindow.h"
 
 #include "MenuEntries.h"
-#include "Tarnel/App/AppUpdater.h"
+#include "Tarnel/Settings/AppUpdater.h"
 
 #include <QMenuBar>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "Support/ApplicationSettings.h"
 #include "Support/ShownWindows.h"
-#include "Tarnel/App/AppUpdater.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/PermissionBanner.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
 
 #include <QApplication>

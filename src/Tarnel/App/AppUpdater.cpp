@@ -1,9 +1,0 @@
-#include "AppUpdater.h"
-
-AppUpdater& AppUpdater::shared()
-{
-    static AppUpdater updater;
-    return updater;
-}
-
-void AppUpdater::checkForUpdates() {}

@@ -1,0 +1,64 @@
+#include "UpdatesSection.h"
+
+#include "QuilloryCore/Product/AppInfo.h"
+#include "Tarnel/Settings/AppUpdater.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+QLabel* secondaryLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+UpdatesSection::UpdatesSection(AppUpdater& updater, QWidget* parent)
+    : QGroupBox(QStringLiteral("Updates"), parent), m_updater(updater),
+      m_automaticChecks(new QCheckBox(QStringLiteral("Check for updates automatically")))
+{
+    connect(m_automaticChecks, &QCheckBox::toggled, &m_updater,
+            &AppUpdater::setAutomaticallyChecksForUpdates);
+    connect(&m_updater, &AppUpdater::automaticallyChecksForUpdatesChanged, this,
+            &UpdatesSection::showAutomaticChecks);
+
+    auto* checkNow = new QPushButton(QStringLiteral("Check Now"));
+    checkNow->setEnabled(m_updater.canCheckForUpdates());
+    connect(&m_updater, &AppUpdater::canCheckForUpdatesChanged, checkNow,
+            [this, checkNow] { checkNow->setEnabled(m_updater.canCheckForUpdates()); });
+    connect(checkNow, &QPushButton::clicked, &m_updater, &AppUpdater::checkForUpdates);
+
+    auto* version = new QHBoxLayout;
+    version->setSpacing(10);
+    version->addWidget(secondaryLabel(AppInfo::versionLabel()));
+    version->addWidget(checkNow);
+    version->addStretch();
+
+    auto* layout = new QFormLayout(this);
+    layout->addRow(m_automaticChecks);
+    layout->addRow(QStringLiteral("Version"), version);
+    showAutomaticChecks();
+}
+
+void UpdatesSection::showEvent(QShowEvent* event)
+{
+    showAutomaticChecks();
+    QGroupBox::showEvent(event);
+}
+
+// Without its signals: showing the stored value is no change to store.
+void UpdatesSection::showAutomaticChecks()
+{
+    const QSignalBlocker quiet(m_automaticChecks);
+    m_automaticChecks->setChecked(m_updater.automaticallyChecksForUpdates());
+}
