@@ -3,10 +3,11 @@
 #include "QuilloryCore/Look/BeautifyPresets.h"
 #include "Tarnel/Beautify/BackgroundChoice.h"
 #include "Tarnel/Beautify/BeautifySwatches.h"
-#include "Tarnel/Beautify/HorizontalStrip.h"
+#include "Tarnel/Beautify/LookChoices.h"
 #include "Tarnel/Beautify/LookThumbnails.h"
 #include "Tarnel/Beautify/StripDivider.h"
 #include "Tarnel/Beautify/SwatchTile.h"
+#include "Tarnel/Beautify/TileStrip.h"
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int fullColumns = 5;
 constexpr int fullRowSpacing = 8;
-constexpr int stripSpacing = 8;
-constexpr QMargins stripMargins(4, 2, 4, 2);
 constexpr int dividerHeight = 28;
 constexpr int dividerPadding = 4;
 constexpr int noneSymbolSide = 16;
@@ -44,9 +43,14 @@ void paintFilling(QPainter& painter, const QRectF& shape, const QPixmap& pixmap)
                        pixmap, QRectF(pixmap.rect()));
 }
 
-std::function<bool(const BeautifyBackground&)> selectsKind(BeautifyBackground::Kind kind)
+LookChoices::Selects selectsKind(BeautifyBackground::Kind kind)
 {
-    return [kind](const BeautifyBackground& shown) { return shown.kind() == kind; };
+    return [kind](const BeautifyOptions& look) { return look.background.kind() == kind; };
+}
+
+LookChoices::Change applying(const BeautifyBackground& background)
+{
+    return [background](const BeautifyOptions& look) { return applyBackground(look, background); };
 }
 
 template <typename Preset>
@@ -74,7 +78,7 @@ SwatchTile::Painter presetContent(const BeautifyBackground& background)
 
 BackgroundsSection::BackgroundsSection(EditorSession& session, bool compact, const LookThumbnails& thumbnails,
                                        QWidget* parent)
-    : QWidget(parent), m_session(session)
+    : QWidget(parent), m_session(session), m_choices(new LookChoices(session, this))
 {
     layOut({firstGroup(thumbnails),
             presetGroup(backgroundsOf(BeautifyPresets::solids(), &BeautifyBackground::solid),
@@ -84,8 +88,6 @@ BackgroundsSection::BackgroundsSection(EditorSession& session, bool compact, con
             presetGroup(backgroundsOf(BeautifyPresets::meshes(), &BeautifyBackground::mesh),
                         QStringLiteral("Wallpaper"))},
            compact);
-    connect(&m_session, &EditorSession::beautifyChanged, this, &BackgroundsSection::showLook);
-    showLook();
 }
 
 BackgroundsSection::Group BackgroundsSection::firstGroup(const LookThumbnails& thumbnails)
@@ -96,10 +98,9 @@ BackgroundsSection::Group BackgroundsSection::firstGroup(const LookThumbnails& t
             paintSymbol(painter, shape, QStringLiteral("circle.slash"), noneSymbolSide,
                         InterfaceStyle::secondary(palette()));
         });
-    connect(none, &SwatchTile::clicked, this, [this] {
-        BeautifyOptions look = m_session.beautify();
+    m_choices->add(none, selectsKind(Kind::None), [](BeautifyOptions look) {
         look.background = BeautifyBackground::none();
-        m_session.setBeautify(look);
+        return look;
     });
 
     auto* blurred = new SwatchTile(false, QStringLiteral("Blurred screenshot"),
@@ -112,7 +113,7 @@ BackgroundsSection::Group BackgroundsSection::firstGroup(const LookThumbnails& t
                                        else
                                            paintFilling(painter, shape, preview);
                                    });
-    connect(blurred, &SwatchTile::clicked, this, [this] { apply(BeautifyBackground::blurred()); });
+    m_choices->add(blurred, selectsKind(Kind::Blurred), applying(BeautifyBackground::blurred()));
     connect(&thumbnails, &LookThumbnails::changed, blurred, qOverload<>(&QWidget::update));
 
     auto* ownImage = new SwatchTile(false, QStringLiteral("Choose an image…"),
@@ -120,11 +121,9 @@ BackgroundsSection::Group BackgroundsSection::firstGroup(const LookThumbnails& t
                                         paintSymbol(painter, shape, QStringLiteral("photo.badge.plus"),
                                                     ownImageSymbolSide, InterfaceStyle::secondary(palette()));
                                     });
-    connect(ownImage, &SwatchTile::clicked, this, [this] { chooseBackgroundImage(m_session, this); });
+    m_choices->add(ownImage, selectsKind(Kind::Image), [this] { chooseBackgroundImage(m_session, this); });
 
-    return {{none, selectsKind(Kind::None)},
-            {blurred, selectsKind(Kind::Blurred)},
-            {ownImage, selectsKind(Kind::Image)}};
+    return {none, blurred, ownImage};
 }
 
 BackgroundsSection::Group BackgroundsSection::presetGroup(const std::vector<BeautifyBackground>& backgrounds,
@@ -134,9 +133,10 @@ BackgroundsSection::Group BackgroundsSection::presetGroup(const std::vector<Beau
     for (const BeautifyBackground& background : backgrounds) {
         const bool round = background.kind() == BeautifyBackground::Kind::Solid;
         auto* tile = new SwatchTile(round, help, presetContent(background));
-        connect(tile, &SwatchTile::clicked, this, [this, background] { apply(background); });
-        group.push_back(
-            {tile, [background](const BeautifyBackground& shown) { return shown == background; }});
+        m_choices->add(
+            tile, [background](const BeautifyOptions& look) { return look.background == background; },
+            applying(background));
+        group.push_back(tile);
     }
     return group;
 }
@@ -146,42 +146,26 @@ void BackgroundsSection::layOut(const std::vector<Group>& groups, bool compact)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     if (compact) {
-        auto* strip = new HorizontalStrip(stripSpacing, stripMargins, this);
+        auto* strip = new TileStrip(true, TileStrip::previewGrid, this);
         for (const Group& group : groups) {
             if (&group != &groups.front())
-                strip->addWidget(new StripDivider(dividerHeight, dividerPadding));
-            for (const Tile& tile : group)
-                strip->addWidget(tile.tile);
+                strip->addTile(new StripDivider(dividerHeight, dividerPadding));
+            for (SwatchTile* tile : group)
+                strip->addTile(tile);
         }
-        stack->addStretch();
         stack->addWidget(strip);
-        stack->addStretch();
     } else {
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(0);
         grid->setVerticalSpacing(fullRowSpacing);
         int index = 0;
         for (const Group& group : groups) {
-            for (const Tile& tile : group) {
-                grid->addWidget(tile.tile, index / fullColumns, index % fullColumns);
+            for (SwatchTile* tile : group) {
+                grid->addWidget(tile, index / fullColumns, index % fullColumns);
                 ++index;
             }
         }
         stack->addLayout(grid);
         stack->setAlignment(grid, Qt::AlignHCenter | Qt::AlignTop);
     }
-    for (const Group& group : groups)
-        m_tiles.insert(m_tiles.end(), group.begin(), group.end());
-}
-
-void BackgroundsSection::apply(const BeautifyBackground& background)
-{
-    m_session.setBeautify(applyBackground(m_session.beautify(), background));
-}
-
-void BackgroundsSection::showLook()
-{
-    const BeautifyBackground& shown = m_session.beautify().background;
-    for (const Tile& tile : m_tiles)
-        tile.tile->setSelected(tile.selects(shown));
 }

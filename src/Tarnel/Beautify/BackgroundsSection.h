@@ -11,13 +11,13 @@
 // dividers between the groups.
 
 #include <QWidget>
-#include <functional>
 #include <vector>
 
+class BeautifyBackground;
 class EditorSession;
+class LookChoices;
 class LookThumbnails;
 class SwatchTile;
-class BeautifyBackground;
 
 class BackgroundsSection final : public QWidget
 {
@@ -29,19 +29,12 @@ public:
                        QWidget* parent = nullptr);
 
 private:
-    struct Tile
-    {
-        SwatchTile* tile;
-        std::function<bool(const BeautifyBackground&)> selects;
-    };
-    using Group = std::vector<Tile>;
+    using Group = std::vector<SwatchTile*>;
 
     Group firstGroup(const LookThumbnails& thumbnails);
     Group presetGroup(const std::vector<BeautifyBackground>& backgrounds, const QString& help);
     void layOut(const std::vector<Group>& groups, bool compact);
-    void apply(const BeautifyBackground& background);
-    void showLook();
 
     EditorSession& m_session;
-    std::vector<Tile> m_tiles;
+    LookChoices* m_choices;
 };

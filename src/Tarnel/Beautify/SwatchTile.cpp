@@ -29,16 +29,9 @@ SwatchTile::SwatchTile(bool round, const QString& help, Painter content, QWidget
 {
     setToolTip(help);
     setAccessibleName(help);
+    setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void SwatchTile::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    update();
 }
 
 QSize SwatchTile::sizeHint() const
@@ -62,8 +55,8 @@ void SwatchTile::paintEvent(QPaintEvent*)
     painter.restore();
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(m_selected ? QPen(InterfaceStyle::accent(colours), selectedOutline)
-                              : QPen(InterfaceStyle::primary(colours, outlineOpacity), 1));
+    painter.setPen(isChecked() ? QPen(InterfaceStyle::accent(colours), selectedOutline)
+                               : QPen(InterfaceStyle::primary(colours, outlineOpacity), 1));
     painter.drawPath(shape);
     if (hasFocus()) {
         painter.setPen(QPen(InterfaceStyle::accent(colours), focusRingWidth));

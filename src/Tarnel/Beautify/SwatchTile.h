@@ -1,9 +1,9 @@
 #pragma once
 
 // One tile of the backgrounds section: a 36-pixel rounded square (a circle when round) with 4
-// pixels of room around it, holding what its painter draws, clipped to the shape. Selected, it is
-// outlined in the accent colour. The tooltip is also the accessible name; Tab reaches the tile and
-// Space presses it, and keyboard focus shows as a ring around the shape.
+// pixels of room around it, holding what its painter draws, clipped to the shape. Checked, it shows
+// as selected: outlined in the accent colour. The tooltip is also the accessible name; Tab reaches the tile
+// and Space presses it, and keyboard focus shows as a ring around the shape.
 
 #include <QAbstractButton>
 #include <functional>
@@ -21,9 +21,6 @@ public:
 
     SwatchTile(bool round, const QString& help, Painter content, QWidget* parent = nullptr);
 
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -33,5 +30,4 @@ protected:
 private:
     bool m_round;
     Painter m_content;
-    bool m_selected = false;
 };

@@ -28,11 +28,16 @@ struct Entry
 
 constexpr std::array entries = {
     Entry{"aspectratio", nullptr, SymbolDrawings::aspectRatio},
+    Entry{"arrow.down.to.line", "align-vertical-bottom", nullptr},
+    Entry{"arrow.left.to.line", "align-horizontal-left", nullptr},
+    Entry{"arrow.right.to.line", "align-horizontal-right", nullptr},
     Entry{"arrow.up.and.down.and.arrow.left.and.right", "transform-move", nullptr},
     Entry{"arrow.up.left.and.arrow.down.right", nullptr, SymbolDrawings::diagonalArrowsOut},
+    Entry{"arrow.up.to.line", "align-vertical-top", nullptr},
     Entry{"button.roundedtop.horizontal", nullptr, SymbolDrawings::buttonRoundedTop},
     Entry{"camera.viewfinder", "camera-photo", nullptr},
     Entry{"checkmark.circle.fill", "emblem-success", nullptr},
+    Entry{"circle.circle", "align-horizontal-center", nullptr},
     Entry{"circle.lefthalf.filled", nullptr, SymbolDrawings::circleLeftHalfFilled},
     Entry{"circle.slash", "edit-none", nullptr},
     Entry{"crop", "image-crop-symbolic", nullptr},

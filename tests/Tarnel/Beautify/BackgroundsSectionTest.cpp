@@ -43,7 +43,7 @@ protected:
         std::vector<size_t> indices;
         const std::vector<SwatchTile*> tiles = inReadingOrder<SwatchTile>(section);
         for (size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i]->isSelected())
+            if (tiles[i]->isChecked())
                 indices.push_back(i);
         }
         return indices;
