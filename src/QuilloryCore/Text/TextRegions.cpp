@@ -15,9 +15,14 @@ constexpr int edgeStep = 24;
 constexpr int maxEdgesOfBlankLine = 1;
 // Lines of small text are set a few blank rows apart.
 constexpr int minRowGap = 3;
-// Wider than the space between two words of text up to about 60 pixels high, so that a line stays
-// in one piece and keeps one line box; about as narrow as the gaps between the columns of a table.
+// Wider than the space between two words of small text, so that a line stays in one piece and
+// keeps one line box; about as narrow as the gaps between the columns of a table.
 constexpr int minColumnGap = 24;
+// Larger text spaces its words wider. A word space is under half an em, while a line of text (even
+// one of x-height letters only) is at least about half an em high: a gap as wide as the tallest line
+// beside it is never a space between words. Ink runs taller than this are not lines of text (a
+// picture, or lines set too close to part) and keep the minimum.
+constexpr int maxLineHeight = 200;
 // Blank border kept around a region's ink, where its cell has room for it.
 constexpr int margin = 4;
 // About eight lines of small text: enough to spread the recogniser's cost per call, little enough
@@ -103,6 +108,16 @@ std::vector<Run> cellsAround(const std::vector<Run>& runs, int length)
 
 void split(const QImage& gray, const QRect& cell, std::vector<QRect>& regions);
 
+int columnGap(const std::vector<Run>& rows)
+{
+    int gap = minColumnGap;
+    for (const Run& row : rows) {
+        if (const int height = row.end - row.begin; height <= maxLineHeight)
+            gap = std::max(gap, height);
+    }
+    return gap;
+}
+
 // A cell without a further cut: its ink with a margin taken from its own blank surroundings.
 QRect leaf(const QRect& cell, const Run& rows, const Run& columns)
 {
@@ -149,7 +164,7 @@ void splitRows(const QImage& gray, const QRect& cell, const std::vector<Run>& ro
 void split(const QImage& gray, const QRect& cell, std::vector<QRect>& regions)
 {
     const std::vector<Run> rows = inkRuns(blankRows(gray, cell), minRowGap);
-    const std::vector<Run> columns = inkRuns(blankColumns(gray, cell), minColumnGap);
+    const std::vector<Run> columns = inkRuns(blankColumns(gray, cell), columnGap(rows));
     if (rows.empty() || columns.empty())
         return;
     if (columns.size() > 1)

@@ -2,12 +2,15 @@
 
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/Image/Platform.h"
+#include "QuilloryCore/Text/DragSnapping.h"
 #include "QuilloryCore/Text/TextRecognition.h"
+#include "QuilloryCore/Text/TextSnapping.h"
 #include "Tarnel/Editor/TextEditField.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHideEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,36 @@ constexpr double sameColorTolerance = 0.01;
 // height, but at least the minimum.
 constexpr double redactionMargin = 0.15;
 constexpr double minRedactionMargin = 2;
+// Distances of the drawing gestures, view points: how far around each recognised line a drag
+// snaps to text, how short a redaction drag is a click on a word, and how long an underline or
+// strike line must be.
+constexpr double snapTolerance = 8;
+constexpr double wordClickDistance = 3;
+constexpr double minTextLineLength = 2;
+// A new text's font size over the text tool's width.
+constexpr double newTextFontFactor = 1.6;
+
+bool isFreehand(AnnotationTool tool)
+{
+    return tool == AnnotationTool::Pen || tool == AnnotationTool::Blur || tool == AnnotationTool::Highlight ||
+           tool == AnnotationTool::Pixel || tool == AnnotationTool::Blend;
+}
+
+// Tools whose stroke is shown as the region it will become while it is drawn.
+bool showsRegionWhileDrawn(AnnotationTool tool)
+{
+    return tool == AnnotationTool::Pixel || tool == AnnotationTool::Blend;
+}
+
+bool snapsToText(AnnotationTool tool)
+{
+    return textMarkStyle(tool) || regionEffect(tool);
+}
+
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
 
 } // namespace
 
@@ -40,12 +73,14 @@ AnnotationCanvas::AnnotationCanvas(TextRecognizer& recognizer, QWidget* parent)
     : QWidget(parent), beep([] { QApplication::beep(); }), m_recognizer(recognizer)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
 }
 
 AnnotationCanvas::~AnnotationCanvas()
 {
-    // The session waits with its autosave while a field is open: a canvas that goes away with one
-    // open would hold it back for good.
+    // The session holds its autosave back during a press and while a field is open: a canvas that
+    // goes away in either would hold it back for good.
+    abandonGesture();
     closeTextField(false);
 }
 
@@ -72,8 +107,7 @@ void AnnotationCanvas::setCurrentTool(AnnotationTool tool)
 {
     if (tool == std::exchange(m_currentTool, tool))
         return;
-    if (std::exchange(m_hoveredWord, std::nullopt))
-        update();
+    setHoveredWord(std::nullopt);
     if (usesText(tool))
         prepareTextRecognition();
 }
@@ -210,6 +244,13 @@ AnnotationCanvas::Layers AnnotationCanvas::replaceText(const TextLayer& replacem
     return layers;
 }
 
+AnnotationCanvas::Layers AnnotationCanvas::adding(const AnyAnnotationLayer& layer) const
+{
+    Layers layers = m_layers;
+    layers.push_back(layer);
+    return layers;
+}
+
 AnnotationCanvas::Layers AnnotationCanvas::removing(const QSet<QUuid>& ids) const
 {
     Layers layers = m_layers;
@@ -221,6 +262,12 @@ void AnnotationCanvas::proposeLayers(const Layers& layers)
 {
     if (onLayersChanged)
         onLayersChanged(layers);
+}
+
+TextLayer AnnotationCanvas::newText(QPointF imagePoint) const
+{
+    const double fontSize = displayWidth(AnnotationTool::Text, m_lineWidth) * newTextFontFactor * scale();
+    return TextLayer(QString(), m_currentColor, fontSize, imagePoint);
 }
 
 void AnnotationCanvas::beginEditing(const TextLayer& layer, bool isNew)
@@ -301,11 +348,9 @@ void AnnotationCanvas::closeTextField(bool giveFocusBack)
         onEditingTextChanged(false);
     if (!updated.text.isEmpty()) {
         setSelectedTextID(updated.id());
-        if (editing.isNew) {
-            Layers layers = m_layers;
-            layers.push_back(updated);
-            proposeLayers(layers);
-        } else if (const Layers replaced = replaceText(updated); replaced != m_layers) {
+        if (editing.isNew)
+            proposeLayers(adding(updated));
+        else if (const Layers replaced = replaceText(updated); replaced != m_layers) {
             proposeLayers(replaced);
         }
     } else {
@@ -318,10 +363,301 @@ void AnnotationCanvas::closeTextField(bool giveFocusBack)
 
 void AnnotationCanvas::hideEvent(QHideEvent* event)
 {
-    // A host that hides the canvas (another tab) ends its field; a minimised window keeps it.
+    // No release reaches a hidden canvas. A host that hides it (another tab) also ends its field,
+    // while a minimised window keeps it.
+    abandonGesture();
     if (!event->spontaneous())
         endTextEditing();
     QWidget::hideEvent(event);
+}
+
+void AnnotationCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    press(event->position(), 1);
+}
+
+void AnnotationCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    press(event->position(), 2);
+}
+
+void AnnotationCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        hover(event->position());
+    else if (m_pressed && event->buttons().testFlag(Qt::LeftButton))
+        drag(event->position());
+}
+
+void AnnotationCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    release(event->position());
+}
+
+void AnnotationCanvas::leaveEvent(QEvent* event)
+{
+    setHoveredWord(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void AnnotationCanvas::reportInteraction(bool pressed)
+{
+    if (onInteraction)
+        onInteraction(pressed);
+}
+
+void AnnotationCanvas::press(QPointF viewPoint, int /*clickCount*/)
+{
+    // A press while the last one is still open: its release was lost (a popup took the grab).
+    abandonGesture();
+    m_pressed = true;
+    reportInteraction(true);
+    setFocus(Qt::MouseFocusReason);
+    const QPointF imagePoint = toImage(viewPoint);
+    if (m_editing) {
+        endTextEditing();
+        return;
+    }
+    if (m_currentTool == AnnotationTool::Text) {
+        beginEditing(newText(imagePoint), true);
+        return;
+    }
+    // The choice is made once, here: a drag that starts away from text never snaps.
+    if (snapsToText(m_currentTool) && DragSnapping::isOnText(imagePoint, words(), scale() * snapTolerance)) {
+        m_snapStart = imagePoint;
+        m_snapCurrent = imagePoint;
+        m_dragStartView = viewPoint;
+        update();
+        return;
+    }
+    if (isFreehand(m_currentTool)) {
+        m_activePenPoints = {viewPoint};
+        update();
+        return;
+    }
+    m_dragStart = viewPoint;
+    m_dragCurrent = viewPoint;
+}
+
+void AnnotationCanvas::drag(QPointF viewPoint)
+{
+    if (m_snapStart) {
+        m_snapCurrent = toImage(viewPoint);
+        update();
+    } else if (isFreehand(m_currentTool)) {
+        // Only a stroke the press began: a press that only committed a field draws nothing.
+        if (!m_activePenPoints.empty()) {
+            m_activePenPoints.push_back(viewPoint);
+            update();
+        }
+    } else if (m_dragStart) {
+        m_dragCurrent = viewPoint;
+        update();
+    }
+}
+
+void AnnotationCanvas::release(QPointF viewPoint)
+{
+    if (!m_pressed)
+        return;
+    if (m_snapStart) {
+        releaseSnappedDrag(viewPoint);
+    } else {
+        const std::optional<AnyAnnotationLayer> layer = finishedLayer(viewPoint);
+        m_activePenPoints.clear();
+        m_dragStart.reset();
+        m_dragCurrent.reset();
+        if (layer)
+            proposeLayers(adding(*layer));
+        update();
+    }
+    m_pressed = false;
+    reportInteraction(false);
+}
+
+void AnnotationCanvas::releaseSnappedDrag(QPointF viewPoint)
+{
+    if (m_currentTool == AnnotationTool::Redact && m_dragStartView &&
+        distance(*m_dragStartView, viewPoint) <= wordClickDistance) {
+        const QPointF start = *m_snapStart;
+        m_snapStart.reset();
+        m_snapCurrent.reset();
+        m_dragStartView.reset();
+        redactWord(start);
+        update();
+        return;
+    }
+    m_snapCurrent = toImage(viewPoint);
+    m_dragStartView.reset();
+    const std::optional<AnyAnnotationLayer> layer = draftLayer();
+    m_snapStart.reset();
+    m_snapCurrent.reset();
+    if (layer)
+        proposeLayers(adding(*layer));
+    update();
+}
+
+std::optional<AnyAnnotationLayer> AnnotationCanvas::finishedLayer(QPointF viewPoint)
+{
+    const double width = displayWidth(m_currentTool, m_lineWidth) * scale();
+    if (isFreehand(m_currentTool)) {
+        if (m_activePenPoints.empty())
+            return std::nullopt;
+        m_activePenPoints.push_back(viewPoint);
+        std::vector<QPointF> points = toImage(m_activePenPoints);
+        switch (m_currentTool) {
+        case AnnotationTool::Pen:
+            return PenLayer(m_currentColor, width, std::move(points));
+        case AnnotationTool::Highlight:
+            return HighlightLayer(m_currentColor, std::move(points), width);
+        case AnnotationTool::Blur:
+            return BlurLayer(std::move(points), width);
+        default:
+            return RegionLayer(*regionEffect(m_currentTool), {}, std::move(points), width);
+        }
+    }
+    if (!m_dragStart)
+        return std::nullopt;
+    switch (m_currentTool) {
+    case AnnotationTool::Arrow:
+        return ArrowLayer(m_currentColor, width, toImage(*m_dragStart), toImage(viewPoint));
+    case AnnotationTool::Rectangle:
+        return RectangleLayer(m_currentColor, width, toImage(*m_dragStart, viewPoint), false);
+    case AnnotationTool::Underline:
+    case AnnotationTool::Strike:
+        if (distance(*m_dragStart, viewPoint) <= minTextLineLength)
+            return std::nullopt;
+        return PenLayer(m_currentColor, width, {toImage(*m_dragStart), toImage(viewPoint)});
+    case AnnotationTool::Redact:
+        return finishedRedaction(viewPoint);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<AnyAnnotationLayer> AnnotationCanvas::finishedRedaction(QPointF viewPoint)
+{
+    const double dx = std::abs(viewPoint.x() - m_dragStart->x());
+    const double dy = std::abs(viewPoint.y() - m_dragStart->y());
+    if (dx <= wordClickDistance && dy <= wordClickDistance) {
+        redactWord(toImage(viewPoint));
+        return std::nullopt;
+    }
+    if (dx <= wordClickDistance || dy <= wordClickDistance)
+        return std::nullopt;
+    const RedactLayer box(toImage(*m_dragStart, viewPoint));
+    m_selectedRedactID = box.id();
+    update();
+    // Selected before the owner has adopted it: keep it through the layers that come back.
+    m_awaitingNewRedact = true;
+    return box;
+}
+
+std::optional<AnyAnnotationLayer> AnnotationCanvas::draftLayer() const
+{
+    if (const std::optional<TextRecognizer::Words> recognized = words(); m_snapStart && recognized) {
+        const QPointF from = *m_snapStart;
+        const QPointF to = m_snapCurrent.value_or(from);
+        if (const std::optional<TextMarkStyle> style = textMarkStyle(m_currentTool)) {
+            std::vector<QRectF> rects = TextSnapping::rects(from, to, *recognized);
+            if (rects.empty())
+                return std::nullopt;
+            return TextMarkLayer(*style, m_currentColor, std::move(rects));
+        }
+        if (const std::optional<RegionEffect> effect = regionEffect(m_currentTool)) {
+            if (std::optional<RegionLayer> region =
+                    DragSnapping::snappedRegion(*effect, from, to, *recognized))
+                return *std::move(region);
+            return std::nullopt;
+        }
+    }
+    if (!m_activePenPoints.empty() && showsRegionWhileDrawn(m_currentTool)) {
+        if (const std::optional<RegionEffect> effect = regionEffect(m_currentTool)) {
+            return RegionLayer(*effect, {}, toImage(m_activePenPoints),
+                               displayWidth(AnnotationTool::Blur, m_lineWidth) * scale());
+        }
+    }
+    return std::nullopt;
+}
+
+void AnnotationCanvas::abandonGesture()
+{
+    if (!std::exchange(m_pressed, false))
+        return;
+    m_activePenPoints.clear();
+    m_snapStart.reset();
+    m_snapCurrent.reset();
+    m_dragStartView.reset();
+    m_erasing.clear();
+    m_lastErasePoint.reset();
+    m_dragStart.reset();
+    m_dragCurrent.reset();
+    m_textDrag.reset();
+    m_liveText.reset();
+    m_liveRedact.reset();
+    update();
+    reportInteraction(false);
+}
+
+void AnnotationCanvas::hover(QPointF viewPoint)
+{
+    setHoveredWord(wordToHover(viewPoint));
+}
+
+std::optional<QRectF> AnnotationCanvas::wordToHover(QPointF viewPoint) const
+{
+    if (m_currentTool != AnnotationTool::Redact || m_textDrag)
+        return std::nullopt;
+    const std::optional<TextRecognizer::Words> recognized = words();
+    if (!recognized)
+        return std::nullopt;
+    const QPointF imagePoint = toImage(viewPoint);
+    // A click there selects that box instead.
+    for (const AnyAnnotationLayer& layer : m_layers) {
+        if (const RedactLayer* box = layer.redact(); box && box->contains(imagePoint, 0))
+            return std::nullopt;
+    }
+    if (const std::optional<RecognizedWord> word = TextRecognition::word(imagePoint, *recognized))
+        return word->rect;
+    return std::nullopt;
+}
+
+void AnnotationCanvas::setHoveredWord(std::optional<QRectF> word)
+{
+    if (Geometry::equal(word, m_hoveredWord))
+        return;
+    m_hoveredWord = word;
+    update();
+}
+
+std::vector<QPointF> AnnotationCanvas::toImage(const std::vector<QPointF>& viewPoints) const
+{
+    std::vector<QPointF> points;
+    points.reserve(viewPoints.size());
+    for (QPointF point : viewPoints)
+        points.push_back(toImage(point));
+    return points;
+}
+
+QRectF AnnotationCanvas::toImage(QPointF viewCorner, QPointF otherViewCorner) const
+{
+    const double s = scale();
+    const QPointF origin(std::min(viewCorner.x(), otherViewCorner.x()),
+                         std::min(viewCorner.y(), otherViewCorner.y()));
+    return QRectF(toImage(origin), QSizeF(std::abs(viewCorner.x() - otherViewCorner.x()) * s,
+                                          std::abs(viewCorner.y() - otherViewCorner.y()) * s));
 }
 
 void AnnotationCanvas::redactWord(QPointF imagePoint)
@@ -350,11 +686,8 @@ void AnnotationCanvas::addRedaction(const std::optional<RecognizedWord>& word)
     m_selectedRedactID = box.id();
     update();
     m_awaitingNewRedact = true;
-    if (std::exchange(m_hoveredWord, std::nullopt))
-        update();
-    Layers layers = m_layers;
-    layers.push_back(box);
-    proposeLayers(layers);
+    setHoveredWord(std::nullopt);
+    proposeLayers(adding(box));
 }
 
 bool AnnotationCanvas::sameColor(RGBA a, RGBA b)

@@ -133,6 +133,9 @@ public:
     // The layers with every text layer of that id replaced; other kinds with the id stay.
     Layers replaceText(const TextLayer& text) const;
 
+    // A new empty text at an image point, as the text tool places it: the current colour, sized for
+    // the width setting.
+    TextLayer newText(QPointF imagePoint) const;
     // Opens a text field over the layer; only while none is open.
     void beginEditing(const TextLayer& layer, bool isNew);
     // Commits and closes the open field; nothing when none is open. Text that is empty once trimmed
@@ -140,6 +143,12 @@ public:
     void endTextEditing();
     // The open field, if any.
     TextEditField* editField() const;
+
+    // The layer a drag snapped to text, or a pixel or blend stroke, would commit now; a fresh id on
+    // every call.
+    std::optional<AnyAnnotationLayer> draftLayer() const;
+    // The recognised word under the pointer while the redact tool hovers, image space.
+    const std::optional<QRectF>& hoveredWord() const { return m_hoveredWord; }
 
     // Blacks out the recognised word at the image point with a new selected redaction box: at once
     // when the words are cached, else once this image's recognition has ended (nothing when the
@@ -152,6 +161,13 @@ public:
     static bool sameColor(RGBA a, RGBA b);
 
 protected:
+    // Only the left button draws; a move without a button is the hover.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Ends a gesture whose release will not come, and a text field the host hides.
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -168,11 +184,28 @@ private:
         QImage image;
     };
 
+    void press(QPointF viewPoint, int clickCount);
+    void drag(QPointF viewPoint);
+    void release(QPointF viewPoint);
+    void releaseSnappedDrag(QPointF viewPoint);
+    std::optional<AnyAnnotationLayer> finishedLayer(QPointF viewPoint);
+    std::optional<AnyAnnotationLayer> finishedRedaction(QPointF viewPoint);
+    // Clears a gesture whose release never came, committing nothing.
+    void abandonGesture();
+    void reportInteraction(bool pressed);
+    void hover(QPointF viewPoint);
+    std::optional<QRectF> wordToHover(QPointF viewPoint) const;
+    void setHoveredWord(std::optional<QRectF> word);
+    std::vector<QPointF> toImage(const std::vector<QPointF>& viewPoints) const;
+    QRectF toImage(QPointF viewCorner, QPointF otherViewCorner) const;
+
     QRectF referenceRect() const;
     void styleEditField();
     void layoutEditField();
     void closeTextField(bool giveFocusBack);
     void proposeLayers(const Layers& layers);
+    // The layers with one more on top.
+    Layers adding(const AnyAnnotationLayer& layer) const;
     Layers removing(const QSet<QUuid>& ids) const;
     void reportSelectedText(const std::optional<TextLayer>& selected);
     void addRedaction(const std::optional<RecognizedWord>& word);
@@ -211,4 +244,6 @@ private:
     std::optional<QRectF> m_hoveredWord;
     std::optional<Overlay> m_overlay;
     std::optional<DrawingCache> m_cachedDrawing;
+    // A press has been handled and its release has not come yet.
+    bool m_pressed = false;
 };

@@ -196,3 +196,30 @@ TEST(TextRecognition, EarlierWordWinsWhereGrownBoxesOverlap)
 
     EXPECT_EQ(TextRecognition::word(QPointF(21.5, 5), {first, second}), first);
 }
+
+TEST(TextRecognition, WordsOfOneLineShareOneLineBoxAtEverySize)
+{
+    // Large headings space their words wider than the gaps that set columns of small text apart.
+    for (const QString& text : {QStringLiteral("Quick brown fox"), QStringLiteral("man over sun")}) {
+        for (int pixelSize : {16, 32, 48, 56, 64, 80, 100, 120}) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(pixelSize);
+            const QFontMetricsF metrics(font);
+            QImage image(int(metrics.horizontalAdvance(text)) + 80, int(metrics.height()) + 80,
+                         QImage::Format_RGBA8888_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(40, 40 + metrics.ascent()), text);
+            painter.end();
+
+            const std::vector<RecognizedWord> words = TextRecognition::recognize(image, image.size());
+
+            ASSERT_EQ(words.size(), 3u) << text.toStdString() << " at " << pixelSize;
+            for (const RecognizedWord& word : words)
+                EXPECT_TRUE(Geometry::equal(word.lineRect, words.front().lineRect))
+                    << text.toStdString() << " at " << pixelSize;
+        }
+    }
+}

@@ -100,3 +100,41 @@ TEST(TextRegions, SplitsTallColumnsOnlyBetweenLines)
     EXPECT_GT(regions.size(), 3u);
     expectWordsKeptWhole(regions, page.words());
 }
+
+TEST(TextRegions, KeepsAWideSpacedLineOfLargeTextWholeAndStillCutsWiderGaps)
+{
+    struct Case
+    {
+        int height;
+        int gap;
+        std::size_t regions;
+    };
+    // Words as tall bars, as wide as they are high, with the gap between them.
+    for (const Case& c :
+         {Case{30, 26, 1}, Case{60, 50, 1}, Case{120, 110, 1}, Case{30, 40, 2}, Case{60, 80, 2}}) {
+        QImage image(800, 300, QImage::Format_Grayscale8);
+        image.fill(0xfb);
+        QPainter painter(&image);
+        for (int i = 0; i < 2; ++i)
+            painter.fillRect(QRect(20 + i * (c.height + c.gap), 100, c.height, c.height), Qt::black);
+        painter.end();
+
+        EXPECT_EQ(TextRegions::find(image).size(), c.regions) << c.height << " high, " << c.gap << " apart";
+    }
+}
+
+TEST(TextRegions, PictureBesideTextIsCutAwayFromIt)
+{
+    Page page;
+    // A striped picture, far taller than a line of text.
+    for (int left = 20; left < 270; left += 8)
+        page.fill(QRect(left, 20, 4, 400), 0x40);
+    page.line(300, 100, 6);
+    page.line(300, 120, 6);
+
+    const std::vector<QRect> regions = TextRegions::find(page.image());
+
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_LT(regions[0].right(), 300);
+    EXPECT_GE(regions[1].left(), 280);
+}

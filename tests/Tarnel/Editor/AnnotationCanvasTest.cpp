@@ -6,19 +6,8 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-#include <type_traits>
 
 namespace {
-
-// Gives a layer another layer's id. No document stores ids, so only a test can make two layers of
-// different kinds share one; AnnotationLayer is standard-layout, so its id is its first member.
-template <typename Layer> Layer withId(Layer layer, const QUuid& id)
-{
-    static_assert(std::is_standard_layout_v<AnnotationLayer>);
-    AnnotationLayer& base = layer;
-    *reinterpret_cast<QUuid*>(&base) = id;
-    return layer;
-}
 
 // Lets the deferred selection reports arrive.
 void nextTurn()
