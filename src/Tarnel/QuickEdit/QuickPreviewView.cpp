@@ -73,18 +73,6 @@ QPushButton* editButton(const std::function<void()>& action, QWidget* parent)
     return button;
 }
 
-QLabel* captionLabel(const QString& caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setFont(InterfaceStyle::font(InterfaceStyle::TextStyle::Caption));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, InterfaceStyle::secondary(palette));
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 QuickPreviewView::QuickPreviewView(const QImage& image, const QString& filePath, const QString& caption,
@@ -102,7 +90,7 @@ QuickPreviewView::QuickPreviewView(const QImage& image, const QString& filePath,
     stack->setSpacing(stackSpacing);
     stack->addWidget(m_thumbnail, 0, Qt::AlignHCenter);
     stack->addWidget(makeButtonRow());
-    stack->addWidget(captionLabel(caption, this));
+    stack->addWidget(InterfaceStyle::captionLabel(caption, Qt::AlignHCenter, this));
 
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setIcon(closeIcon());
