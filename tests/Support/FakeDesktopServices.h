@@ -1,11 +1,12 @@
 #pragma once
 
-// Desktop services that open nothing and remember every link they were asked to open. Installed for
-// its lifetime.
+// Desktop services that open nothing and remember every link they were asked to open and every
+// set of files they were asked to show. Installed for its lifetime.
 
 #include "Tarnel/Platform/DesktopServices.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 class FakeDesktopServices final : public DesktopServices
@@ -22,5 +23,8 @@ public:
         return true;
     }
 
+    void revealFiles(const QStringList& paths) override { revealed.append(paths); }
+
     QList<QUrl> opened;
+    QList<QStringList> revealed;
 };

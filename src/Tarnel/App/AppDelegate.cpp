@@ -1,10 +1,10 @@
 #include "AppDelegate.h"
 
-#include "Tarnel/App/AppDistribution.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/KeyEventLocks.h"
 #include "Tarnel/Settings/AppUpdater.h"
+#include "Tarnel/Shared/AppDistribution.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/PanelWindow.h"
 #include "Tarnel/Storage/FileService.h"

@@ -64,11 +64,16 @@ QSize AdaptiveGridLayout::sizeHint() const
             heightForWidth(width + margins.left() + margins.right())};
 }
 
+// The height a layout asks for at a given width comes from heightForWidth; the minimum only needs
+// room for one row, or a wide grid would be held as tall as a single column.
 QSize AdaptiveGridLayout::minimumSize() const
 {
     const QMargins margins = contentsMargins();
-    const int width = m_minimumColumnWidth + margins.left() + margins.right();
-    return {width, heightForWidth(width)};
+    int tallest = 0;
+    for (QLayoutItem* item : shownItems())
+        tallest = std::max(tallest, item->sizeHint().height());
+    return {m_minimumColumnWidth + margins.left() + margins.right(),
+            tallest + margins.top() + margins.bottom()};
 }
 
 int AdaptiveGridLayout::heightForWidth(int width) const

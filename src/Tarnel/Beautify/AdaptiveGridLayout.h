@@ -26,7 +26,7 @@ public:
 
     // Every item in one row.
     QSize sizeHint() const override;
-    // One column.
+    // One column, one row.
     QSize minimumSize() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -22,18 +22,6 @@ QPushButton* iconButton(const QString& symbol, const QString& help, QWidget* par
     return button;
 }
 
-QLabel* captionLabel(bool compact, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("Markup outside the crop is cut off."), parent);
-    label->setFont(InterfaceStyle::font(InterfaceStyle::TextStyle::Caption));
-    label->setWordWrap(true);
-    label->setAlignment(compact ? Qt::AlignHCenter : Qt::AlignLeft);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, InterfaceStyle::secondary(palette));
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 CropControls::CropControls(EditorSession& session, bool compact, std::function<void()> openCropSheet,
@@ -45,7 +33,8 @@ CropControls::CropControls(EditorSession& session, bool compact, std::function<v
     stack->setSpacing(spacing);
     stack->addStretch();
     stack->addWidget(makeButtonRow(openCropSheet), 0, compact ? Qt::AlignHCenter : Qt::AlignLeft);
-    stack->addWidget(captionLabel(compact, this));
+    stack->addWidget(InterfaceStyle::captionLabel(QStringLiteral("Markup outside the crop is cut off."),
+                                                  compact ? Qt::AlignHCenter : Qt::AlignLeft, this));
     stack->addStretch();
 
     connect(&m_session, &EditorSession::beautifyChanged, this, &CropControls::showLook);

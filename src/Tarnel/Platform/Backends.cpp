@@ -10,6 +10,9 @@
 #include "Tarnel/Platform/X11WindowActivation.h"
 #include "Tarnel/Platform/X11WindowLister.h"
 #include "Tarnel/Platform/XdgDesktopServices.h"
+#include "Tarnel/Platform/XdgLoginItem.h"
+
+#include <QCoreApplication>
 
 namespace Backends {
 
@@ -63,6 +66,12 @@ UpdateChecker& updateChecker()
     static NetworkUpdateChecker* const checker =
         new NetworkUpdateChecker(QUrl(QString::fromUtf8(BuildInfo::updateFeed)), feedTimeout);
     return *checker;
+}
+
+LoginItem& loginItem()
+{
+    static XdgLoginItem* const item = new XdgLoginItem(QCoreApplication::applicationFilePath());
+    return *item;
 }
 
 std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys()

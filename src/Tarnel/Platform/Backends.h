@@ -14,6 +14,7 @@ class AppLauncher;
 class DesktopServices;
 class GlobalHotkeys;
 class KeyEventLocks;
+class LoginItem;
 class ScreenCaptureAccess;
 class ScreenGrabber;
 class UpdateChecker;
@@ -32,6 +33,8 @@ WindowActivation& windowActivation();
 KeyEventLocks& keyEventLocks();
 // Looks for updates at the feed address the build names.
 UpdateChecker& updateChecker();
+// Opens this program, as it is installed now, when the user logs in.
+LoginItem& loginItem();
 
 // Hot keys belong to the one registry that grabs them: a new backend, owned by the caller, whose
 // grabs end with it.

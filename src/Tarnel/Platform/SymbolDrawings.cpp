@@ -1,7 +1,9 @@
 #include "SymbolDrawings.h"
 
 #include <QPainterPathStroker>
+#include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 namespace {
 
@@ -103,6 +105,68 @@ QPainterPath aspectRatio(qreal lineWidth)
     return united({stroked(frame, lineWidth),
                    stroked(polyline({{4.5, 8.5}, {4.5, 6.5}, {6.5, 6.5}}), lineWidth),
                    stroked(polyline({{11.5, 7.5}, {11.5, 9.5}, {9.5, 9.5}}), lineWidth)});
+}
+
+QPainterPath star(qreal lineWidth)
+{
+    constexpr int points = 5;
+    constexpr qreal outerRadius = 6.8, innerRadius = 2.9;
+    const QPointF centre(8, 8.6);
+    QPainterPath outline;
+    for (int corner = 0; corner < 2 * points; ++corner) {
+        const qreal radius = corner % 2 == 0 ? outerRadius : innerRadius;
+        const qreal angle = std::numbers::pi * corner / points - std::numbers::pi / 2;
+        const QPointF point = centre + radius * QPointF(std::cos(angle), std::sin(angle));
+        if (corner == 0)
+            outline.moveTo(point);
+        else
+            outline.lineTo(point);
+    }
+    outline.closeSubpath();
+    return stroked(outline, lineWidth);
+}
+
+QPainterPath documentWithText(qreal lineWidth)
+{
+    QPainterPath page = polyline({{3.5, 1.5}, {9.5, 1.5}, {12.5, 4.5}, {12.5, 14.5}, {3.5, 14.5}});
+    page.closeSubpath();
+    return united({stroked(page, lineWidth),
+                   stroked(polyline({{9.5, 1.5}, {9.5, 4.5}, {12.5, 4.5}}), lineWidth),
+                   stroked(polyline({{5.5, 7.5}, {10.5, 7.5}}), lineWidth),
+                   stroked(polyline({{5.5, 9.5}, {10.5, 9.5}}), lineWidth),
+                   stroked(polyline({{5.5, 11.5}, {8.5, 11.5}}), lineWidth)});
+}
+
+QPainterPath arrowUpRight(qreal lineWidth)
+{
+    return united({stroked(polyline({{3.5, 12.5}, {12.5, 3.5}}), lineWidth),
+                   stroked(polyline({{5.5, 3.5}, {12.5, 3.5}, {12.5, 10.5}}), lineWidth)});
+}
+
+QPainterPath raisedHand(qreal lineWidth)
+{
+    // Four fingers open at the bottom, side by side so that neighbours share a line, over a palm
+    // that the thumb leaves on the left.
+    constexpr qreal fingerWidth = 2.5, knuckles = 8.5;
+    constexpr qreal fingerTips[] = {3.5, 1.5, 2.5, 4.5};
+    QPainterPath hand;
+    qreal left = 3.5;
+    for (const qreal tip : fingerTips) {
+        hand.moveTo(left, knuckles);
+        hand.arcTo(QRectF(left, tip, fingerWidth, fingerWidth), 180, -180);
+        hand.lineTo(left + fingerWidth, knuckles);
+        left += fingerWidth;
+    }
+    hand.moveTo(left, knuckles);
+    hand.lineTo(left, 10.5);
+    hand.cubicTo(left, 13.5, 11.5, 14.5, 9, 14.5);
+    hand.lineTo(7.5, 14.5);
+    hand.cubicTo(6, 14.5, 5, 13.8, 4.2, 12.8);
+    hand.lineTo(1.6, 9.6);
+    hand.arcTo(QRectF(1.0, 7.6, 2.2, 2.2), 225, -180);
+    hand.lineTo(3.5, 9.6);
+    hand.lineTo(3.5, knuckles);
+    return stroked(hand, lineWidth);
 }
 
 } // namespace SymbolDrawings

@@ -26,5 +26,13 @@ QPainterPath circleLeftHalfFilled(qreal lineWidth);
 QPainterPath buttonRoundedTop(qreal lineWidth);
 // A frame with two corner marks inside it.
 QPainterPath aspectRatio(qreal lineWidth);
+// A five-pointed star.
+QPainterPath star(qreal lineWidth);
+// A page with a folded corner and lines of text.
+QPainterPath documentWithText(qreal lineWidth);
+// An open hand raised, its fingers up.
+QPainterPath raisedHand(qreal lineWidth);
+// An arrow pointing to the top-right corner.
+QPainterPath arrowUpRight(qreal lineWidth);
 
 } // namespace SymbolDrawings

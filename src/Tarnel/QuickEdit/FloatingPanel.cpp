@@ -2,12 +2,25 @@
 
 #include "Tarnel/Shared/Screens.h"
 
+#include <QHash>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWidget>
 
 namespace {
+
+// The panels held now, with whether each was ordered out meanwhile. GUI thread only.
+struct Hold
+{
+    int count = 0;
+    bool orderedOut = false;
+};
+QHash<const QWidget*, Hold>& holds()
+{
+    static QHash<const QWidget*, Hold> held;
+    return held;
+}
 
 QPropertyAnimation* animation(QWidget& panel, const char* property, int duration)
 {
@@ -59,7 +72,28 @@ void fadeOut(QWidget& panel, int duration)
 void orderOut(QWidget& panel)
 {
     panel.hide();
-    panel.deleteLater();
+    const auto held = holds().find(&panel);
+    if (held != holds().end())
+        held->orderedOut = true;
+    else
+        panel.deleteLater();
+}
+
+ReleaseHold::ReleaseHold(QWidget& panel) : m_key(&panel), m_panel(&panel)
+{
+    ++holds()[m_key].count;
+}
+
+// The entry goes with the last hold even when the panel went some other way meanwhile.
+ReleaseHold::~ReleaseHold()
+{
+    const auto held = holds().find(m_key);
+    if (--held->count > 0)
+        return;
+    const bool orderedOut = held->orderedOut;
+    holds().erase(held);
+    if (orderedOut && m_panel)
+        m_panel->deleteLater();
 }
 
 } // namespace FloatingPanel

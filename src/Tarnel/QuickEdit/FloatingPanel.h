@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 class QScreen;
@@ -21,7 +22,25 @@ QRect visibleFrame(QScreen* screen);
 void fadeIn(QWidget& panel, int duration, const QEasingCurve& easing, QPoint target);
 // Fades the panel out over `duration` milliseconds, then orders it out. It does not move.
 void fadeOut(QWidget& panel, int duration);
-// Hides the panel at once and releases it; any running fade stops with it.
+// Hides the panel at once and releases it; any running fade stops with it. While the panel is held
+// (ReleaseHold), it is only hidden, and released when the last hold ends.
 void orderOut(QWidget& panel);
+
+// Keeps a panel from being released while an event loop runs inside one of its own handlers: a drag
+// out of the panel runs one until the button is released, and a panel released in it would be
+// deleted under the drag. The hold's end releases a panel ordered out meanwhile, once control is back
+// in the event loop that started the drag.
+class ReleaseHold
+{
+public:
+    explicit ReleaseHold(QWidget& panel);
+    ~ReleaseHold();
+    ReleaseHold(const ReleaseHold&) = delete;
+    ReleaseHold& operator=(const ReleaseHold&) = delete;
+
+private:
+    const QWidget* m_key;
+    QPointer<QWidget> m_panel;
+};
 
 } // namespace FloatingPanel

@@ -1,5 +1,6 @@
 #include "PreviewThumbnail.h"
 
+#include "Tarnel/QuickEdit/FloatingPanel.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QApplication>
@@ -80,5 +81,10 @@ void PreviewThumbnail::startDrag()
     drag->setMimeData(dragContents().release());
     drag->setPixmap(QPixmap::fromImage(
         m_image.scaled(dragPixmapSide, dragPixmapSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const FloatingPanel::ReleaseHold hold(*window());
+    if (onDragging)
+        onDragging(true);
     drag->exec(Qt::CopyAction);
+    if (onDragging)
+        onDragging(false);
 }

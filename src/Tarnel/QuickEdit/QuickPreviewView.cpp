@@ -4,6 +4,7 @@
 #include "Tarnel/QuickEdit/PreviewThumbnail.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -72,18 +73,6 @@ QPushButton* editButton(const std::function<void()>& action, QWidget* parent)
     return button;
 }
 
-QLabel* captionLabel(const QString& caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setFont(InterfaceStyle::font(InterfaceStyle::TextStyle::Caption));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, InterfaceStyle::secondary(palette));
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 QuickPreviewView::QuickPreviewView(const QImage& image, const QString& filePath, const QString& caption,
@@ -94,13 +83,14 @@ QuickPreviewView::QuickPreviewView(const QImage& image, const QString& filePath,
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(cardWidth);
     m_thumbnail->onDoubleClick = m_actions.onEdit;
+    m_thumbnail->onDragging = [this](bool dragging) { setDragging(dragging); };
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(stackSpacing);
     stack->addWidget(m_thumbnail, 0, Qt::AlignHCenter);
     stack->addWidget(makeButtonRow());
-    stack->addWidget(captionLabel(caption, this));
+    stack->addWidget(InterfaceStyle::captionLabel(caption, Qt::AlignHCenter, this));
 
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setIcon(closeIcon());
@@ -143,7 +133,15 @@ void QuickPreviewView::enterEvent(QEnterEvent*)
 
 void QuickPreviewView::leaveEvent(QEvent*)
 {
-    setHovering(false);
+    if (!m_dragging)
+        setHovering(false);
+}
+
+// The pointer may have left during the drag without a leave event to follow.
+void QuickPreviewView::setDragging(bool dragging)
+{
+    m_dragging = dragging;
+    setHovering(dragging || rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void QuickPreviewView::setHovering(bool hovering)

@@ -2,7 +2,8 @@
 
 // The preview card of a fresh capture: its picture, the Edit, Copy and show-in-library buttons, the
 // caption, and a close button in the top-left corner that shows only while the pointer is over the
-// card. 300 pixels wide; its actions are the owner's.
+// card. 300 pixels wide; its actions are the owner's. A drag out of the picture counts as the
+// pointer resting on the card until it ends, wherever the pointer goes meanwhile.
 
 #include <QImage>
 #include <QString>
@@ -39,9 +40,11 @@ protected:
 private:
     QWidget* makeButtonRow();
     void setHovering(bool hovering);
+    void setDragging(bool dragging);
 
     Actions m_actions;
     PreviewThumbnail* m_thumbnail;
     QToolButton* m_closeButton;
     bool m_hovering = false;
+    bool m_dragging = false;
 };

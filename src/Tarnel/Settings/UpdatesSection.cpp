@@ -2,6 +2,8 @@
 
 #include "QuilloryCore/Product/AppInfo.h"
 #include "Tarnel/Settings/AppUpdater.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
+#include "Tarnel/Shared/SecondaryLabel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -9,19 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-namespace {
-
-QLabel* secondaryLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
 
 UpdatesSection::UpdatesSection(AppUpdater& updater, QWidget* parent)
     : QGroupBox(QStringLiteral("Updates"), parent), m_updater(updater),
@@ -40,9 +29,10 @@ UpdatesSection::UpdatesSection(AppUpdater& updater, QWidget* parent)
 
     auto* version = new QHBoxLayout;
     version->setSpacing(10);
-    version->addWidget(secondaryLabel(AppInfo::versionLabel()));
-    version->addWidget(checkNow);
     version->addStretch();
+    version->addWidget(
+        new SecondaryLabel(AppInfo::versionLabel(), InterfaceStyle::font(InterfaceStyle::TextStyle::Body)));
+    version->addWidget(checkNow);
 
     auto* layout = new QFormLayout(this);
     layout->addRow(m_automaticChecks);

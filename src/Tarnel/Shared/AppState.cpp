@@ -2,7 +2,7 @@
 
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
-#include "Tarnel/Shared/BoolSetting.h"
+#include "Tarnel/Shared/CaptureSettings.h"
 #include "Tarnel/Shared/PropertyChange.h"
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreview.h"
@@ -12,7 +12,6 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <chrono>
@@ -22,22 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto toastDuration = 2500ms;
-
-struct CaptureSettings
-{
-    bool autoCopy;
-    bool showQuickPreview;
-    bool openEditor;
-};
-
-// Read at every capture, before the image is stored.
-CaptureSettings readCaptureSettings()
-{
-    return {.autoCopy = boolSetting(QStringLiteral("autoCopy"), true),
-            .showQuickPreview = boolSetting(QStringLiteral("showQuickPreview"), true),
-            // A plain Boolean reading: missing is off.
-            .openEditor = QSettings().value(QStringLiteral("openEditorAfterCapture")).toBool()};
-}
 
 // Away from the GUI thread; nothing for an image that cannot be read or encoded.
 std::optional<LibraryService::NewPicture> preparedImport(const QImage& image)
@@ -142,7 +125,7 @@ void AppState::didCapture(const QImage& image, QScreen* screen)
         ClipboardService::shared().copy(image, png);
     const QString caption = settings.autoCopy ? QStringLiteral("Saved and copied to clipboard")
                                               : QStringLiteral("Saved to library");
-    if (settings.openEditor)
+    if (settings.openEditorAfterCapture)
         QuickEditor::shared().open(*screenshot);
     else if (settings.showQuickPreview)
         QuickPreview::shared().show(*screenshot, image, screen, caption);

@@ -2,6 +2,7 @@
 
 #include "Tarnel/Shared/SystemFont.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -76,6 +77,18 @@ QFont font(TextStyle style)
 QFont font(TextStyle style, QFont::Weight weight)
 {
     return systemFont(pixelSize(style), weight);
+}
+
+QLabel* captionLabel(const QString& text, Qt::Alignment alignment, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font(TextStyle::Caption));
+    label->setWordWrap(true);
+    label->setAlignment(alignment);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondary(palette));
+    label->setPalette(palette);
+    return label;
 }
 
 QColor materialColor(const QPalette& palette, Material material)

@@ -11,9 +11,11 @@
 #include <QColor>
 #include <QFont>
 
+class QLabel;
 class QPainter;
 class QPainterPath;
 class QPalette;
+class QWidget;
 
 namespace InterfaceStyle {
 
@@ -39,6 +41,9 @@ enum class TextStyle
 // The style's size and weight (semibold for the headline, regular otherwise).
 QFont font(TextStyle style);
 QFont font(TextStyle style, QFont::Weight weight);
+
+// A caption under a control: caption style, secondary colour, wrapped onto as many lines as it needs.
+QLabel* captionLabel(const QString& text, Qt::Alignment alignment, QWidget* parent);
 
 // The backings of floating panels and bars. Plain X11 windows cannot blur what lies behind them,
 // so a translucent fill of the window colour stands in for the blur.

@@ -2,19 +2,13 @@
 
 #include "Tarnel/Storage/Screenshot.h"
 
-namespace {
-
-constexpr qint64 recentSeconds = 7 * 24 * 60 * 60;
-
-} // namespace
-
 bool includes(LibrarySection section, const Screenshot& screenshot, const QDateTime& now)
 {
     switch (section) {
     case LibrarySection::All:
         return !screenshot.isTrashed();
     case LibrarySection::Recent:
-        return !screenshot.isTrashed() && screenshot.createdAt() > now.addSecs(-recentSeconds);
+        return !screenshot.isTrashed() && screenshot.createdAt() > now.addSecs(-recentSectionSeconds);
     case LibrarySection::Favorites:
         return !screenshot.isTrashed() && screenshot.isFavorite();
     case LibrarySection::Trash:

@@ -23,6 +23,9 @@ QUILLORY_RAW_ENUM(LibrarySection, std::pair{LibrarySection::All, "all"},
                   std::pair{LibrarySection::Favorites, "favorites"},
                   std::pair{LibrarySection::Trash, "trash"});
 
+// How long a record stays in the recent section after it was created: 7 days.
+inline constexpr qint64 recentSectionSeconds = 7 * 24 * 60 * 60;
+
 // Recent means created within the 7 days (604800 s) before `now`, the bound itself excluded.
 bool includes(LibrarySection section, const Screenshot& screenshot,
               const QDateTime& now = QDateTime::currentDateTimeUtc());

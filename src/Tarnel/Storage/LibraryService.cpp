@@ -54,6 +54,21 @@ struct PictureUpdate
     }
 };
 
+// The flag goes back when the save fails; the failed save leaves the record among the context's
+// changes, so the next save writes the flag as it is then.
+void assignFlagAndSave(Screenshot& screenshot, bool (Screenshot::*flag)() const,
+                       void (Screenshot::*assign)(bool), bool value)
+{
+    const bool previous = (screenshot.*flag)();
+    (screenshot.*assign)(value);
+    try {
+        mainContext().save();
+    } catch (const QuilloryError&) {
+        (screenshot.*assign)(previous);
+        throw;
+    }
+}
+
 EditSave prepareSave(const Screenshot& screenshot, std::vector<AnyAnnotationLayer> layers,
                      BeautifyOptions beautify, std::optional<SavedEdit> previous)
 {
@@ -229,16 +244,24 @@ void LibraryService::deletePermanently(Screenshot& screenshot)
     mainContext().saveIgnoringErrors();
 }
 
-void LibraryService::restore(Screenshot& screenshot)
+void LibraryService::setFavorite(Screenshot& screenshot, bool favorite)
 {
-    screenshot.setIsTrashed(false);
-    mainContext().saveIgnoringErrors();
+    assignFlagAndSave(screenshot, &Screenshot::isFavorite, &Screenshot::setIsFavorite, favorite);
+}
+
+void LibraryService::setTrashed(Screenshot& screenshot, bool trashed)
+{
+    assignFlagAndSave(screenshot, &Screenshot::isTrashed, &Screenshot::setIsTrashed, trashed);
 }
 
 void LibraryService::toggleFavorite(Screenshot& screenshot)
 {
-    screenshot.setIsFavorite(!screenshot.isFavorite());
-    mainContext().saveIgnoringErrors();
+    setFavorite(screenshot, !screenshot.isFavorite());
+}
+
+void LibraryService::restore(Screenshot& screenshot)
+{
+    setTrashed(screenshot, false);
 }
 
 std::optional<LibraryService::EditState> LibraryService::loadEditState(const Screenshot& screenshot)

@@ -3,9 +3,10 @@
 // The one place that creates and deletes library records together with their files, keeps edits
 // editable through their side files (EditSideFiles), and repairs the picture folder at launch.
 // Every operation is called on the GUI thread and works on the shared store's main context, the
-// shared file service's picture folder and the side folder. Adding, saving an edit and reverting
-// report their errors; the other operations ignore theirs, leaving a file that cannot be removed or
-// moved where it is and a change that cannot be saved pending in the context.
+// shared file service's picture folder and the side folder. Adding, saving an edit, reverting and the
+// flag changes report their errors; deletion and the launch repairs ignore theirs, leaving a file
+// that cannot be removed or moved where it is and a change that cannot be saved pending in the
+// context.
 
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"
@@ -55,8 +56,13 @@ std::optional<QImage> loadImage(const Screenshot& screenshot);
 // the picture folder or the side folder are removed: a record's paths come from the store and could
 // point anywhere. A save of the screenshot that is still running or waiting writes nothing.
 void deletePermanently(Screenshot& screenshot);
-void restore(Screenshot& screenshot);
+
+// The favourite and trash flags, saved at once. When the store cannot be saved the flag is put back
+// (a flag the store does not hold would be lost at the next start) and QuilloryError is thrown.
+void setFavorite(Screenshot& screenshot, bool favorite);
+void setTrashed(Screenshot& screenshot, bool trashed);
 void toggleFavorite(Screenshot& screenshot);
+void restore(Screenshot& screenshot);
 
 // The saved edit of a screenshot, to edit it further.
 struct EditState

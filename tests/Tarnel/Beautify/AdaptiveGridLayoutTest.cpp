@@ -1,5 +1,6 @@
 #include "Tarnel/Beautify/AdaptiveGridLayout.h"
 
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -72,4 +73,22 @@ TEST(AdaptiveGridLayout, HiddenItemsTakeNoCell)
 
     EXPECT_EQ(grid.items[1]->geometry().topLeft(), QPoint(2, 0));
     EXPECT_EQ(grid.layout->heightForWidth(612), 50);
+}
+
+TEST(AdaptiveGridLayout, InAColumnOfWidgetsItTakesTheHeightOfItsWidthNotOfOneColumn)
+{
+    QWidget outer;
+    auto* stack = new QVBoxLayout(&outer);
+    stack->setContentsMargins(0, 0, 0, 0);
+    Grid grid;
+    stack->addWidget(&grid.widget);
+
+    outer.resize(676, outer.heightForWidth(676));
+    outer.show();
+
+    EXPECT_EQ(outer.minimumSizeHint().height(), 50);
+    EXPECT_EQ(grid.widget.height(), 50);
+    EXPECT_EQ(outer.heightForWidth(335), 3 * 50 + 2 * 8);
+    stack->removeWidget(&grid.widget);
+    grid.widget.setParent(nullptr);
 }

@@ -9,29 +9,43 @@
 namespace {
 
 constexpr const char* themeSymbols[] = {
+    "arrow.down.to.line",
+    "arrow.left.to.line",
+    "arrow.right.to.line",
     "arrow.up.and.down.and.arrow.left.and.right",
+    "arrow.up.to.line",
     "camera.viewfinder",
     "checkmark.circle.fill",
+    "circle.circle",
+    "circle.slash",
     "crop",
     "crop.rotate",
     "doc.on.doc",
+    "drop.fill",
+    "envelope",
     "exclamationmark.triangle.fill",
     "macwindow",
     "pencil.and.outline",
     "pencil.tip.crop.circle",
+    "photo.badge.plus",
     "photo.on.rectangle",
     "rotate.left",
     "rotate.right",
     "square.grid.2x2",
+    "star.fill",
     "wand.and.stars",
 };
 
 constexpr const char* drawnSymbols[] = {
     "aspectratio",
     "arrow.up.left.and.arrow.down.right",
+    "arrow.up.right",
     "button.roundedtop.horizontal",
     "circle.lefthalf.filled",
+    "doc.text",
+    "hand.raised",
     "paintpalette",
+    "star",
 };
 
 QImage rendered(const QIcon& icon, int side, qreal scale = 1)
@@ -72,9 +86,16 @@ TEST(SymbolIcon, EverySymbolOfTheTableHasAnIconAndOthersAreNull)
 TEST(SymbolIcon, ThemeIconsShowSomethingAtTheSizesTheInterfaceUses)
 {
     for (const char* symbol : themeSymbols) {
-        SCOPED_TRACE(symbol);
-        const QImage image = rendered(SymbolIcon::icon(QLatin1String(symbol), Qt::black), 16);
-        EXPECT_GT(opaquePixelsOf(image, Qt::black), 0);
+        for (const int side : {15, 16}) {
+            SCOPED_TRACE(testing::Message() << symbol << " at " << side);
+            const QImage image = rendered(SymbolIcon::icon(QLatin1String(symbol), Qt::black), side);
+            int mostlyCovered = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    mostlyCovered += qAlpha(image.pixel(x, y)) > 127;
+            }
+            EXPECT_GT(mostlyCovered, side);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QAbstractAnimation>
 #include <QClipboard>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -279,6 +280,23 @@ TEST_F(QuickPreviewControllerTest, DraggingThePictureCarriesItsFileOrNothingOnce
 
     ASSERT_TRUE(QFile::remove(screenshot->filePath()));
     EXPECT_TRUE(card().thumbnail().dragContents()->formats().isEmpty());
+}
+
+TEST_F(QuickPreviewControllerTest, ADragOutOfThePictureHoldsTheCardUntilItEnds)
+{
+    showCard();
+    QCursor::setPos(QPoint(-100, -100));
+    PreviewThumbnail& thumbnail = card().thumbnail();
+
+    thumbnail.onDragging(true);
+    hover(card(), false);
+    EXPECT_TRUE(controller.isHovering());
+    EXPECT_FALSE(dismissTimer().isActive());
+
+    thumbnail.onDragging(false);
+    EXPECT_FALSE(controller.isHovering());
+    EXPECT_TRUE(dismissTimer().isActive());
+    EXPECT_EQ(dismissTimer().interval(), 3000);
 }
 
 TEST_F(QuickPreviewControllerTest, DismissWithoutAPanelOnlyClearsTheTimerAndTheHover)

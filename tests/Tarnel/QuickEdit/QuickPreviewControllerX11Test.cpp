@@ -1,5 +1,6 @@
 #include "Support/Xdotool.h"
 #include "Tarnel/QuickEdit/HUD.h"
+#include "Tarnel/QuickEdit/PreviewThumbnail.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/QuickEdit/QuickPreviewView.h"
 #include "Tarnel/Shared/QuickPreviewPanel.h"
@@ -7,8 +8,10 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -32,14 +35,18 @@ QTimer& dismissTimer()
     return *QuickPreviewController::shared().findChild<QTimer*>(QStringLiteral("dismissTimer"));
 }
 
-// Counts the presses it receives.
+// Counts the presses and keys it receives.
 class PressTarget : public QWidget
 {
 public:
+    PressTarget() { setFocusPolicy(Qt::StrongFocus); }
+
     int presses = 0;
+    int keys = 0;
 
 protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
 
 } // namespace
@@ -79,4 +86,50 @@ TEST(QuickPreviewControllerX11, ClicksOnTheHUDReachTheWindowBeneath)
     ASSERT_TRUE(click(hud->geometry().center()));
 
     QTRY_COMPARE(window.presses, 1);
+}
+
+TEST(QuickPreviewControllerX11, ADragHeldPastTheDismissalAndThroughANewCaptureEndsAtTheRelease)
+{
+    PressTarget window;
+    window.setGeometry(100, 100, 400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QuickPreviewController& controller = QuickPreviewController::shared();
+    const QImage image(320, 200, QImage::Format_RGB32);
+    Screenshot* screenshot = LibraryService::add(image);
+    ASSERT_TRUE(movePointer(QPoint(5, 5)));
+    controller.show(*screenshot, image, QGuiApplication::primaryScreen(), QStringLiteral("Saved to library"));
+    const QPointer<QuickPreviewPanel> panel = controller.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    QTRY_COMPARE(panel->windowOpacity(), 1.0);
+    const QPoint picture = panel->findChild<QuickPreviewView*>()->thumbnail().mapToGlobal(QPoint(40, 40));
+    const QPoint elsewhere = window.geometry().center();
+
+    // The drag runs its own event loop until the release: these steps run inside it.
+    bool heldPastTheDismissal = false;
+    bool hiddenButKept = false;
+    bool released = false;
+    QTimer::singleShot(300, [&] { movePointer(elsewhere); });
+    QTimer::singleShot(3800, [&] {
+        heldPastTheDismissal = controller.panel() == panel && panel->isVisible();
+        controller.dismiss(false);
+    });
+    QTimer::singleShot(4200, [&] {
+        hiddenButKept = panel && !panel->isVisible();
+        released = xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    });
+    // Should the drag not end at the release, it is cancelled so that the test can report it.
+    QTimer::singleShot(12000, [] { QDrag::cancel(); });
+    ASSERT_TRUE(movePointer(picture));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    ASSERT_TRUE(movePointer(picture + QPoint(30, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return released; }, 15000));
+
+    EXPECT_TRUE(heldPastTheDismissal);
+    EXPECT_TRUE(hiddenButKept);
+    QTRY_VERIFY(panel.isNull());
+    ASSERT_TRUE(click(elsewhere));
+    QTRY_COMPARE(window.presses, 1);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+    QTRY_COMPARE(window.keys, 1);
 }

@@ -2,7 +2,10 @@
 
 #include "Support/ShownWindows.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
+#include "Tarnel/Settings/SettingsView.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 TEST(SettingsWindow, EveryOpenerShowsTheOneWindowAndMakesTheApplicationRegular)
@@ -22,4 +25,21 @@ TEST(SettingsWindow, EveryOpenerShowsTheOneWindowAndMakesTheApplicationRegular)
         EXPECT_EQ(ActivationPolicy::shared().policy(), ActivationPolicy::Regular);
         shown.front()->close();
     }
+}
+
+TEST(SettingsWindow, TitledQuilloryAtItsFixedSizeAndOpeningRegistersNothing)
+{
+    const QDir autostart(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/autostart"));
+
+    openSettingsWindow();
+
+    const std::vector<SettingsWindow*> shown = shownWindows<SettingsWindow>();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front()->windowTitle(), "Quillory");
+    EXPECT_EQ(shown.front()->size(), QSize(520, 700));
+    EXPECT_EQ(shown.front()->minimumSize(), shown.front()->maximumSize());
+    EXPECT_NE(shown.front()->findChild<SettingsView*>(), nullptr);
+    EXPECT_TRUE(autostart.isEmpty()) << "showing the login toggle changed the login item";
+    shown.front()->close();
 }

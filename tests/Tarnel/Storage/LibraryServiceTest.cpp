@@ -6,6 +6,7 @@
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/SampleEdit.h"
 #include "Support/TestInChild.h"
+#include "Support/TestLibrary.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -15,10 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -29,13 +26,6 @@
 
 namespace {
 
-QString storePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Quillory/Library.sqlite");
-}
-
-// Runs one statement on the store file through a connection of its own, as another program would.
 void writeFile(const QString& path, const QByteArray& bytes = "bytes")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -53,19 +43,6 @@ QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void executeOnStore(const QString& statement)
-{
-    const QString connection = QStringLiteral("test-side-connection");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        database.setDatabaseName(storePath());
-        ASSERT_TRUE(database.open());
-        QSqlQuery query(database);
-        ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
-    }
-    QSqlDatabase::removeDatabase(connection);
 }
 
 QImage testImage(int width, int height)
@@ -117,8 +94,8 @@ QImage pixelsOf(const QImage& image)
 class LibraryServiceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { emptyLibrary(); }
-    void TearDown() override { emptyLibrary(); }
+    void SetUp() override { emptyTestLibrary(); }
+    void TearDown() override { emptyTestLibrary(); }
 
     static ScreenshotContext& context() { return ScreenshotStore::shared().mainContext(); }
     static QString pictureFolder() { return FileService::shared().saveDirectory(); }
@@ -132,22 +109,12 @@ protected:
     }
     static Screenshot::Fields storedFields(const Screenshot& screenshot)
     {
-        ScreenshotStore reopened(storePath());
+        ScreenshotStore reopened(testStorePath());
         for (const Screenshot* stored : reopened.mainContext().fetchAll()) {
             if (stored->id() == screenshot.id())
                 return stored->fields();
         }
         return {};
-    }
-
-private:
-    static void emptyLibrary()
-    {
-        for (Screenshot* screenshot : context().fetchAll())
-            context().remove(screenshot);
-        context().save();
-        QDir(pictureFolder()).removeRecursively();
-        QDir(EditSideFiles::folder()).removeRecursively();
     }
 };
 
@@ -169,7 +136,7 @@ TEST_F(LibraryServiceTest, AddWritesThePictureThumbnailAndSavedRecord)
     EXPECT_FALSE(screenshot->isTrashed());
     EXPECT_EQ(screenshot->originalBackupPath(), std::nullopt);
     EXPECT_EQ(screenshot->editedAt(), std::nullopt);
-    ScreenshotStore reopened(storePath());
+    ScreenshotStore reopened(testStorePath());
     const auto stored = reopened.mainContext().fetchAll();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()->fields(), screenshot->fields());
@@ -196,7 +163,7 @@ TEST_F(LibraryServiceTest, AddKeepsThePictureAndPendingRecordWhenTheStoreFails)
     ASSERT_EQ(context().fetchAll().size(), 1u);
     executeOnStore(QStringLiteral("DROP TRIGGER refuse"));
     context().save();
-    EXPECT_EQ(ScreenshotStore(storePath()).mainContext().fetchAll().size(), 1u);
+    EXPECT_EQ(ScreenshotStore(testStorePath()).mainContext().fetchAll().size(), 1u);
 }
 
 TEST_F(LibraryServiceTest, AddOfAnUnencodableImageWritesNothing)
@@ -217,19 +184,58 @@ TEST_F(LibraryServiceTest, LoadImageReadsThePictureOrGivesNothing)
     EXPECT_EQ(LibraryService::loadImage(*screenshot), std::nullopt);
 }
 
-TEST_F(LibraryServiceTest, FavouriteAndRestoreAreSavedAtOnce)
+TEST_F(LibraryServiceTest, FlagChangesAreSavedAtOnce)
 {
     Screenshot* screenshot = LibraryService::add(testImage(8, 8));
-    screenshot->setIsTrashed(true);
 
+    LibraryService::setTrashed(*screenshot, true);
     LibraryService::toggleFavorite(*screenshot);
     EXPECT_TRUE(storedFields(*screenshot).isFavorite);
     EXPECT_TRUE(storedFields(*screenshot).isTrashed);
 
-    LibraryService::toggleFavorite(*screenshot);
+    LibraryService::setFavorite(*screenshot, false);
     LibraryService::restore(*screenshot);
     EXPECT_FALSE(storedFields(*screenshot).isFavorite);
     EXPECT_FALSE(storedFields(*screenshot).isTrashed);
+}
+
+TEST_F(LibraryServiceTest, AFlagChangeThatCannotBeSavedIsPutBackAndReported)
+{
+    struct Case
+    {
+        const char* name;
+        bool favorite;
+        bool trashed;
+        std::function<void(Screenshot&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"setFavorite", false, false, [](Screenshot& s) { LibraryService::setFavorite(s, true); }},
+        {"toggleFavorite", true, false, [](Screenshot& s) { LibraryService::toggleFavorite(s); }},
+        {"setTrashed", false, false, [](Screenshot& s) { LibraryService::setTrashed(s, true); }},
+        {"restore", false, true, [](Screenshot& s) { LibraryService::restore(s); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Screenshot* screenshot = LibraryService::add(testImage(8, 8));
+        screenshot->setIsFavorite(test.favorite);
+        screenshot->setIsTrashed(test.trashed);
+        context().save();
+        const Screenshot::Fields before = screenshot->fields();
+
+        {
+            StoreRefusingUpdates refusing;
+            try {
+                test.change(*screenshot);
+                ADD_FAILURE() << "the store save should have failed";
+            } catch (const QuilloryError& error) {
+                EXPECT_EQ(error.description(), "disk is full");
+            }
+        }
+
+        EXPECT_EQ(screenshot->fields(), before);
+        context().save();
+        EXPECT_EQ(storedFields(*screenshot), before);
+    }
 }
 
 TEST_F(LibraryServiceTest, DeletionRemovesEverySideFileAndTheRecordWhenThePictureIsGone)
@@ -247,7 +253,7 @@ TEST_F(LibraryServiceTest, DeletionRemovesEverySideFileAndTheRecordWhenThePictur
 
     EXPECT_EQ(sideFilesOnDisk(), QStringList{QStringLiteral("other.png")});
     EXPECT_TRUE(context().fetchAll().empty());
-    EXPECT_TRUE(ScreenshotStore(storePath()).mainContext().fetchAll().empty());
+    EXPECT_TRUE(ScreenshotStore(testStorePath()).mainContext().fetchAll().empty());
 }
 
 TEST_F(LibraryServiceTest, DeletionRemovesOnlyRegularFilesInTheLibraryFolders)
@@ -651,7 +657,7 @@ TEST_F(LibraryServiceTest, LaunchAdoptsAPictureThatNoRecordNamesOnce)
         ASSERT_TRUE(QTest::qWaitFor([&] { return adoption.isFinished(); }, 60'000));
     }
 
-    ScreenshotStore reopened(storePath());
+    ScreenshotStore reopened(testStorePath());
     const std::vector<Screenshot*> stored = reopened.mainContext().fetchAll();
     ASSERT_EQ(stored.size(), 2u);
     const Screenshot* adopted = stored[0]->id() == recorded->id() ? stored[1] : stored[0];

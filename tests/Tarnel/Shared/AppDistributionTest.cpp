@@ -1,4 +1,4 @@
-#include "Tarnel/App/AppDistribution.h"
+#include "Tarnel/Shared/AppDistribution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,63 @@
+#pragma once
+
+// The shared library store of the test's own home: emptied between tests, and made to refuse its
+// writes as a full disk would.
+
+#include "Tarnel/Storage/EditSideFiles.h"
+#include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/Screenshot.h"
+#include "Tarnel/Storage/ScreenshotStore.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+inline QString testStorePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Quillory/Library.sqlite");
+}
+
+// Runs one statement on the store file through a connection of its own, as another program would.
+inline void executeOnStore(const QString& statement)
+{
+    const QString connection = QStringLiteral("test-side-connection");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(testStorePath());
+        ASSERT_TRUE(database.open());
+        QSqlQuery query(database);
+        ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+// Removes every record, picture and side file of the shared store.
+inline void emptyTestLibrary()
+{
+    ScreenshotContext& context = ScreenshotStore::shared().mainContext();
+    for (Screenshot* screenshot : context.fetchAll())
+        context.remove(screenshot);
+    context.save();
+    QDir(FileService::shared().saveDirectory()).removeRecursively();
+    QDir(EditSideFiles::folder()).removeRecursively();
+}
+
+// While it lives, every save of a changed record fails with "disk is full".
+class StoreRefusingUpdates
+{
+public:
+    StoreRefusingUpdates()
+    {
+        // The store reads its file on the first fetch; the trigger must not be read as a record.
+        ScreenshotStore::shared().mainContext().fetchAll();
+        executeOnStore(QStringLiteral("CREATE TRIGGER refuseUpdates BEFORE UPDATE ON Screenshot "
+                                      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    }
+    ~StoreRefusingUpdates() { executeOnStore(QStringLiteral("DROP TRIGGER refuseUpdates")); }
+    StoreRefusingUpdates(const StoreRefusingUpdates&) = delete;
+    StoreRefusingUpdates& operator=(const StoreRefusingUpdates&) = delete;
+};
