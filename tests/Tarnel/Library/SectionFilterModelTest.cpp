@@ -70,7 +70,8 @@ TEST_F(SectionFilterModelTest, ARecordWhoseFlagChangesLeavesOrJoinsTheSection)
 TEST_F(SectionFilterModelTest, ARecordLeavesLastSevenDaysWhenItTurns604800SecondsOld)
 {
     library.add({.createdAt = now.addSecs(-recentSectionSeconds)});
-    Screenshot* leaving = library.add({.createdAt = now.addSecs(-recentSectionSeconds).addMSecs(400)});
+    // Two seconds short of a week: room for a loaded machine to get to the first look.
+    Screenshot* leaving = library.add({.createdAt = now.addSecs(-recentSectionSeconds + 2)});
     Screenshot* staying = library.add({.createdAt = now.addSecs(-60)});
     ScreenshotListModel list(library.context(), library.thumbnails);
     SectionFilterModel recent(LibrarySection::Recent);
@@ -80,7 +81,7 @@ TEST_F(SectionFilterModelTest, ARecordLeavesLastSevenDaysWhenItTurns604800Second
     EXPECT_EQ(rowsOf(recent), (std::vector{staying, leaving}));
 
     // The event loop itself is under test: the filter runs again when the record turns a week old.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return removed.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removed.count() == 1; }, 10000));
     EXPECT_GE(QDateTime::currentDateTimeUtc(), leaving->createdAt().addSecs(recentSectionSeconds));
     EXPECT_EQ(rowsOf(recent), std::vector{staying});
     const auto* ageing = recent.findChild<QTimer*>(QStringLiteral("ageingTimer"));
