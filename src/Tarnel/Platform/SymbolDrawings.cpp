@@ -143,6 +143,44 @@ QPainterPath arrowUpRight(qreal lineWidth)
                    stroked(polyline({{5.5, 3.5}, {12.5, 3.5}, {12.5, 10.5}}), lineWidth)});
 }
 
+QPainterPath checkerboardRectangle(qreal lineWidth)
+{
+    const QRectF frame(1.5, 3.5, 13, 9);
+    QPainterPath outline;
+    outline.addRoundedRect(frame, 1.5, 1.5);
+    constexpr qreal square = frame.width() / 4;
+    QPainterPath squares;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = row % 2; column < 4; column += 2)
+            squares.addRect(QRectF(frame.left() + column * square, frame.top() + row * frame.height() / 3,
+                                   square, frame.height() / 3));
+    }
+    return united({stroked(outline, lineWidth), squares.intersected(outline)});
+}
+
+QPainterPath filledRectangle(qreal)
+{
+    QPainterPath block;
+    block.addRoundedRect(QRectF(1, 3, 14, 10), 2, 2);
+    return block;
+}
+
+QPainterPath pencilInCircle(qreal lineWidth)
+{
+    // The pencil's body, solid and slanted, from its rubber end to its tip.
+    QPainterPath pencil = polyline({{9.6, 4.2}, {11.8, 6.4}, {6.6, 11.6}, {4, 12}, {4.4, 9.4}});
+    pencil.closeSubpath();
+    return united({stroked(circle({8, 8}, 6.5), lineWidth), pencil});
+}
+
+QPainterPath checkmarkInCircle(qreal lineWidth)
+{
+    // The mark is bolder than the ring, as a diagonal line one unit wide covers no pixel fully.
+    constexpr qreal markWeight = 1.6;
+    return united({stroked(circle({8, 8}, 6.5), lineWidth),
+                   stroked(polyline({{5, 8.2}, {7.2, 10.4}, {11.2, 5.8}}), lineWidth * markWeight)});
+}
+
 QPainterPath raisedHand(qreal lineWidth)
 {
     // Four fingers open at the bottom, side by side so that neighbours share a line, over a palm

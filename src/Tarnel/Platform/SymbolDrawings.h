@@ -34,5 +34,13 @@ QPainterPath documentWithText(qreal lineWidth);
 QPainterPath raisedHand(qreal lineWidth);
 // An arrow pointing to the top-right corner.
 QPainterPath arrowUpRight(qreal lineWidth);
+// A frame filled with a checkerboard of squares.
+QPainterPath checkerboardRectangle(qreal lineWidth);
+// A solid rounded rectangle.
+QPainterPath filledRectangle(qreal lineWidth);
+// A pencil inside a circle.
+QPainterPath pencilInCircle(qreal lineWidth);
+// A check mark inside a circle.
+QPainterPath checkmarkInCircle(qreal lineWidth);
 
 } // namespace SymbolDrawings

@@ -69,6 +69,16 @@ QColor tertiary(const QPalette& palette)
     return primary(palette, tertiaryOpacity);
 }
 
+QColor underPageBackground(const QPalette& palette)
+{
+    constexpr qreal shade = 0.06;
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    return QColor::fromRgbF(window.redF() + (text.redF() - window.redF()) * shade,
+                            window.greenF() + (text.greenF() - window.greenF()) * shade,
+                            window.blueF() + (text.blueF() - window.blueF()) * shade);
+}
+
 QFont font(TextStyle style)
 {
     return font(style, style == TextStyle::Headline ? QFont::DemiBold : QFont::Normal);

@@ -25,6 +25,9 @@ QColor onAccent(const QPalette& palette);
 QColor primary(const QPalette& palette, qreal opacity = 1);
 QColor secondary(const QPalette& palette);
 QColor tertiary(const QPalette& palette);
+// What lies under a page's content, around a picture shown on it: the window colour shaded a little
+// towards the text colour, so that it stands back in a light scheme and a dark one alike.
+QColor underPageBackground(const QPalette& palette);
 
 enum class TextStyle
 {

@@ -322,8 +322,12 @@ void LibraryService::revert(Screenshot& screenshot)
 {
     const std::optional<QString> originalPath = keptOriginal(screenshot);
     const std::optional<QImage> original = originalPath ? ImageFileReader::read(*originalPath) : std::nullopt;
-    if (!original)
+    if (!original) {
+        // The record says an original was kept: reloading as if reverted would show the edit as undone.
+        if (screenshot.originalBackupPath())
+            throw QuilloryError(QStringLiteral("Couldn't read the original screenshot."));
         return;
+    }
     // The original is decoded only for the thumbnail and the size: the picture file gets its bytes.
     EditSaveGate::shared().invalidate(screenshot.id(), [&] {
         FileOperations::copyAtomically(*originalPath, screenshot.filePath());
@@ -353,12 +357,13 @@ QFuture<void> LibraryService::adoptLeftovers()
         recorded << screenshot->filePath();
     return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
                std::vector<LaunchRepairs::Leftover> leftovers;
-               for (const QString& path : LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
-                                                                             QDateTime::currentDateTime())) {
+               for (const QString& path : LaunchRepairs::unrecordedPictures(
+                        FileService::shared(), sideFolder, recorded, QDateTime::currentDateTime())) {
                    if (const std::optional<QImage> picture = ImageFileReader::read(path)) {
                        const PictureUpdate update = PictureUpdate::of(*picture);
                        leftovers.push_back({path, QFileInfo(path).lastModified(),
-                                            update.thumbnail.value_or(QByteArray()), update.width, update.height});
+                                            update.thumbnail.value_or(QByteArray()), update.width,
+                                            update.height});
                    }
                }
                return leftovers;

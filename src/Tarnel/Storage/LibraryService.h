@@ -127,9 +127,10 @@ void saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSi
                            SaveCompletion completion, std::optional<SavedEdit> previous = std::nullopt);
 
 // Puts the kept original back over the picture file, removes the side files and clears the edit's
-// fields, and saves. A screenshot without an original that loads stays as it is. Throws
-// QuilloryError when the picture cannot be written (nothing has changed then) or the store cannot
-// be saved. Saves of the screenshot prepared before the revert write nothing.
+// fields, and saves. A screenshot without an original that loads stays as it is; when its record
+// names a kept original, that throws QuilloryError instead. Throws QuilloryError too when the
+// picture cannot be written (nothing has changed then) or the store cannot be saved. Saves of the screenshot
+// prepared before the revert write nothing.
 void revert(Screenshot& screenshot);
 
 // The launch repairs (LaunchRepairs) on the shared store's records: the letter case of the picture

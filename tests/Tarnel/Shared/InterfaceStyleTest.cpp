@@ -60,6 +60,15 @@ TEST(InterfaceStyle, ColoursComeFromThePaletteWithTheirOpacities)
     EXPECT_NEAR(InterfaceStyle::tertiary(palette).alphaF(), 0.25, 0.001);
 }
 
+TEST(InterfaceStyle, TheUnderPageBackgroundIsTheWindowShadedTowardsTheText)
+{
+    QPalette palette = testPalette();
+    EXPECT_EQ(InterfaceStyle::underPageBackground(palette).rgb(), QColor(189, 199, 209).rgb());
+    palette.setColor(QPalette::Window, QColor(30, 30, 30));
+    palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    EXPECT_EQ(InterfaceStyle::underPageBackground(palette).rgb(), QColor(42, 42, 42).rgb());
+}
+
 TEST(InterfaceStyle, MaterialsAreTheWindowColourAtTheirOpacities)
 {
     const QPalette palette = testPalette();

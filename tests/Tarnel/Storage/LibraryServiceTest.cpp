@@ -496,7 +496,7 @@ TEST_F(LibraryServiceTest, RevertedPictureIsTheKeptOriginalByteForByte)
     EXPECT_EQ(contentOf(screenshot->filePath()), original);
 }
 
-TEST_F(LibraryServiceTest, RevertWithoutAnOriginalThatLoadsChangesNothing)
+TEST_F(LibraryServiceTest, RevertWithoutAnOriginalThatLoadsChangesNothingAndThrowsWhenOneWasRecorded)
 {
     Screenshot* screenshot = LibraryService::add(testImage(16, 16));
     const QByteArray picture = contentOf(screenshot->filePath());
@@ -507,7 +507,16 @@ TEST_F(LibraryServiceTest, RevertWithoutAnOriginalThatLoadsChangesNothing)
         context().save();
         const Screenshot::Fields before = screenshot->fields();
 
-        LibraryService::revert(*screenshot);
+        if (original) {
+            try {
+                LibraryService::revert(*screenshot);
+                ADD_FAILURE() << "reverted without the recorded original";
+            } catch (const QuilloryError& error) {
+                EXPECT_EQ(error.description(), "Couldn't read the original screenshot.");
+            }
+        } else {
+            LibraryService::revert(*screenshot);
+        }
 
         EXPECT_EQ(screenshot->fields(), before);
         EXPECT_EQ(storedFields(*screenshot), before);
