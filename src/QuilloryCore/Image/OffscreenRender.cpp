@@ -26,17 +26,6 @@ bool isDrawableSide(double logical)
     return logical > 0 && std::isfinite(logical);
 }
 
-// The state a fresh bitmap context starts with, which the drawing code relies on when it sets only
-// the colour or the width it needs.
-void startFromDrawingDefaults(QPainter& painter)
-{
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPen pen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.setPen(pen);
-    painter.setBrush(Qt::black);
-}
-
 // A painter on the rows of painter's bitmap from top on, in painter's state.
 void startLike(QPainter& band, const QPainter& painter, int top)
 {
@@ -53,6 +42,15 @@ void startLike(QPainter& band, const QPainter& painter, int top)
 constexpr int bandRows = 64;
 
 } // namespace
+
+void startFromDrawingDefaults(QPainter& painter)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPen pen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::black);
+}
 
 std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const DrawingStep& drawStep)
 {

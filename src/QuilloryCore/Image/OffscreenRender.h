@@ -26,10 +26,14 @@ namespace ImageCompositor {
 // whole bitmap.
 using DrawingStep = std::function<void(QPainter&)>;
 
+// The state a fresh bitmap starts drawing from, which the drawing code relies on when it sets only
+// the colour or the width it needs: antialiasing and smooth pixmap transforms on, black fill and
+// stroke, width 1, flat caps, miter joins with a limit of 10.
+void startFromDrawingDefaults(QPainter& painter);
+
 // A transparent Format_RGBA8888_Premultiplied bitmap of round(size × scale) pixels (halves away from
-// zero, each side at least 1) with drawStep run on it. The painter starts from the state the look's
-// drawing code assumes: antialiasing and smooth pixmap transforms on, black fill and stroke, width
-// 1, flat caps, miter joins with a limit of 10.
+// zero, each side at least 1) with drawStep run on it. The painter starts from the drawing defaults
+// above.
 //
 // Nothing, and drawStep is not run, when the bitmap cannot be made: a logical side that is not
 // finite and above 0, a pixel side that is not finite, more than Platform::maxBitmapPixels pixels,

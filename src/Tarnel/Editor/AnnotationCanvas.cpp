@@ -444,6 +444,8 @@ void AnnotationCanvas::press(QPointF viewPoint, int /*clickCount*/)
     }
     if (isFreehand(m_currentTool)) {
         m_activePenPoints = {viewPoint};
+        // The last stroke's picture may not have been painted away yet.
+        m_liveStroke.release();
         update();
         return;
     }

@@ -23,6 +23,8 @@
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/OverlayEffect.h"
 #include "QuilloryCore/RGBA.h"
+#include "Tarnel/Editor/CanvasImageCache.h"
+#include "Tarnel/Editor/LiveStrokeBuffer.h"
 #include "Tarnel/Editor/TextDrag.h"
 #include "Tarnel/Editor/TextRecognizer.h"
 
@@ -161,7 +163,15 @@ public:
     // Equal for the canvas's purposes: each component less than 0.01 apart.
     static bool sameColor(RGBA a, RGBA b);
 
+    // How many device-size pictures the painting has made (the scaled shot, the committed layers,
+    // the blurred view); for tests of its caches.
+    int cacheRebuildsForTesting() const;
+
 protected:
+    // Paints the whole view from the fields, bottom up: the shot (without an overlay), the pixel
+    // effects cut at the device's screen, the look's front decorations, the other layers with the
+    // live replacements, the stroke in progress, the dragged shape, the handles and the hovered word.
+    void paintEvent(QPaintEvent* event) override;
     // Only the left button draws; a move without a button is the hover.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -201,6 +211,34 @@ private:
     QRectF toImage(QPointF viewCorner, QPointF otherViewCorner) const;
 
     QRectF referenceRect() const;
+
+    // Painting, in AnnotationCanvasPainting.cpp.
+    struct Device
+    {
+        QSize size;
+        double ratio;
+    };
+    Layers visibleLayers() const;
+    QRectF screenRect() const;
+    QColor accentColor() const;
+    void intoImageSpace(QPainter& painter) const;
+    // The layers in image space with the compositor's drawing, in one painter state as a saved image
+    // stacks them; without a base image the kinds that read its pixels are left out.
+    void drawLayers(QPainter& painter, const Layers& layers);
+    void paintShot(QPainter& painter, Device device);
+    void paintPixelEffects(QPainter& painter, const Layers& visible,
+                           const std::optional<AnyAnnotationLayer>& draft, Device device);
+    void paintFrontDecorations(QPainter& painter) const;
+    void paintOtherLayers(QPainter& painter, const Layers& visible,
+                          const std::optional<AnyAnnotationLayer>& draft, Device device);
+    void paintLiveStroke(QPainter& painter, Device device);
+    const QImage& blurredView(Device device);
+    void paintShapeDrag(QPainter& painter) const;
+    void paintHandles(QPainter& painter) const;
+    void drawHandle(QPainter& painter, QPointF viewPoint) const;
+    void drawHandles(QPainter& painter, const TextLayer& text) const;
+    void drawHandles(QPainter& painter, const RedactLayer& box) const;
+    void paintHoveredWord(QPainter& painter) const;
     void styleEditField();
     void layoutEditField();
     void closeTextField(bool giveFocusBack);
@@ -245,6 +283,12 @@ private:
     std::optional<QRectF> m_hoveredWord;
     std::optional<Overlay> m_overlay;
     std::optional<DrawingCache> m_cachedDrawing;
+    CanvasImageCache m_shotCache;
+    CanvasImageCache m_pixelEffectsCache;
+    CanvasImageCache m_otherLayersCache;
+    // The blurred shot where the shot lies, for the blur stroke in progress.
+    CanvasImageCache m_blurredViewCache;
+    LiveStrokeBuffer m_liveStroke;
     // A press has been handled and its release has not come yet.
     bool m_pressed = false;
 };

@@ -35,6 +35,7 @@
 #include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/SavedEdit.h"
+#include "Tarnel/Storage/Screenshot.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -45,8 +46,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class Screenshot;
 
 class EditorSession : public QObject
 {
@@ -135,6 +134,7 @@ public:
     void setIsEditingText(bool editing);
 
     // A drag is in progress on the canvas: it holds the autosave back, and its end schedules one.
+    bool isInteracting() const { return m_isInteracting; }
     void setIsInteracting(bool interacting);
 
     // Whether changes schedule an autosave; off until the editor that wants it turns it on.

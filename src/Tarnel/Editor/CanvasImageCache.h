@@ -1,0 +1,58 @@
+#pragma once
+
+// One picture of the annotation canvas at the paint device's pixel size, made again only when what
+// it shows changes. A repaint then blits it (about a millisecond at 1440p) instead of scaling a 5K
+// shot or redrawing every mark, which would not keep up with a stroke drawn at 60 frames a second.
+//
+// The key holds everything the picture depends on: the layers it shows (ids and values), the
+// identity of the bitmap they read, where image space lies in the view, the clip and the device
+// size and ratio. A picture of a new key reuses the held memory when the size is unchanged, and
+// new memory comes from LargeBuffer's pool, since fresh pages are slow to touch.
+
+#include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+class CanvasImageCache
+{
+public:
+    struct Key
+    {
+        std::vector<AnyAnnotationLayer> layers;
+        // QImage::cacheKey() of the bitmap drawn or read; 0 for none.
+        qint64 imageKey = 0;
+        // The reference rectangle and the clip, view points.
+        QRectF reference;
+        QRectF clip;
+        QSize deviceSize;
+        double ratio = 1;
+
+        friend bool operator==(const Key& a, const Key& b);
+    };
+
+    // Draws in view points on a transparent picture; the painter starts with antialiasing and
+    // smooth pixmap transforms on.
+    using Draw = std::function<void(QPainter&)>;
+
+    // The picture of key: the held one when its key is equal, else a new one drawn by draw. A null
+    // image when none can be made.
+    const QImage& image(const Key& key, const Draw& draw);
+
+    // Gives the memory back, for when there is nothing to show.
+    void release();
+
+    // How many pictures have been drawn.
+    int rebuilds() const { return m_rebuilds; }
+
+private:
+    std::optional<Key> m_key;
+    QImage m_image;
+    int m_rebuilds = 0;
+};
