@@ -377,3 +377,34 @@ TEST(AnnotationCanvasBoxesTest, WindowShortcutsGetTheKeysTheCanvasDoesNotActOn)
     EXPECT_EQ(test.canvas->layers(), (Layers{test.text}));
     EXPECT_EQ(deletes, 1);
 }
+
+TEST(AnnotationCanvasBoxesTest, BoxOrEraserDragWhoseReleaseNeverComesEndsWithoutAHandOver)
+{
+    for (AnnotationTool tool : {AnnotationTool::Redact, AnnotationTool::Eraser}) {
+        for (bool hidden : {true, false}) {
+            TestCanvas test;
+            const RedactLayer box(QRectF(200, 200, 100, 60));
+            test.canvas->setLayers({box});
+            test.canvas->setCurrentTool(tool);
+            test.canvas->show();
+            Pointer::press(*test.canvas, {125, 115});
+            Pointer::move(*test.canvas, {200, 150});
+
+            if (hidden) {
+                test.canvas->hide();
+                Pointer::release(*test.canvas, {200, 150});
+            } else {
+                Pointer::press(*test.canvas, {480, 290});
+            }
+            QImage image(test.canvas->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            test.canvas->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+
+            EXPECT_TRUE(test.calls.layers.empty()) << int(tool) << hidden;
+            const std::vector<bool> interactions =
+                hidden ? std::vector<bool>{true, false} : std::vector<bool>{true, false, true};
+            EXPECT_EQ(test.calls.interactions, interactions);
+            EXPECT_EQ(image.pixelColor(125, 115), QColor(Qt::black)) << "the box is back in place";
+        }
+    }
+}
