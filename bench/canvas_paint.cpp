@@ -12,7 +12,8 @@
 //   editing session through the bridge (a new undo step, an autosave scheduled).
 //
 // Paints go through QWidget::render into one reused image, as a window's backing store would be.
-// Timings depend on the machine's load.
+// Wall-clock timings depend on the machine's load; the process's CPU time per repaint (Qt blends
+// large images on its pool threads too) is reported beside them.
 
 #include "BenchHome.h"
 #include "BenchStatistics.h"
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -103,18 +105,38 @@ QPointF strokePoint(int i)
     return {200 + 10.0 * i, 700 + 200 * std::sin(i * 0.05)};
 }
 
+qint64 processCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+struct Repaint
+{
+    double wall;
+    double cpu;
+};
+
 struct Painted
 {
     explicit Painted(AnnotationCanvas& canvas)
         : canvas(canvas), target(canvas.size(), QImage::Format_ARGB32_Premultiplied)
     {}
 
-    qint64 paint()
+    Repaint paint()
     {
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpu = processCpuNanoseconds();
         canvas.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
-        return clock.nsecsElapsed();
+        return {double(clock.nsecsElapsed()), double(processCpuNanoseconds() - cpu)};
     }
 
     AnnotationCanvas& canvas;
@@ -131,6 +153,7 @@ TextRecognizer& noRecognition()
 
 std::unique_ptr<AnnotationCanvas> markedCanvas()
 {
+    ensureApplication();
     auto canvas = std::make_unique<AnnotationCanvas>(noRecognition());
     canvas->resize(canvasSize);
     canvas->setBaseImage(shot());
@@ -153,14 +176,14 @@ void FirstPaint(benchmark::State& state)
 BENCHMARK(FirstPaint)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Repaints after each point of one stroke; the durations in nanoseconds.
-std::vector<double> drawStroke(Painted& painted)
+std::vector<Repaint> drawStroke(Painted& painted)
 {
-    std::vector<double> repaints;
+    std::vector<Repaint> repaints;
     send(painted.canvas, QEvent::MouseButtonPress, strokePoint(0), Qt::LeftButton);
-    repaints.push_back(double(painted.paint()));
+    repaints.push_back(painted.paint());
     for (int i = 1; i < strokePoints; ++i) {
         send(painted.canvas, QEvent::MouseMove, strokePoint(i), Qt::LeftButton);
-        repaints.push_back(double(painted.paint()));
+        repaints.push_back(painted.paint());
     }
     send(painted.canvas, QEvent::MouseButtonRelease, strokePoint(strokePoints - 1), Qt::NoButton);
     return repaints;
@@ -179,13 +202,20 @@ void LiveStroke(benchmark::State& state)
         const int rebuilds = canvas->cacheRebuildsForTesting();
         const int blurs = BlurBrush::computationsForTesting();
         const int pixelations = RegionRenderer::pixelationsForTesting();
-        std::vector<double> repaints = drawStroke(painted);
+        const std::vector<Repaint> repaints = drawStroke(painted);
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        for (const Repaint& repaint : repaints) {
+            wall.push_back(repaint.wall);
+            cpu.push_back(repaint.cpu);
+        }
         state.counters["rebuildsDuringStroke"] = canvas->cacheRebuildsForTesting() - rebuilds;
         state.counters["blursDuringStroke"] = BlurBrush::computationsForTesting() - blurs;
         state.counters["pixelationsDuringStroke"] = RegionRenderer::pixelationsForTesting() - pixelations;
-        state.counters["slowestRepaintMs"] = ms(qint64(maximum(repaints)));
-        std::nth_element(repaints.begin(), repaints.begin() + repaints.size() / 2, repaints.end());
-        state.counters["medianRepaintMs"] = ms(qint64(repaints[repaints.size() / 2]));
+        state.counters["medianRepaintMs"] = ms(qint64(median(wall)));
+        state.counters["slowestRepaintMs"] = ms(qint64(maximum(wall)));
+        state.counters["medianRepaintCpuMs"] = ms(qint64(median(cpu)));
+        state.counters["slowestRepaintCpuMs"] = ms(qint64(maximum(cpu)));
     }
 }
 BENCHMARK(LiveStroke)
@@ -201,6 +231,7 @@ BENCHMARK(LiveStroke)
 
 void ReleaseToSession(benchmark::State& state)
 {
+    ensureApplication();
     EditorSession session(*LibraryService::add(shot()));
     session.setAutosaveEnabled(true);
     session.setLayers(marks());

@@ -1,16 +1,15 @@
 #include "DrawingHitTest.h"
 
+#include "QuilloryCore/Annotation/InkDrawing.h"
+#include "QuilloryCore/Geometry.h"
+
+#include <QHash>
+#include <QLineF>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include <QHash>
-#include <QLineF>
-
-#include "QuilloryCore/Annotation/InkDrawing.h"
-#include "QuilloryCore/Geometry.h"
 
 namespace DrawingHitTest {
 
@@ -58,14 +57,46 @@ std::shared_ptr<const Decoded> strokes(const QByteArray& data)
     return decoded;
 }
 
+// The nib changes along a segment: the segment is taken as pieces of at most this length, each as
+// wide as the larger of the nibs interpolated at its ends.
+constexpr double sampleSpacing = 2.0;
+
+double interpolated(double from, double to, double fraction)
+{
+    return from + (to - from) * fraction;
+}
+
+// Only the pieces within the segment's greatest reach of the point's projection can touch it.
+bool touchesSegment(QPointF point, QPointF a, QPointF b, double halfA, double halfB, double tolerance)
+{
+    const double reach = std::max(halfA, halfB) + tolerance;
+    if (Geometry::distanceToSegment(point, a, b) > reach)
+        return false;
+    const double length = QLineF(a, b).length();
+    if (!(length > sampleSpacing))
+        return true;
+    const double along = QPointF::dotProduct(point - a, b - a) / length;
+    const double pieces = std::ceil(length / sampleSpacing);
+    const double first = std::clamp(std::floor((along - reach) / sampleSpacing), 0.0, pieces - 1);
+    const double last = std::clamp(std::floor((along + reach) / sampleSpacing), 0.0, pieces - 1);
+    for (double piece = first; piece <= last; ++piece) {
+        const double from = piece * sampleSpacing / length;
+        const double to = std::min((piece + 1) * sampleSpacing / length, 1.0);
+        const double half = std::max(interpolated(halfA, halfB, from), interpolated(halfA, halfB, to));
+        if (Geometry::distanceToSegment(point, a + (b - a) * from, a + (b - a) * to) <= half + tolerance)
+            return true;
+    }
+    return false;
+}
+
 bool touches(const InkDrawing::Polyline& stroke, QPointF point, double tolerance)
 {
     const std::vector<QPointF>& points = stroke.points;
     if (points.size() == 1)
         return QLineF(point, points[0]).length() <= stroke.halfWidths[0] + tolerance;
     for (std::size_t k = 1; k < points.size(); ++k) {
-        const double reach = std::max(stroke.halfWidths[k - 1], stroke.halfWidths[k]) + tolerance;
-        if (Geometry::distanceToSegment(point, points[k - 1], points[k]) <= reach)
+        if (touchesSegment(point, points[k - 1], points[k], stroke.halfWidths[k - 1], stroke.halfWidths[k],
+                           tolerance))
             return true;
     }
     return false;

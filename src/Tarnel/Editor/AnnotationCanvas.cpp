@@ -1,15 +1,18 @@
 #include "AnnotationCanvas.h"
 
+#include "QuilloryCore/Annotation/AnnotationGeometry.h"
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Text/DragSnapping.h"
 #include "QuilloryCore/Text/TextRecognition.h"
 #include "QuilloryCore/Text/TextSnapping.h"
+#include "Tarnel/Editor/EraserPath.h"
 #include "Tarnel/Editor/TextEditField.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
@@ -35,6 +38,12 @@ constexpr double wordClickDistance = 3;
 constexpr double minTextLineLength = 2;
 // A new text's font size over the text tool's width.
 constexpr double newTextFontFactor = 1.6;
+// How far from a handle a press takes it, view points; how far around a text or a redaction box a
+// press hits it, view points; the start distance of a handle drag at least, image units.
+constexpr double handleReach = 11;
+constexpr double textHitPadding = 6;
+constexpr double redactHitPadding = 4;
+constexpr double minStartDistance = 1;
 
 bool isFreehand(AnnotationTool tool)
 {
@@ -418,7 +427,7 @@ void AnnotationCanvas::reportInteraction(bool pressed)
         onInteraction(pressed);
 }
 
-void AnnotationCanvas::press(QPointF viewPoint, int /*clickCount*/)
+void AnnotationCanvas::press(QPointF viewPoint, int clickCount)
 {
     // A press while the last one is still open: its release was lost (a popup took the grab).
     abandonGesture();
@@ -430,6 +439,12 @@ void AnnotationCanvas::press(QPointF viewPoint, int /*clickCount*/)
         endTextEditing();
         return;
     }
+    if (m_currentTool == AnnotationTool::Eraser) {
+        pressEraser(imagePoint);
+        return;
+    }
+    if (pressOnBox(viewPoint, imagePoint, clickCount))
+        return;
     if (m_currentTool == AnnotationTool::Text) {
         beginEditing(newText(imagePoint), true);
         return;
@@ -455,9 +470,15 @@ void AnnotationCanvas::press(QPointF viewPoint, int /*clickCount*/)
 
 void AnnotationCanvas::drag(QPointF viewPoint)
 {
-    if (m_snapStart) {
+    if (m_textDrag) {
+        dragBox(toImage(viewPoint));
+    } else if (m_snapStart) {
         m_snapCurrent = toImage(viewPoint);
         update();
+    } else if (m_currentTool == AnnotationTool::Eraser) {
+        // Only a drag the press began: a press that only committed a field erases nothing.
+        if (m_lastErasePoint)
+            erase(toImage(viewPoint));
     } else if (isFreehand(m_currentTool)) {
         // Only a stroke the press began: a press that only committed a field draws nothing.
         if (!m_activePenPoints.empty()) {
@@ -474,8 +495,12 @@ void AnnotationCanvas::release(QPointF viewPoint)
 {
     if (!m_pressed)
         return;
-    if (m_snapStart) {
+    if (m_textDrag) {
+        releaseBox();
+    } else if (m_snapStart) {
         releaseSnappedDrag(viewPoint);
+    } else if (m_currentTool == AnnotationTool::Eraser) {
+        releaseEraser();
     } else {
         const std::optional<AnyAnnotationLayer> layer = finishedLayer(viewPoint);
         m_activePenPoints.clear();
@@ -509,6 +534,212 @@ void AnnotationCanvas::releaseSnappedDrag(QPointF viewPoint)
     if (layer)
         proposeLayers(adding(*layer));
     update();
+}
+
+bool AnnotationCanvas::pressOnBox(QPointF viewPoint, QPointF imagePoint, int clickCount)
+{
+    if (m_selectedRedactID) {
+        if (const std::optional<RedactLayer> box = redactLayer(*m_selectedRedactID)) {
+            if (inReach(viewPoint, box->rotationHandle(scale() * rotationHandleOffset))) {
+                m_textDrag = TextDrags::RotateRedact{*box};
+                return true;
+            }
+            for (int corner = 0; corner < 4; ++corner) {
+                if (inReach(viewPoint, box->corner(corner))) {
+                    m_textDrag = TextDrags::ResizeRedact{*box, corner};
+                    return true;
+                }
+            }
+        }
+    }
+    if (m_currentTool == AnnotationTool::Redact) {
+        if (const std::optional<RedactLayer> box = topRedactLayer(imagePoint)) {
+            setSelectedTextID(std::nullopt);
+            m_selectedRedactID = box->id();
+            update();
+            m_textDrag = TextDrags::MoveRedact{*box, imagePoint};
+            return true;
+        }
+    }
+    if (m_selectedRedactID) {
+        m_selectedRedactID.reset();
+        update();
+        // With the redact tool the same press goes on to draw a new box.
+        if (m_currentTool != AnnotationTool::Redact)
+            return true;
+    }
+    if (m_selectedTextID) {
+        if (const std::optional<TextLayer> text = textLayer(*m_selectedTextID)) {
+            if (const std::optional<double> side = handleSide(viewPoint, *text)) {
+                const double startDistance = std::max(minStartDistance, distance(imagePoint, text->position));
+                m_textDrag = TextDrags::Handle{*text, startDistance, *side};
+                return true;
+            }
+        }
+    }
+    if (const std::optional<TextLayer> text = topTextLayer(imagePoint)) {
+        setSelectedTextID(text->id());
+        if (clickCount >= 2)
+            beginEditing(*text, false);
+        else
+            m_textDrag = TextDrags::Move{*text, imagePoint};
+        return true;
+    }
+    if (m_selectedTextID) {
+        setSelectedTextID(std::nullopt);
+        return true;
+    }
+    return false;
+}
+
+std::optional<TextLayer> AnnotationCanvas::topTextLayer(QPointF imagePoint) const
+{
+    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
+        if (const TextLayer* text = layer->text();
+            text && text->contains(imagePoint, textHitPadding * scale()))
+            return *text;
+    }
+    return std::nullopt;
+}
+
+std::optional<RedactLayer> AnnotationCanvas::topRedactLayer(QPointF imagePoint) const
+{
+    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
+        if (const RedactLayer* box = layer->redact();
+            box && box->contains(imagePoint, redactHitPadding * scale()))
+            return *box;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> AnnotationCanvas::handleSide(QPointF viewPoint, const TextLayer& text) const
+{
+    const TextLayer::Handles handles = text.handles(textHandlePadding * scale());
+    if (inReach(viewPoint, handles.left))
+        return -1;
+    if (inReach(viewPoint, handles.right))
+        return 1;
+    return std::nullopt;
+}
+
+bool AnnotationCanvas::inReach(QPointF viewPoint, QPointF imageHandle) const
+{
+    return distance(toView(imageHandle), viewPoint) <= handleReach;
+}
+
+void AnnotationCanvas::dragBox(QPointF imagePoint)
+{
+    std::visit(
+        [this](const auto& box) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(box)>, TextLayer>)
+                m_liveText = box;
+            else
+                m_liveRedact = box;
+        },
+        TextDrags::dragged(*m_textDrag, imagePoint, scale()));
+    update();
+}
+
+void AnnotationCanvas::releaseBox()
+{
+    // The box as the last drag left it; a press without a drag, or a box moved back, hands nothing.
+    if (m_liveText) {
+        if (const Layers replaced = replaceText(*m_liveText); replaced != m_layers)
+            proposeLayers(replaced);
+    }
+    if (m_liveRedact) {
+        if (const Layers replaced = replaceLayer(m_liveRedact->id(), *m_liveRedact); replaced != m_layers)
+            proposeLayers(replaced);
+    }
+    m_textDrag.reset();
+    m_liveText.reset();
+    m_liveRedact.reset();
+    update();
+}
+
+void AnnotationCanvas::pressEraser(QPointF imagePoint)
+{
+    m_selectedRedactID.reset();
+    update();
+    setSelectedTextID(std::nullopt);
+    m_lastErasePoint = imagePoint;
+    erase(imagePoint);
+}
+
+void AnnotationCanvas::erase(QPointF imagePoint)
+{
+    const QPointF from = m_lastErasePoint.value_or(imagePoint);
+    m_lastErasePoint = imagePoint;
+    const double tolerance = EraserPath::tolerance(scale());
+    QSet<QUuid> hits;
+    for (QPointF point : EraserPath::samples(from, imagePoint, scale())) {
+        for (const AnyAnnotationLayer& layer : m_layers) {
+            const QUuid& id = layer.id();
+            if (!m_erasing.contains(id) && !hits.contains(id) &&
+                AnnotationGeometry::hitTest(layer, point, tolerance))
+                hits.insert(id);
+        }
+    }
+    const qsizetype marked = m_erasing.size();
+    m_erasing.unite(hits);
+    if (m_erasing.size() != marked)
+        update();
+}
+
+void AnnotationCanvas::releaseEraser()
+{
+    const QSet<QUuid> erased = std::exchange(m_erasing, {});
+    m_lastErasePoint.reset();
+    if (erased.isEmpty())
+        return;
+    update();
+    proposeLayers(removing(erased));
+}
+
+bool AnnotationCanvas::actsOnKey(const QKeyEvent& event) const
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return m_selectedRedactID || (!m_editing && m_selectedTextID);
+    case Qt::Key_Escape:
+        return m_selectedRedactID || m_selectedTextID;
+    default:
+        return false;
+    }
+}
+
+bool AnnotationCanvas::event(QEvent* event)
+{
+    // The shortcut map sees a key before the focused widget does.
+    if (event->type() == QEvent::ShortcutOverride && actsOnKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void AnnotationCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (!actsOnKey(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool removes = event->key() != Qt::Key_Escape;
+    if (m_selectedRedactID) {
+        const QUuid id = *std::exchange(m_selectedRedactID, std::nullopt);
+        update();
+        if (removes)
+            proposeLayers(removing({id}));
+    } else {
+        const QUuid id = *m_selectedTextID;
+        setSelectedTextID(std::nullopt);
+        if (removes)
+            proposeLayers(removing({id}));
+    }
+    event->accept();
 }
 
 std::optional<AnyAnnotationLayer> AnnotationCanvas::finishedLayer(QPointF viewPoint)

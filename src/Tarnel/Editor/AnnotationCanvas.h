@@ -180,8 +180,17 @@ protected:
     void leaveEvent(QEvent* event) override;
     // Ends a gesture whose release will not come, and a text field the host hides.
     void hideEvent(QHideEvent* event) override;
+    // Backspace and Delete remove the selected box, Escape drops the selection; other keys, these
+    // keys with nothing selected and Ctrl, Alt or Meta combinations go on to the parent. A shortcut
+    // on such a key gives way while the canvas acts on it.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Beyond the ends of a text, and above a redaction box, view points.
+    static constexpr double textHandlePadding = 10;
+    static constexpr double rotationHandleOffset = 22;
+
     struct Editing
     {
         TextLayer layer;
@@ -199,6 +208,23 @@ private:
     void drag(QPointF viewPoint);
     void release(QPointF viewPoint);
     void releaseSnappedDrag(QPointF viewPoint);
+    // The box steps of a press: the selected box's handles, selecting and moving a box, dropping a
+    // selection. False when the press goes on to the drawing tools.
+    bool pressOnBox(QPointF viewPoint, QPointF imagePoint, int clickCount);
+    // The topmost text, or redaction box, within reach of an image point.
+    std::optional<TextLayer> topTextLayer(QPointF imagePoint) const;
+    std::optional<RedactLayer> topRedactLayer(QPointF imagePoint) const;
+    // -1 when the left handle of the text is within reach of the view point, else +1 for the right
+    // one, else none.
+    std::optional<double> handleSide(QPointF viewPoint, const TextLayer& text) const;
+    bool inReach(QPointF viewPoint, QPointF imageHandle) const;
+    void dragBox(QPointF imagePoint);
+    void releaseBox();
+    void pressEraser(QPointF imagePoint);
+    // Marks every layer within reach of the path from the last sampled point to this one.
+    void erase(QPointF imagePoint);
+    void releaseEraser();
+    bool actsOnKey(const QKeyEvent& event) const;
     std::optional<AnyAnnotationLayer> finishedLayer(QPointF viewPoint);
     std::optional<AnyAnnotationLayer> finishedRedaction(QPointF viewPoint);
     // Clears a gesture whose release never came, committing nothing.

@@ -26,8 +26,6 @@ namespace {
 // On-screen feedback, view points.
 constexpr double handleDiameter = 10;
 constexpr double handleRing = 1.5;
-constexpr double textHandlePadding = 10;
-constexpr double rotationHandleOffset = 22;
 constexpr double outlineWidth = 1;
 constexpr double hoverWidth = 1.5;
 constexpr double hoverGrowth = 2;

@@ -50,3 +50,19 @@ struct RotateRedact
 
 using TextDrag = std::variant<TextDrags::Move, TextDrags::Handle, TextDrags::MoveRedact,
                               TextDrags::ResizeRedact, TextDrags::RotateRedact>;
+
+namespace TextDrags {
+
+// The smallest font size a handle drag leaves, image units.
+inline constexpr double minFontSize = 6;
+// The smallest side a resized redaction box keeps, view points.
+inline constexpr double minRedactSide = 6;
+
+// The dragged box as it would be committed with the pointer at `point` (image space), worked out
+// from the drag's original each time; `scale` is image pixels per view point. A handle turns the
+// text to face the pointer (y grows downwards, so straight above is -pi/2; the left handle adds pi)
+// and sizes it by the pointer's distance over the start distance. A rotated box's top faces the
+// pointer.
+std::variant<TextLayer, RedactLayer> dragged(const TextDrag& drag, QPointF point, double scale);
+
+} // namespace TextDrags

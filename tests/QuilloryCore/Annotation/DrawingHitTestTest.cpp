@@ -112,3 +112,20 @@ TEST(DrawingHitTest, CacheEmptiesWhenItWouldHoldMoreThanItsCapacity)
     DrawingHitTest::hitTest(DrawingLayer(QByteArray("not ink"), QRectF(0, 0, 10, 10)), QPointF(5, 5), 0);
     EXPECT_EQ(DrawingHitTest::cachedDrawingsForTesting(), 1);
 }
+
+TEST(DrawingHitTest, NibsAreInterpolatedAlongEachSegment)
+{
+    // A 40-unit nib at (0, 0) narrowing to a 2-unit nib at (100, 0): near its thin end the stroke is
+    // under 2 units wide.
+    InkDrawing drawing;
+    drawing.strokes.push_back(
+        InkDrawing::Stroke{QTransform(),
+                           RGBA{0, 0, 0, 1},
+                           {{QPointF(0, 0), QSizeF(40, 40), 1}, {QPointF(100, 0), QSizeF(2, 2), 1}}});
+    const DrawingLayer layer(drawing.encode(), drawing.bounds());
+
+    EXPECT_FALSE(DrawingHitTest::hitTest(layer, QPointF(96, 6), 0));
+    EXPECT_TRUE(DrawingHitTest::hitTest(layer, QPointF(4, 6), 0));
+    EXPECT_TRUE(DrawingHitTest::hitTest(layer, QPointF(50, 10), 0));
+    EXPECT_FALSE(DrawingHitTest::hitTest(layer, QPointF(50, 12), 0));
+}

@@ -208,11 +208,16 @@ TEST(TextEditFieldTest, CommitKeysBeatAWindowShortcutOnEsc)
     QTest::keyClicks(&field, QStringLiteral("Hi"));
 
     QTest::keyClick(&field, Qt::Key_Escape);
+    const bool selectedAfterCommit = test.canvas->selectedTextID().has_value();
+    QTest::keyClick(test.canvas.get(), Qt::Key_Escape);
+    const int shortcutsWhileSelected = shortcuts;
     QTest::keyClick(test.canvas.get(), Qt::Key_Escape);
 
     EXPECT_EQ(test.calls.layers.size(), 1u);
     EXPECT_EQ(test.calls.editing, (std::vector<bool>{true, false}));
-    EXPECT_EQ(shortcuts, 1) << "only the Esc after the field had closed";
+    EXPECT_TRUE(selectedAfterCommit);
+    EXPECT_EQ(shortcutsWhileSelected, 0) << "the canvas drops the committed text's selection first";
+    EXPECT_EQ(shortcuts, 1) << "only the Esc with nothing left to drop";
     test.canvas.reset();
 }
 
