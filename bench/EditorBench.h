@@ -7,7 +7,7 @@
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
 namespace EditorBench {
@@ -21,7 +21,7 @@ inline void ensureApplication()
     static char name[] = "editor_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
+    static QApplication application(argc, argv);
 }
 
 // A new screenshot of the picture in the library.

@@ -11,6 +11,7 @@ namespace {
 
 constexpr qreal secondaryOpacity = 0.55;
 constexpr qreal tertiaryOpacity = 0.25;
+constexpr qreal underPageShade = 0.12;
 
 QColor withOpacity(QColor colour, qreal opacity)
 {
@@ -67,6 +68,15 @@ QColor secondary(const QPalette& palette)
 QColor tertiary(const QPalette& palette)
 {
     return primary(palette, tertiaryOpacity);
+}
+
+QColor underPageBackground(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    const auto mixed = [](float a, float b) { return a + (b - a) * float(underPageShade); };
+    return QColor::fromRgbF(mixed(window.redF(), text.redF()), mixed(window.greenF(), text.greenF()),
+                            mixed(window.blueF(), text.blueF()));
 }
 
 QFont font(TextStyle style)

@@ -25,6 +25,9 @@ QColor onAccent(const QPalette& palette);
 QColor primary(const QPalette& palette, qreal opacity = 1);
 QColor secondary(const QPalette& palette);
 QColor tertiary(const QPalette& palette);
+// The neutral shade behind a page or picture that lies on it: the window colour moved a little
+// towards the text colour, so it reads as recessed in light and dark schemes alike.
+QColor underPageBackground(const QPalette& palette);
 
 enum class TextStyle
 {
