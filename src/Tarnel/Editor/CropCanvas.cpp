@@ -48,13 +48,13 @@ void CropCanvas::setAspect(CropAspect aspect)
     m_aspect = aspect;
 }
 
-void CropCanvas::setPreview(const std::optional<QImage>& preview)
+void CropCanvas::setPreview(const std::optional<QImage>& preview, const QImage& scaled)
 {
     const QImage image = preview.value_or(QImage());
     if (image.cacheKey() == m_preview.cacheKey())
         return;
     m_preview = image;
-    scalePreview();
+    scalePreview(scaled);
     update();
 }
 
@@ -64,18 +64,26 @@ QRectF CropCanvas::fittedRect() const
     return CropSheetGeometry::fittedRect(m_pictureSize, Geometry::isNull(area) ? QRectF() : area);
 }
 
-void CropCanvas::scalePreview()
+QSize CropCanvas::previewPixels() const
 {
     const QRectF fitted = fittedRect();
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels(qRound(fitted.width() * ratio), qRound(fitted.height() * ratio));
-    if (m_preview.isNull() || pixels.isEmpty()) {
-        m_scaledPreview = QPixmap();
-        return;
-    }
-    m_scaledPreview =
-        QPixmap::fromImage(m_preview.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    m_scaledPreview.setDevicePixelRatio(ratio);
+    return QSize(qRound(fitted.width() * ratio), qRound(fitted.height() * ratio));
+}
+
+QImage CropCanvas::scaledPreview(const QImage& preview, const QSize& pixels)
+{
+    if (preview.isNull() || pixels.isEmpty())
+        return QImage();
+    return preview.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void CropCanvas::scalePreview(const QImage& scaled)
+{
+    const QSize pixels = previewPixels();
+    m_scaledPreview = QPixmap::fromImage(scaled.size() == pixels ? scaled : scaledPreview(m_preview, pixels));
+    m_scaledPreview.setDevicePixelRatio(devicePixelRatioF());
 }
 
 void CropCanvas::paintEvent(QPaintEvent*)

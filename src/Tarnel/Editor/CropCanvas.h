@@ -7,8 +7,10 @@
 // rounding does not build up, and a press off every handle leaves the whole drag idle.
 //
 // The preview is shown from a pixmap pre-scaled to the fitted size, made once when an image
-// arrives and again when the fitted size changes, so a drag repaints without scaling anything.
-// Without a preview a small spinner stands in. GUI thread only.
+// arrives and again when the fitted size changes, so a drag repaints without scaling anything. The
+// sheet's render scales its image on its worker already (scaledPreview), so that an arriving
+// preview costs the GUI thread only the pixmap. Without a preview a small spinner stands in. GUI
+// thread only, except scaledPreview.
 
 #include "QuilloryCore/Look/CropAspect.h"
 #include "QuilloryCore/Look/CropBox.h"
@@ -29,8 +31,14 @@ public:
     void setPictureSize(const QSizeF& turnedSize);
     void setCrop(const QRectF& crop);
     void setAspect(CropAspect aspect);
-    // The preview of the turned picture, or none while it is being rendered.
-    void setPreview(const std::optional<QImage>& preview);
+    // The preview of the turned picture, or none while it is being rendered; `scaled`, when it has
+    // previewPixels(), is that preview made by scaledPreview and spares the scaling here.
+    void setPreview(const std::optional<QImage>& preview, const QImage& scaled = QImage());
+
+    // The size in device pixels the preview is drawn at: the fitted rectangle's.
+    QSize previewPixels() const;
+    // The preview at that size, in the format the screen draws fastest. Safe on any thread.
+    static QImage scaledPreview(const QImage& preview, const QSize& pixels);
 
     QRectF crop() const { return m_crop; }
     // The preview shown; null while the spinner stands in.
@@ -50,7 +58,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void scalePreview();
+    void scalePreview(const QImage& scaled = QImage());
     void paintOverlay(QPainter& painter, const QRectF& fitted, const QRectF& box) const;
 
     struct DragStart

@@ -28,14 +28,16 @@ constexpr int aspectPickerWidth = 150;
 constexpr double previewMaxPixelSide = 1600;
 
 CropSheet::Output renderPreview(const QImage& base, const QSizeF& size, const EditorSession::Layers& layers,
-                                int turns)
+                                int turns, const QSize& canvasPixels)
 {
     // Only the turns: the whole picture is shown, and the crop is drawn over it.
     BeautifyOptions look;
     look.rotationQuarterTurns = turns;
-    std::optional<ImageCompositor::TransformedShot> shot =
+    const std::optional<ImageCompositor::TransformedShot> shot =
         ImageCompositor::transformedShot(base, size, layers, look, previewMaxPixelSide);
-    return {shot ? std::optional(std::move(shot->image)) : std::nullopt};
+    if (!shot)
+        return {};
+    return {shot->image, CropCanvas::scaledPreview(shot->image, canvasPixels)};
 }
 
 } // namespace
@@ -65,6 +67,8 @@ CropSheet::CropSheet(EditorSession& session, QWidget* parent)
     connect(&session, &QObject::destroyed, this, &QDialog::reject);
 
     showState();
+    // Laid out now, so that the first preview is scaled for the canvas on the worker.
+    stack->activate();
     render();
 }
 
@@ -77,34 +81,9 @@ QWidget* CropSheet::makeControls()
 
     auto* row = new QHBoxLayout;
     row->setSpacing(rowSpacing);
-    auto* left = makeButton(QString(), QStringLiteral("rotateLeft"), controls);
-    left->setIcon(SymbolIcon::icon(QStringLiteral("rotate.left")));
-    left->setToolTip(QStringLiteral("Rotate left"));
-    left->setAccessibleName(QStringLiteral("Rotate left"));
-    connect(left, &QPushButton::clicked, this, [this] { rotate(false); });
-    auto* right = makeButton(QString(), QStringLiteral("rotateRight"), controls);
-    right->setIcon(SymbolIcon::icon(QStringLiteral("rotate.right")));
-    right->setToolTip(QStringLiteral("Rotate right"));
-    right->setAccessibleName(QStringLiteral("Rotate right"));
-    connect(right, &QPushButton::clicked, this, [this] { rotate(true); });
-
     auto* aspectLabel = new QLabel(QStringLiteral("Aspect"), controls);
-    m_aspectPicker = new QComboBox(controls);
-    m_aspectPicker->setObjectName(QStringLiteral("aspect"));
-    m_aspectPicker->setAccessibleName(QStringLiteral("Aspect"));
-    m_aspectPicker->setFixedWidth(aspectPickerWidth);
+    m_aspectPicker = makeAspectPicker(controls);
     aspectLabel->setBuddy(m_aspectPicker);
-    {
-        // Choosing an aspect recomputes the crop: seeding the entries must not.
-        const QSignalBlocker blocked(m_aspectPicker);
-        for (const CropAspect aspect : allCases<CropAspect>())
-            m_aspectPicker->addItem(title(aspect));
-        m_aspectPicker->setCurrentIndex(int(m_aspect));
-    }
-    connect(m_aspectPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            chooseAspect(allCases<CropAspect>()[size_t(index)]);
-    });
 
     m_reset = makeButton(QStringLiteral("Reset"), QStringLiteral("reset"), controls);
     connect(m_reset, &QPushButton::clicked, this, &CropSheet::reset);
@@ -114,8 +93,8 @@ QWidget* CropSheet::makeControls()
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, qOverload<>(&CropSheet::done));
 
-    row->addWidget(left);
-    row->addWidget(right);
+    row->addWidget(makeRotateButton(false, controls));
+    row->addWidget(makeRotateButton(true, controls));
     row->addWidget(aspectLabel);
     row->addWidget(m_aspectPicker);
     row->addWidget(m_reset);
@@ -128,6 +107,39 @@ QWidget* CropSheet::makeControls()
                        "marked-up screenshot."),
         Qt::AlignLeft, controls));
     return controls;
+}
+
+QComboBox* CropSheet::makeAspectPicker(QWidget* parent)
+{
+    auto* picker = new QComboBox(parent);
+    picker->setObjectName(QStringLiteral("aspect"));
+    picker->setAccessibleName(QStringLiteral("Aspect"));
+    picker->setFixedWidth(aspectPickerWidth);
+    {
+        // Choosing an aspect recomputes the crop: seeding the entries must not.
+        const QSignalBlocker blocked(picker);
+        for (const CropAspect aspect : allCases<CropAspect>())
+            picker->addItem(title(aspect));
+        picker->setCurrentIndex(int(m_aspect));
+    }
+    connect(picker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            chooseAspect(allCases<CropAspect>()[size_t(index)]);
+    });
+    return picker;
+}
+
+QPushButton* CropSheet::makeRotateButton(bool clockwise, QWidget* parent)
+{
+    const QString help = clockwise ? QStringLiteral("Rotate right") : QStringLiteral("Rotate left");
+    auto* button = makeButton(
+        QString(), clockwise ? QStringLiteral("rotateRight") : QStringLiteral("rotateLeft"), parent);
+    button->setIcon(
+        SymbolIcon::icon(clockwise ? QStringLiteral("rotate.right") : QStringLiteral("rotate.left")));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    connect(button, &QPushButton::clicked, this, [this, clockwise] { rotate(clockwise); });
+    return button;
 }
 
 // Only Done answers Return.
@@ -206,15 +218,16 @@ void CropSheet::render()
             showRender(*output, turns);
     });
     const QImage& base = *m_session->baseImage();
-    watcher->setFuture(
-        QtConcurrent::run(renderPreview, base, base.deviceIndependentSize(), m_session->layers(), m_turns));
+    // The canvas already shows the new turns, so it is laid out for this preview.
+    watcher->setFuture(QtConcurrent::run(renderPreview, base, base.deviceIndependentSize(),
+                                         m_session->layers(), m_turns, m_canvas->previewPixels()));
 }
 
 void CropSheet::showRender(const Output& output, int turns)
 {
     if (!output.image || turns != m_turns)
         return;
-    m_rendered = Rendered{*output.image, turns};
+    m_rendered = Rendered{*output.image, output.scaled, turns};
     showState();
 }
 
@@ -223,8 +236,10 @@ void CropSheet::showState()
     m_canvas->setPictureSize(CropSheetGeometry::turnedSize(baseSize(), m_turns));
     m_canvas->setCrop(m_crop);
     m_canvas->setAspect(m_aspect);
-    m_canvas->setPreview(m_rendered && m_rendered->turns == m_turns ? std::optional(m_rendered->image)
-                                                                    : std::nullopt);
+    if (m_rendered && m_rendered->turns == m_turns)
+        m_canvas->setPreview(m_rendered->image, m_rendered->scaled);
+    else
+        m_canvas->setPreview(std::nullopt);
     m_reset->setEnabled(!isReset());
     if (m_aspectPicker->currentIndex() != int(m_aspect)) {
         const QSignalBlocker blocked(m_aspectPicker);

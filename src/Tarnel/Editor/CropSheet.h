@@ -31,10 +31,12 @@ class CropSheet final : public QDialog
     Q_OBJECT
 
 public:
-    // What a preview render hands back: the turned picture, or none when it could not be drawn.
+    // What a preview render hands back: the turned picture, or none when it could not be drawn,
+    // and the same already scaled for the canvas as it was laid out when the render began.
     struct Output
     {
         std::optional<QImage> image;
+        QImage scaled;
     };
 
     CropSheet(EditorSession& session, QWidget* parent = nullptr);
@@ -53,6 +55,8 @@ public:
 
 private:
     QWidget* makeControls();
+    QComboBox* makeAspectPicker(QWidget* parent);
+    QPushButton* makeRotateButton(bool clockwise, QWidget* parent);
     QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent);
     // The base image's size in points; empty without a base image or a session.
     QSizeF baseSize() const;
@@ -65,6 +69,7 @@ private:
     struct Rendered
     {
         QImage image;
+        QImage scaled;
         int turns;
     };
 
