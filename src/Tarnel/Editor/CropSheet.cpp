@@ -233,13 +233,14 @@ void CropSheet::showRender(const Output& output, int turns)
 
 void CropSheet::showState()
 {
-    m_canvas->setPictureSize(CropSheetGeometry::turnedSize(baseSize(), m_turns));
-    m_canvas->setCrop(m_crop);
-    m_canvas->setAspect(m_aspect);
+    // The preview first: a preview of the old turns is dropped before it would be scaled anew.
     if (m_rendered && m_rendered->turns == m_turns)
         m_canvas->setPreview(m_rendered->image, m_rendered->scaled);
     else
         m_canvas->setPreview(std::nullopt);
+    m_canvas->setPictureSize(CropSheetGeometry::turnedSize(baseSize(), m_turns));
+    m_canvas->setCrop(m_crop);
+    m_canvas->setAspect(m_aspect);
     m_reset->setEnabled(!isReset());
     if (m_aspectPicker->currentIndex() != int(m_aspect)) {
         const QSignalBlocker blocked(m_aspectPicker);
