@@ -7,12 +7,14 @@
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
 namespace EditorBench {
 
-// Started once, before anything reads the home folder.
+// Started once, before anything reads the home folder. A widget application, for the benchmarks
+// that show the editor's widgets. It is never destroyed: at exit its clean-up of the widgets' state
+// would run after Qt's own globals have gone.
 inline void ensureApplication()
 {
     static const BenchHome home;
@@ -21,7 +23,8 @@ inline void ensureApplication()
     static char name[] = "editor_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
+    static const QApplication* application = new QApplication(argc, argv);
+    Q_UNUSED(application);
 }
 
 // A new screenshot of the picture in the library.

@@ -4,8 +4,10 @@
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/App/SingleInstance.h"
 #include "Tarnel/App/TrayIcon.h"
+#include "Tarnel/Beautify/BeautifyPanel.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Editor/CropSheet.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
@@ -46,6 +48,8 @@ int CorvaneApp::exec()
     ScreenPermission::shared().setSingleInstance(m_instance.get());
     ScreenshotStore::shared();
     QuickPreview::setShared(&QuickPreviewController::shared());
+    BeautifyPanel::setCropSheetFactory(
+        [](EditorSession& session, QWidget* parent) { return new CropSheet(session, parent); });
     m_appDelegate.applicationDidFinishLaunching();
     qCDebug(lcStartup, "hot keys armed");
     // A window brought forward after a hot key activates as the answer to that press.
