@@ -85,7 +85,10 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
     m_searchField->setClearButtonEnabled(true);
     // Files dropped on the field are images to import into the window, not text to search for.
     m_searchField->setAcceptDrops(false);
-    connect(m_searchField, &QLineEdit::textChanged, m_searchModel, &SearchFilterModel::setQuery);
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchModel->setQuery(text);
+        refresh();
+    });
 
     m_select->setToolTip(QStringLiteral("Select several screenshots to share, copy or delete"));
     m_selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -110,7 +113,8 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
     connect(&state, &AppState::isSelectingChanged, this, &LibraryGridView::refresh);
     connect(&state, &AppState::selectionChanged, this, &LibraryGridView::refresh);
     onRowsChanged(m_sectionModel, this, [this] { sectionRowsChanged(); });
-    onRowsChanged(*m_searchModel, this, [this] { refresh(); });
+    // A new query signals every range of rows it hides or shows: the grid looks once afterwards.
+    onRowsChanged(*m_searchModel, this, [this] { scheduleRefresh(); });
     followSection();
     sectionRowsChanged();
 }
@@ -174,6 +178,19 @@ void LibraryGridView::sectionRowsChanged()
 {
     SelectionRules::pruneTo(m_sectionModel);
     refresh();
+}
+
+void LibraryGridView::scheduleRefresh()
+{
+    if (std::exchange(m_refreshScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshScheduled = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void LibraryGridView::refresh()

@@ -65,6 +65,7 @@ Q_SIGNALS:
 private:
     void followSection();
     void sectionRowsChanged();
+    void scheduleRefresh();
     void refresh();
     void showContent();
     void updateActions();
@@ -86,4 +87,5 @@ private:
     QAction* m_emptyTrashAction;
     QAction* m_selectAll;
     QAction* m_done;
+    bool m_refreshScheduled = false;
 };
