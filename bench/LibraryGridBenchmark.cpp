@@ -114,8 +114,9 @@ void BM_MatcherOverSection(benchmark::State& state)
     for (auto _ : state) {
         int found = 0;
         for (const Screenshot* record : records)
-            found += LibrarySearch::matches(query, record->fileName(), record->createdAt(), record->originalWidth(),
-                                            record->originalHeight(), locale, timeZone);
+            found +=
+                LibrarySearch::matches(query, record->fileName(), record->createdAt(),
+                                       record->originalWidth(), record->originalHeight(), locale, timeZone);
         benchmark::DoNotOptimize(found);
     }
     state.SetLabel(QStringLiteral("\"%1\"").arg(query).toStdString());

@@ -41,8 +41,9 @@ QPushButton* captureButton(CaptureMode mode, QWidget* parent)
     auto* column = new QVBoxLayout(button);
     column->setSpacing(buttonLineSpacing);
     column->addStretch();
-    for (QLabel* line : {symbolLabel(symbol(mode), buttonSymbolSide, InterfaceStyle::primary(button->palette()), button),
-                         title, static_cast<QLabel*>(shortcutText)}) {
+    for (QLabel* line :
+         {symbolLabel(symbol(mode), buttonSymbolSide, InterfaceStyle::primary(button->palette()), button),
+          title, static_cast<QLabel*>(shortcutText)}) {
         // The whole button takes the click, its lines included.
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(line, 0, Qt::AlignHCenter);
@@ -80,7 +81,8 @@ CaptureInvitation::CaptureInvitation(StartCapture startCapture, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setSpacing(partSpacing);
     column->addStretch();
-    column->addWidget(symbolLabel(QStringLiteral("camera.viewfinder"), cameraSide, InterfaceStyle::accent(palette()), this));
+    column->addWidget(symbolLabel(QStringLiteral("camera.viewfinder"), cameraSide,
+                                  InterfaceStyle::accent(palette()), this));
     column->addLayout(texts);
     column->addLayout(buttons);
     column->addStretch();
@@ -92,5 +94,6 @@ QString CaptureInvitation::folderText()
     const QString home = QDir::cleanPath(QDir::homePath());
     if (folder.startsWith(home + u'/'))
         folder = u'~' + folder.mid(home.size());
-    return QStringLiteral("Every capture is saved to ") + folder + QStringLiteral(" and opens here for editing.");
+    return QStringLiteral("Every capture is saved to ") + folder +
+           QStringLiteral(" and opens here for editing.");
 }

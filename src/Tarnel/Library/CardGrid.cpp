@@ -31,7 +31,6 @@ CardGrid::CardGrid(QAbstractItemModel& model, ThumbnailCache& thumbnails, QWidge
     viewport()->setBackgroundRole(QPalette::Window);
     setItemDelegate(m_card);
     setModel(&model);
-    connect(this, &QListView::clicked, this, &CardGrid::cardClicked);
     layOutFor(width());
 }
 
@@ -83,7 +82,8 @@ void CardGrid::mousePressEvent(QMouseEvent* event)
 void CardGrid::mouseMoveEvent(QMouseEvent* event)
 {
     if ((event->buttons() & Qt::LeftButton) && m_pressedCard.isValid() &&
-        (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        (event->position().toPoint() - m_pressPosition).manhattanLength() >=
+            QApplication::startDragDistance()) {
         const QModelIndex card = std::exchange(m_pressedCard, QPersistentModelIndex());
         dragOut(card);
         return;

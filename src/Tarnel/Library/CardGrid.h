@@ -4,8 +4,7 @@
 // puts them (no moving, no drops) and that keeps no selection of its own (the library's selection
 // lives in the application state). Its width decides the columns and card width (GridMetrics); the
 // view's cells are a card plus the gaps, and its margins centre the row. A card dragged out carries
-// its picture file; a right click gives the screenshot's menu; a click is reported as activated().
-// GUI thread only.
+// its picture file; a right click gives the screenshot's menu. GUI thread only.
 
 #include "Tarnel/Library/GridMetrics.h"
 
@@ -31,9 +30,6 @@ public:
     // Puts the menu of the card at `position` (viewport coordinates) into `menu`; false when there
     // is no card there.
     bool populateContextMenu(QMenu& menu, QPoint position);
-
-Q_SIGNALS:
-    void cardClicked(const QModelIndex& index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -64,10 +64,11 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
     : QWidget(parent), m_sectionModel(sectionModel), m_searchModel(new SearchFilterModel(this)),
       m_searchField(new QLineEdit), m_stack(new QStackedWidget(this)),
       m_noResults(new ContentUnavailableView(QString(), QStringLiteral("magnifyingglass"),
-                                             QStringLiteral("Check the spelling or try a new search."), this)),
-      m_noFavorites(new ContentUnavailableView(QStringLiteral("No favorites yet"), QStringLiteral("star"),
-                                               QStringLiteral("Star a screenshot in the editor to keep it here."),
-                                               this)),
+                                             QStringLiteral("Check the spelling or try a new search."),
+                                             this)),
+      m_noFavorites(new ContentUnavailableView(
+          QStringLiteral("No favorites yet"), QStringLiteral("star"),
+          QStringLiteral("Star a screenshot in the editor to keep it here."), this)),
       m_emptyTrash(new ContentUnavailableView(
           QStringLiteral("Trash is empty"), QStringLiteral("trash"),
           QStringLiteral("Screenshots you delete show up here until you empty the trash."), this)),
@@ -102,13 +103,14 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
     });
     connect(m_emptyTrashAction, &QAction::triggered, this, &LibraryGridView::confirmEmptyTrash);
 
-    for (QWidget* page : std::initializer_list<QWidget*>{m_cards, m_noResults, m_noFavorites, m_emptyTrash, m_invitation})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{m_cards, m_noResults, m_noFavorites, m_emptyTrash, m_invitation})
         m_stack->addWidget(page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
 
-    connect(m_cards, &CardGrid::cardClicked, this, &LibraryGridView::cardClicked);
+    connect(m_cards, &QListView::clicked, this, &LibraryGridView::cardClicked);
     connect(&state, &AppState::sectionChanged, this, &LibraryGridView::followSection);
     connect(&state, &AppState::isSelectingChanged, this, &LibraryGridView::refresh);
     connect(&state, &AppState::selectionChanged, this, &LibraryGridView::refresh);
@@ -145,12 +147,14 @@ QString LibraryGridView::subtitle() const
     const AppState& state = AppState::shared();
     if (state.isSelecting()) {
         const qsizetype selected = state.selection().size();
-        return selected == 0 ? QStringLiteral("Select screenshots") : QString::number(selected) + QStringLiteral(" selected");
+        return selected == 0 ? QStringLiteral("Select screenshots")
+                             : QString::number(selected) + QStringLiteral(" selected");
     }
     const int count = m_sectionModel.rowCount();
     if (count == 0)
         return QString();
-    return QString::number(count) + (count == 1 ? QStringLiteral(" screenshot") : QStringLiteral(" screenshots"));
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" screenshot") : QStringLiteral(" screenshots"));
 }
 
 QLineEdit* LibraryGridView::searchField() const
@@ -208,7 +212,8 @@ void LibraryGridView::refresh()
 void LibraryGridView::showContent()
 {
     if (m_sectionModel.rowCount() > 0) {
-        m_stack->setCurrentWidget(m_searchModel->rowCount() > 0 ? static_cast<QWidget*>(m_cards) : m_noResults);
+        m_stack->setCurrentWidget(m_searchModel->rowCount() > 0 ? static_cast<QWidget*>(m_cards)
+                                                                : m_noResults);
         return;
     }
     switch (m_sectionModel.section()) {
@@ -230,10 +235,12 @@ void LibraryGridView::updateActions()
     const bool selecting = AppState::shared().isSelecting();
     const bool hasRecords = m_sectionModel.rowCount() > 0;
     m_select->setVisible(!selecting && hasRecords);
-    m_emptyTrashAction->setVisible(!selecting && hasRecords && m_sectionModel.section() == LibrarySection::Trash);
+    m_emptyTrashAction->setVisible(!selecting && hasRecords &&
+                                   m_sectionModel.section() == LibrarySection::Trash);
     m_selectAll->setVisible(selecting);
     if (selecting)
-        m_selectAll->setText(allVisibleSelected() ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
+        m_selectAll->setText(allVisibleSelected() ? QStringLiteral("Deselect All")
+                                                  : QStringLiteral("Select All"));
     m_done->setVisible(selecting);
 }
 

@@ -53,7 +53,7 @@ void SearchFilterModel::setSourceModel(QAbstractItemModel* source)
     if (!source)
         return;
     m_insertions = connect(source, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { prepareRows(first, last); });
+                           [this](const QModelIndex&, int first, int last) { prepareRows(first, last); });
     prepareRows(0, source->rowCount() - 1);
 }
 
@@ -62,15 +62,16 @@ void SearchFilterModel::prepareRows(int first, int last)
     std::vector<SearchedFields> records;
     for (int row = first; row <= last; ++row) {
         if (const Screenshot* record = ScreenshotListModel::screenshot(sourceModel()->index(row, 0)))
-            records.push_back({record->fileName(), record->createdAt(), record->originalWidth(),
-                               record->originalHeight()});
+            records.push_back(
+                {record->fileName(), record->createdAt(), record->originalWidth(), record->originalHeight()});
     }
     if (records.empty())
         return;
     m_preparation = QtConcurrent::run(&preparingThread(), [records = std::move(records), locale = QLocale(),
                                                            timeZone = QTimeZone::systemTimeZone()] {
         for (const SearchedFields& record : records)
-            LibrarySearch::prepare(record.fileName, record.createdAt, record.width, record.height, locale, timeZone);
+            LibrarySearch::prepare(record.fileName, record.createdAt, record.width, record.height, locale,
+                                   timeZone);
     });
 }
 

@@ -43,9 +43,11 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     initStyleOption(&row, index);
     const QString trailing = index.data(TrailingTextRole).toString();
     const QFontMetrics trailingMetrics(trailingFont());
-    const int trailingWidth = trailing.isEmpty() ? 0 : trailingMetrics.horizontalAdvance(trailing) + trailingGap;
+    const int trailingWidth =
+        trailing.isEmpty() ? 0 : trailingMetrics.horizontalAdvance(trailing) + trailingGap;
     // The title gives way to the trailing text, never the other way round.
-    const int titleRoom = row.rect.width() - row.decorationSize.width() - 3 * horizontalPadding - trailingWidth;
+    const int titleRoom =
+        row.rect.width() - row.decorationSize.width() - 3 * horizontalPadding - trailingWidth;
     row.text = row.fontMetrics.elidedText(row.text, Qt::ElideRight, std::max(0, titleRoom));
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
@@ -56,8 +58,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setFont(trailingFont());
         painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
                                  : InterfaceStyle::secondary(option.palette));
-        painter->drawText(option.rect.adjusted(0, 0, -horizontalPadding, 0), Qt::AlignRight | Qt::AlignVCenter,
-                          trailing);
+        painter->drawText(option.rect.adjusted(0, 0, -horizontalPadding, 0),
+                          Qt::AlignRight | Qt::AlignVCenter, trailing);
     }
     painter->restore();
 }

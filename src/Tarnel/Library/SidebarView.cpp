@@ -29,15 +29,15 @@ QString keyText(const QKeySequence& keys)
 
 SidebarView::SidebarView(QAbstractItemModel& screenshots, QWidget* parent)
     : SidebarView(
-          screenshots, [](CaptureMode mode) { CaptureCoordinator::shared().start(mode); }, &openSettingsWindow,
-          parent)
+          screenshots, [](CaptureMode mode) { CaptureCoordinator::shared().start(mode); },
+          &openSettingsWindow, parent)
 {}
 
 SidebarView::SidebarView(QAbstractItemModel& screenshots, StartCapture startCapture,
                          std::function<void()> openSettings, QWidget* parent)
     : QWidget(parent), m_startCapture(std::move(startCapture)), m_rows(new QStandardItemModel(this)),
-      m_list(new QListView(this)),
-      m_settings(new QPushButton(SymbolIcon::icon(QStringLiteral("gearshape")), QStringLiteral("Settings"), this))
+      m_list(new QListView(this)), m_settings(new QPushButton(SymbolIcon::icon(QStringLiteral("gearshape")),
+                                                              QStringLiteral("Settings"), this))
 {
     addRow(RowKind::Add, QStringLiteral("Add"), QStringLiteral("plus"));
     addRow(RowKind::Header, QStringLiteral("Library"), QString());
@@ -69,7 +69,8 @@ SidebarView::SidebarView(QAbstractItemModel& screenshots, StartCapture startCapt
         countSection(section);
     }
 
-    connect(m_settings, &QPushButton::clicked, this, [openSettings = std::move(openSettings)] { openSettings(); });
+    connect(m_settings, &QPushButton::clicked, this,
+            [openSettings = std::move(openSettings)] { openSettings(); });
     auto* bottomBar = new QVBoxLayout;
     bottomBar->setContentsMargins(bottomBarPadding, bottomBarPadding, bottomBarPadding, bottomBarPadding);
     bottomBar->addWidget(m_settings);
@@ -116,7 +117,8 @@ QStandardItem* SidebarView::sectionRow(LibrarySection section) const
 {
     for (int row = 0; row < m_rows->rowCount(); ++row) {
         QStandardItem* item = m_rows->item(row);
-        if (RowKind(item->data(kindRole).toInt()) == RowKind::Section && item->data(valueRole).toInt() == int(section))
+        if (RowKind(item->data(kindRole).toInt()) == RowKind::Section &&
+            item->data(valueRole).toInt() == int(section))
             return item;
     }
     return nullptr;
@@ -125,7 +127,8 @@ QStandardItem* SidebarView::sectionRow(LibrarySection section) const
 void SidebarView::countSection(LibrarySection section)
 {
     const int count = m_counts[std::size_t(section)]->rowCount();
-    sectionRow(section)->setData(count > 0 ? QString::number(count) : QString(), SidebarRowDelegate::TrailingTextRole);
+    sectionRow(section)->setData(count > 0 ? QString::number(count) : QString(),
+                                 SidebarRowDelegate::TrailingTextRole);
 }
 
 // Set quietly: the highlight shows the section, it does not choose one.

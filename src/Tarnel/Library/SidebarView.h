@@ -34,8 +34,8 @@ public:
 
     // `screenshots` lists every record (ScreenshotListModel) and must outlive the sidebar. Capture
     // rows call `startCapture`, the Settings button `openSettings`.
-    SidebarView(QAbstractItemModel& screenshots, StartCapture startCapture, std::function<void()> openSettings,
-                QWidget* parent = nullptr);
+    SidebarView(QAbstractItemModel& screenshots, StartCapture startCapture,
+                std::function<void()> openSettings, QWidget* parent = nullptr);
     // With the capture coordinator and the settings window.
     explicit SidebarView(QAbstractItemModel& screenshots, QWidget* parent = nullptr);
 

@@ -375,10 +375,11 @@ TEST_F(LibraryGridViewTest, CaptureInvitationButtonsAskForTheirCaptureAndNameThe
     }
 
     EXPECT_EQ(started, (std::vector{CaptureMode::Area, CaptureMode::Window, CaptureMode::FullScreen}));
-    for (const char* text : {"Take your first screenshot", "Area", "Window", "Full Screen", "Ctrl+Shift+2",
-                             "Ctrl+Alt+Shift+2", "Ctrl+Shift+1",
-                             "Every capture is saved to ~/Pictures/Quillory and opens here for editing."})
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << " in " << texts.join(u'|').toStdString();
+    for (const char* text :
+         {"Take your first screenshot", "Area", "Window", "Full Screen", "Ctrl+Shift+2", "Ctrl+Alt+Shift+2",
+          "Ctrl+Shift+1", "Every capture is saved to ~/Pictures/Quillory and opens here for editing."})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text)))
+            << text << " in " << texts.join(u'|').toStdString();
 }
 
 TEST_F(LibraryGridViewTest, CardsReflowWithTheWidthAndStayInPlace)
@@ -403,7 +404,8 @@ TEST_F(LibraryGridViewTest, CardsReflowWithTheWidthAndStayInPlace)
         const QRect lastOfRow = cards.visualRect(cards.model()->index(metrics.columns - 1, 0));
         const QRect nextRow = cards.visualRect(cards.model()->index(metrics.columns, 0));
         EXPECT_EQ(first.width(), metrics.cardWidth);
-        EXPECT_EQ(cards.viewport()->mapTo(grid.get(), first.topLeft()), QPoint(metrics.leftInset, GridMetrics::padding));
+        EXPECT_EQ(cards.viewport()->mapTo(grid.get(), first.topLeft()),
+                  QPoint(metrics.leftInset, GridMetrics::padding));
         EXPECT_EQ(lastOfRow.top(), first.top());
         EXPECT_EQ(lastOfRow.left() - first.left(),
                   (metrics.columns - 1) * (metrics.cardWidth + GridMetrics::cardSpacing));
