@@ -252,6 +252,14 @@ bool matches(const QString& query, const QString& fileName, const QDateTime& cre
                        [&](const Words& token) { return continuesAWordStart(text, token); });
 }
 
+void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
+             const QLocale& locale, const QTimeZone& timeZone)
+{
+    SearchCache& cache = searchCache();
+    const auto lock = cache.lock();
+    cache.prepared(fileName, createdAt, width, height, locale, timeZone);
+}
+
 QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
                        const QLocale& locale, const QTimeZone& timeZone)
 {

@@ -36,6 +36,11 @@ bool matches(const QString& query, const QString& fileName, const QDateTime& cre
              qint64 height, const QLocale& locale = QLocale(),
              const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 
+// Prepares the screenshot's searchable text ahead of the first query that needs it, so that query
+// only matches. Safe on any thread; preparing a text already prepared costs a look-up.
+void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
+             const QLocale& locale, const QTimeZone& timeZone);
+
 // The text searched for one screenshot: its parts joined by " | ".
 QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
                        const QLocale& locale = QLocale(),

@@ -8,6 +8,7 @@
 #include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsWindow.h"
+#include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
 
 #include <QAction>
@@ -51,7 +52,7 @@ namespace MenuActions {
 
 QAction* addImage(QObject* parent)
 {
-    return action(QStringLiteral("Add Image…"), parent, QKeySequence(Qt::CTRL | Qt::Key_N), [] {
+    return action(QStringLiteral("Add Image…"), parent, QKeySequence(addImageKey), [] {
         AppState::shared().bringMainWindowForward();
         AppState::shared().setShowImport(true);
     });

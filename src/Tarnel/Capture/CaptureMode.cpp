@@ -13,6 +13,32 @@ QString title(CaptureMode mode)
     return QString();
 }
 
+QString shortTitle(CaptureMode mode)
+{
+    switch (mode) {
+    case CaptureMode::Area:
+        return QStringLiteral("Area");
+    case CaptureMode::Window:
+        return QStringLiteral("Window");
+    case CaptureMode::FullScreen:
+        return QStringLiteral("Full Screen");
+    }
+    return QString();
+}
+
+QString symbol(CaptureMode mode)
+{
+    switch (mode) {
+    case CaptureMode::Area:
+        return QStringLiteral("rectangle.dashed");
+    case CaptureMode::Window:
+        return QStringLiteral("macwindow");
+    case CaptureMode::FullScreen:
+        return QStringLiteral("display");
+    }
+    return QString();
+}
+
 int hotkeyId(CaptureMode mode)
 {
     switch (mode) {

@@ -20,6 +20,10 @@ QUILLORY_RAW_ENUM(CaptureMode, std::pair{CaptureMode::Area, "area"}, std::pair{C
 
 // "Capture Area", "Capture Window", "Capture Full Screen": the command's title in both menus.
 QString title(CaptureMode mode);
+// "Area", "Window", "Full Screen": the mode's name where the views list the modes as buttons.
+QString shortTitle(CaptureMode mode);
+// The mode's SymbolIcon name: "rectangle.dashed", "macwindow", "display".
+QString symbol(CaptureMode mode);
 
 // The id under which the mode's global hot key is registered: 1, 2, 3.
 int hotkeyId(CaptureMode mode);

@@ -7,6 +7,7 @@
 #include "QuilloryCore/RawEnum.h"
 
 #include <QDateTime>
+#include <QString>
 
 class Screenshot;
 
@@ -22,6 +23,12 @@ QUILLORY_RAW_ENUM(LibrarySection, std::pair{LibrarySection::All, "all"},
                   std::pair{LibrarySection::Recent, "recent"},
                   std::pair{LibrarySection::Favorites, "favorites"},
                   std::pair{LibrarySection::Trash, "trash"});
+
+// "All Screenshots", "Last 7 Days", "Favorites", "Trash": the section's name in the sidebar and the
+// grid's title.
+QString title(LibrarySection section);
+// The section's SymbolIcon name in the sidebar.
+QString symbol(LibrarySection section);
 
 // How long a record stays in the recent section after it was created: 7 days.
 inline constexpr qint64 recentSectionSeconds = 7 * 24 * 60 * 60;

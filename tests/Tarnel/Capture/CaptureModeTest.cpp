@@ -38,3 +38,17 @@ TEST(CaptureMode, HotkeyIdsAndShortcuts)
         EXPECT_EQ(shortcut(row.mode).toString(QKeySequence::NativeText).toStdString(), row.shown);
     }
 }
+
+TEST(CaptureMode, ShortTitlesAndSymbolsOfTheButtons)
+{
+    const std::pair<const char*, const char*> expected[] = {
+        {"Area", "rectangle.dashed"},
+        {"Window", "macwindow"},
+        {"Full Screen", "display"},
+    };
+    for (const CaptureMode mode : allCases<CaptureMode>()) {
+        const auto& [title, symbolName] = expected[qsizetype(mode)];
+        EXPECT_EQ(shortTitle(mode).toStdString(), title);
+        EXPECT_EQ(symbol(mode).toStdString(), symbolName);
+    }
+}

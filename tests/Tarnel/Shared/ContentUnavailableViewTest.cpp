@@ -47,8 +47,9 @@ TEST(ContentUnavailableView, TextsChangeAndStayPlainText)
     EXPECT_EQ(view.title(), QStringLiteral("No Results for “<b>x</b>”"));
     EXPECT_EQ(view.description(), QStringLiteral("Check the spelling."));
     for (const QLabel* label : view.findChildren<QLabel*>()) {
-        if (!label->text().isEmpty())
+        if (!label->text().isEmpty()) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
         EXPECT_FALSE(label->isHidden());
     }
 }

@@ -13,15 +13,18 @@ constexpr qint64 week = 604800;
 
 } // namespace
 
-TEST(LibrarySection, CasesInSidebarOrder)
+TEST(LibrarySection, CasesInSidebarOrderWithTitlesAndSymbols)
 {
     expectCasesInOrder<LibrarySection>({
-        {LibrarySection::All, "all"},
-        {LibrarySection::Recent, "recent"},
-        {LibrarySection::Favorites, "favorites"},
-        {LibrarySection::Trash, "trash"},
+        {LibrarySection::All, "all", "All Screenshots"},
+        {LibrarySection::Recent, "recent", "Last 7 Days"},
+        {LibrarySection::Favorites, "favorites", "Favorites"},
+        {LibrarySection::Trash, "trash", "Trash"},
     });
     EXPECT_EQ(fromRawValue<LibrarySection>(u"Trash"), std::nullopt);
+    const std::array<const char*, 4> symbols = {"photo.on.rectangle", "clock", "star", "trash"};
+    for (const LibrarySection section : allCases<LibrarySection>())
+        EXPECT_EQ(symbol(section).toStdString(), symbols[std::size_t(section)]);
 }
 
 TEST(LibrarySection, MembershipBySection)

@@ -1,0 +1,26 @@
+#pragma once
+
+// The empty library's invitation to capture: a large camera symbol, "Take your first screenshot",
+// where captures are kept (the real picture folder, home written "~"), and one 130 × 110 button per
+// capture mode with its symbol, name and shortcut text. GUI thread only.
+
+#include "Tarnel/Capture/CaptureMode.h"
+
+#include <QWidget>
+#include <functional>
+
+class CaptureInvitation final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using StartCapture = std::function<void(CaptureMode)>;
+
+    static constexpr QSize buttonSize{130, 110};
+
+    // The buttons ask `startCapture` for their mode.
+    explicit CaptureInvitation(StartCapture startCapture, QWidget* parent = nullptr);
+
+    // "Every capture is saved to ~/Pictures/Quillory and opens here for editing."
+    static QString folderText();
+};

@@ -1,0 +1,166 @@
+#include "Tarnel/Library/SidebarView.h"
+
+#include "Tarnel/Library/LibraryTestStore.h"
+#include "Tarnel/Library/ScreenshotListModel.h"
+#include "Tarnel/Library/SidebarRowDelegate.h"
+#include "Tarnel/Shared/AppState.h"
+
+#include <QCoreApplication>
+#include <QListView>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <gtest/gtest.h>
+
+namespace {
+
+void resetState()
+{
+    AppState& state = AppState::shared();
+    state.setSection(LibrarySection::All);
+    state.setSelectedID(std::nullopt);
+    state.setShowImport(false);
+}
+
+class SidebarViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { resetState(); }
+    void TearDown() override { resetState(); }
+
+    std::unique_ptr<SidebarView> makeSidebar()
+    {
+        return std::make_unique<SidebarView>(
+            list, [this](CaptureMode mode) { started.push_back(mode); }, [this] { ++settingsOpened; });
+    }
+
+    static QModelIndex rowTitled(const SidebarView& sidebar, const QString& title)
+    {
+        const QList<QStandardItem*> found = sidebar.rows().findItems(title);
+        EXPECT_EQ(found.size(), 1) << title.toStdString();
+        return found.isEmpty() ? QModelIndex() : found.first()->index();
+    }
+
+    static QString trailing(const SidebarView& sidebar, const QString& title)
+    {
+        return rowTitled(sidebar, title).data(SidebarRowDelegate::TrailingTextRole).toString();
+    }
+
+    static void click(SidebarView& sidebar, const QString& title)
+    {
+        Q_EMIT sidebar.list().clicked(rowTitled(sidebar, title));
+    }
+
+    static QString highlighted(const SidebarView& sidebar)
+    {
+        const QModelIndexList selected = sidebar.list().selectionModel()->selectedIndexes();
+        return selected.size() == 1 ? selected.first().data().toString() : QString();
+    }
+
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    LibraryTestStore library;
+    ScreenshotListModel list{library.context(), library.thumbnails};
+    std::vector<CaptureMode> started;
+    int settingsOpened = 0;
+};
+
+} // namespace
+
+TEST_F(SidebarViewTest, RowsInOrderWithKeysAndTooltip)
+{
+    const auto sidebar = makeSidebar();
+
+    QStringList titles;
+    for (int row = 0; row < sidebar->rows().rowCount(); ++row)
+        titles << sidebar->rows().item(row)->text();
+
+    EXPECT_EQ(titles.join(u'|').toStdString(),
+              "Add|Library|All Screenshots|Last 7 Days|Favorites|Trash|Capture|Area|Window|Full Screen");
+    EXPECT_EQ(trailing(*sidebar, QStringLiteral("Add")), QStringLiteral("Ctrl+N"));
+    EXPECT_EQ(rowTitled(*sidebar, QStringLiteral("Add")).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Add images: choose files, drop them here, or paste with Ctrl+V"));
+    EXPECT_EQ(trailing(*sidebar, QStringLiteral("Area")), QStringLiteral("Ctrl+Shift+2"));
+    EXPECT_EQ(trailing(*sidebar, QStringLiteral("Window")), QStringLiteral("Ctrl+Alt+Shift+2"));
+    EXPECT_EQ(trailing(*sidebar, QStringLiteral("Full Screen")), QStringLiteral("Ctrl+Shift+1"));
+    EXPECT_EQ(sidebar->settingsButton().text(), QStringLiteral("Settings"));
+    EXPECT_EQ(highlighted(*sidebar), QStringLiteral("All Screenshots"));
+}
+
+TEST_F(SidebarViewTest, CountsFollowTheRecordsWithoutBadgesForZero)
+{
+    const auto sidebar = makeSidebar();
+    for (const char* title : {"All Screenshots", "Last 7 Days", "Favorites", "Trash"})
+        EXPECT_EQ(trailing(*sidebar, QString::fromUtf8(title)), QString()) << title;
+
+    Screenshot* fresh = library.add({.createdAt = now.addSecs(-5)});
+    library.add({.createdAt = now.addSecs(-recentSectionSeconds)});
+    library.add({.createdAt = now.addSecs(-recentSectionSeconds - 60), .isFavorite = true});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    struct Expected
+    {
+        const char* all;
+        const char* recent;
+        const char* favorites;
+        const char* trash;
+    };
+    const auto expectCounts = [&](Expected expected) {
+        EXPECT_EQ(trailing(*sidebar, QStringLiteral("All Screenshots")).toStdString(), expected.all);
+        EXPECT_EQ(trailing(*sidebar, QStringLiteral("Last 7 Days")).toStdString(), expected.recent);
+        EXPECT_EQ(trailing(*sidebar, QStringLiteral("Favorites")).toStdString(), expected.favorites);
+        EXPECT_EQ(trailing(*sidebar, QStringLiteral("Trash")).toStdString(), expected.trash);
+    };
+
+    // The one exactly a week old is no longer in "Last 7 Days".
+    expectCounts({"3", "1", "1", ""});
+    fresh->setIsFavorite(true);
+    expectCounts({"3", "1", "2", ""});
+    fresh->setIsTrashed(true);
+    expectCounts({"2", "", "1", "1"});
+}
+
+TEST_F(SidebarViewTest, ClickingASectionShowsItAndClosesTheEditorEvenWhenHighlighted)
+{
+    const auto sidebar = makeSidebar();
+    AppState& state = AppState::shared();
+    const QUuid open = QUuid::createUuid();
+
+    state.setSelectedID(open);
+    click(*sidebar, QStringLiteral("All Screenshots"));
+    EXPECT_EQ(state.section(), LibrarySection::All);
+    EXPECT_EQ(state.selectedID(), std::nullopt);
+
+    state.setSelectedID(open);
+    click(*sidebar, QStringLiteral("Trash"));
+    EXPECT_EQ(state.section(), LibrarySection::Trash);
+    EXPECT_EQ(state.selectedID(), std::nullopt);
+    EXPECT_EQ(highlighted(*sidebar), QStringLiteral("Trash"));
+
+    // A section chosen elsewhere moves the highlight.
+    state.setSection(LibrarySection::Favorites);
+    EXPECT_EQ(highlighted(*sidebar), QStringLiteral("Favorites"));
+}
+
+TEST_F(SidebarViewTest, CommandRowsActWithoutTouchingSectionOrEditor)
+{
+    const auto sidebar = makeSidebar();
+    AppState& state = AppState::shared();
+    state.setSection(LibrarySection::Favorites);
+    const QUuid open = QUuid::createUuid();
+    state.setSelectedID(open);
+
+    for (const char* title : {"Area", "Window", "Full Screen"})
+        click(*sidebar, QString::fromUtf8(title));
+    click(*sidebar, QStringLiteral("Library"));
+    EXPECT_EQ(started, (std::vector{CaptureMode::Area, CaptureMode::Window, CaptureMode::FullScreen}));
+    EXPECT_FALSE(state.showImport());
+    click(*sidebar, QStringLiteral("Add"));
+    sidebar->settingsButton().click();
+
+    EXPECT_TRUE(state.showImport());
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(state.section(), LibrarySection::Favorites);
+    EXPECT_EQ(state.selectedID(), open);
+    EXPECT_EQ(highlighted(*sidebar), QStringLiteral("Favorites"));
+    for (const char* title : {"Add", "Area", "Library"})
+        EXPECT_FALSE(rowTitled(*sidebar, QString::fromUtf8(title)).flags() & Qt::ItemIsSelectable) << title;
+}
