@@ -10,7 +10,6 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,14 +26,6 @@ constexpr int padding = 12;
 constexpr int footerSpacing = 6;
 constexpr int statusSymbolSide = 12;
 constexpr int statusSymbolSpacing = 4;
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 } // namespace
 
@@ -54,7 +45,7 @@ EditorInspector::EditorInspector(EditorSession& session, bool showsSaveControls,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeTabSwitch());
-    layout->addWidget(divider());
+    layout->addWidget(InterfaceStyle::horizontalDivider());
 
     m_contentLayout = new QVBoxLayout;
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +56,7 @@ EditorInspector::EditorInspector(EditorSession& session, bool showsSaveControls,
     connectToolbar();
 
     if (showsSaveControls) {
-        layout->addWidget(divider());
+        layout->addWidget(InterfaceStyle::horizontalDivider());
         layout->addWidget(makeFooter());
     }
 
