@@ -167,8 +167,12 @@ void EditorInspector::showTab()
     const Tab tab = m_session.tab();
     m_tabButtons->button(static_cast<int>(tab))->setChecked(true);
     if (tab == Tab::Annotate) {
-        if (m_beautifyArea)
+        // Forgotten at once, so that a return to Beautify in this same turn makes a new panel.
+        if (m_beautifyArea) {
+            m_beautifyArea->hide();
             m_beautifyArea->deleteLater();
+            m_beautifyArea = nullptr;
+        }
         m_toolbar->show();
         return;
     }
