@@ -5,7 +5,6 @@
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QColorDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -24,14 +23,6 @@ constexpr int controlSpacing = 8;
 constexpr QSize swatchSize(44, 22);
 constexpr int swatchCheckerSide = 5;
 constexpr qreal swatchCornerRadius = 4;
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 QLabel* caption(const QString& text)
 {
@@ -84,13 +75,13 @@ AnnotationToolbar::AnnotationToolbar(const std::vector<AnnotationTool>& drawTool
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(blockSpacing);
     layout->addWidget(makeToolSection(QStringLiteral("Draw"), drawTools));
-    layout->addWidget(divider());
+    layout->addWidget(InterfaceStyle::horizontalDivider());
     // The second group has no title: the divider sets it apart.
     layout->addWidget(makeToolSection(QString(), moreTools));
-    layout->addWidget(divider());
+    layout->addWidget(InterfaceStyle::horizontalDivider());
     layout->addWidget(makeColorBlock());
     layout->addWidget(makeSizeBlock());
-    layout->addWidget(divider());
+    layout->addWidget(InterfaceStyle::horizontalDivider());
     layout->addWidget(makeHistoryRow());
     layout->addStretch();
     setWidget(content);

@@ -10,7 +10,6 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,14 +26,6 @@ constexpr int padding = 12;
 constexpr int footerSpacing = 6;
 constexpr int statusSymbolSide = 12;
 constexpr int statusSymbolSpacing = 4;
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 } // namespace
 
@@ -54,7 +45,7 @@ EditorInspector::EditorInspector(EditorSession& session, bool showsSaveControls,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeTabSwitch());
-    layout->addWidget(divider());
+    layout->addWidget(InterfaceStyle::horizontalDivider());
 
     m_contentLayout = new QVBoxLayout;
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +56,7 @@ EditorInspector::EditorInspector(EditorSession& session, bool showsSaveControls,
     connectToolbar();
 
     if (showsSaveControls) {
-        layout->addWidget(divider());
+        layout->addWidget(InterfaceStyle::horizontalDivider());
         layout->addWidget(makeFooter());
     }
 
@@ -176,8 +167,12 @@ void EditorInspector::showTab()
     const Tab tab = m_session.tab();
     m_tabButtons->button(static_cast<int>(tab))->setChecked(true);
     if (tab == Tab::Annotate) {
-        if (m_beautifyArea)
+        // Forgotten at once, so that a return to Beautify in this same turn makes a new panel.
+        if (m_beautifyArea) {
+            m_beautifyArea->hide();
             m_beautifyArea->deleteLater();
+            m_beautifyArea = nullptr;
+        }
         m_toolbar->show();
         return;
     }

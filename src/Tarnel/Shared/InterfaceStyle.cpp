@@ -2,6 +2,7 @@
 
 #include "Tarnel/Shared/SystemFont.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -99,6 +100,14 @@ QLabel* captionLabel(const QString& text, Qt::Alignment alignment, QWidget* pare
     palette.setColor(QPalette::WindowText, secondary(palette));
     label->setPalette(palette);
     return label;
+}
+
+QFrame* horizontalDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 QColor materialColor(const QPalette& palette, Material material)

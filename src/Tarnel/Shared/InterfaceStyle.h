@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFont>
 
+class QFrame;
 class QLabel;
 class QPainter;
 class QPainterPath;
@@ -47,6 +48,8 @@ QFont font(TextStyle style, QFont::Weight weight);
 
 // A caption under a control: caption style, secondary colour, wrapped onto as many lines as it needs.
 QLabel* captionLabel(const QString& text, Qt::Alignment alignment, QWidget* parent);
+// A thin line across a column, between its groups.
+QFrame* horizontalDivider(QWidget* parent = nullptr);
 
 // The backings of floating panels and bars. Plain X11 windows cannot blur what lies behind them,
 // so a translucent fill of the window colour stands in for the blur.

@@ -183,13 +183,18 @@ TEST_F(EditorInspectorTest, EachBeautifyTabShowsAFreshPanelAndAnnotateThePalette
     EXPECT_NE(first->findChild<BeautifyPanel*>(), nullptr);
     EXPECT_FALSE(shown.inspector.toolbar().isVisible());
 
+    // Back and forth within one turn: the old panel goes all the same, and a new one shows.
     session.setTab(Tab::Annotate);
     EXPECT_TRUE(shown.inspector.toolbar().isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
-
+    EXPECT_EQ(shown.inspector.beautifyArea(), nullptr);
     session.setTab(Tab::Beautify);
-    ASSERT_TRUE(shown.inspector.beautifyArea());
-    EXPECT_NE(shown.inspector.beautifyArea()->findChild<BeautifyPanel*>(), nullptr);
+    const QPointer<QScrollArea> second = shown.inspector.beautifyArea();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->isVisible(); }, 5000));
+    EXPECT_NE(second->findChild<BeautifyPanel*>(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
+    EXPECT_FALSE(second.isNull());
 }
 
 TEST_F(EditorInspectorTest, ThePaletteDrivesTheSessionAndFollowsIt)

@@ -47,6 +47,7 @@ constexpr const char* themeSymbols[] = {
     "rectangle.dashed",
     "rotate.left",
     "rotate.right",
+    "sparkles",
     "square.grid.2x2",
     "star.fill",
     "strikethrough",
