@@ -2,6 +2,7 @@
 
 #include "Tarnel/Shared/SystemFont.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr qreal secondaryOpacity = 0.55;
 constexpr qreal tertiaryOpacity = 0.25;
-constexpr qreal underPageShade = 0.12;
 
 QColor withOpacity(QColor colour, qreal opacity)
 {
@@ -72,11 +72,12 @@ QColor tertiary(const QPalette& palette)
 
 QColor underPageBackground(const QPalette& palette)
 {
+    constexpr qreal shade = 0.06;
     const QColor window = palette.color(QPalette::Window);
     const QColor text = palette.color(QPalette::WindowText);
-    const auto mixed = [](float a, float b) { return a + (b - a) * float(underPageShade); };
-    return QColor::fromRgbF(mixed(window.redF(), text.redF()), mixed(window.greenF(), text.greenF()),
-                            mixed(window.blueF(), text.blueF()));
+    return QColor::fromRgbF(window.redF() + (text.redF() - window.redF()) * shade,
+                            window.greenF() + (text.greenF() - window.greenF()) * shade,
+                            window.blueF() + (text.blueF() - window.blueF()) * shade);
 }
 
 QFont font(TextStyle style)
@@ -99,6 +100,14 @@ QLabel* captionLabel(const QString& text, Qt::Alignment alignment, QWidget* pare
     palette.setColor(QPalette::WindowText, secondary(palette));
     label->setPalette(palette);
     return label;
+}
+
+QFrame* horizontalDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 QColor materialColor(const QPalette& palette, Material material)

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFont>
 
+class QFrame;
 class QLabel;
 class QPainter;
 class QPainterPath;
@@ -25,8 +26,8 @@ QColor onAccent(const QPalette& palette);
 QColor primary(const QPalette& palette, qreal opacity = 1);
 QColor secondary(const QPalette& palette);
 QColor tertiary(const QPalette& palette);
-// The neutral shade behind a page or picture that lies on it: the window colour moved a little
-// towards the text colour, so it reads as recessed in light and dark schemes alike.
+// What lies under a page's content, around a picture shown on it: the window colour shaded a little
+// towards the text colour, so that it stands back in a light scheme and a dark one alike.
 QColor underPageBackground(const QPalette& palette);
 
 enum class TextStyle
@@ -47,6 +48,8 @@ QFont font(TextStyle style, QFont::Weight weight);
 
 // A caption under a control: caption style, secondary colour, wrapped onto as many lines as it needs.
 QLabel* captionLabel(const QString& text, Qt::Alignment alignment, QWidget* parent);
+// A thin line across a column, between its groups.
+QFrame* horizontalDivider(QWidget* parent = nullptr);
 
 // The backings of floating panels and bars. Plain X11 windows cannot blur what lies behind them,
 // so a translucent fill of the window colour stands in for the blur.
