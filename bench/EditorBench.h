@@ -7,14 +7,12 @@
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 
 namespace EditorBench {
 
-// Started once, before anything reads the home folder. A widget application, for the benchmarks
-// that show the editor's widgets. It is never destroyed: at exit its clean-up of the widgets' state
-// would run after Qt's own globals have gone.
+// Started once, before anything reads the home folder.
 inline void ensureApplication()
 {
     static const BenchHome home;
@@ -23,8 +21,7 @@ inline void ensureApplication()
     static char name[] = "editor_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static const QApplication* application = new QApplication(argc, argv);
-    Q_UNUSED(application);
+    static QGuiApplication application(argc, argv);
 }
 
 // A new screenshot of the picture in the library.

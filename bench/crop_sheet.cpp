@@ -9,12 +9,14 @@
 //
 // Timings depend on the machine's load: they are wall-clock times.
 
-#include "EditorBench.h"
+#include "BenchHome.h"
 #include "QuilloryCore/Annotation/PenLayer.h"
 #include "ScreenshotLikeImage.h"
 #include "Tarnel/Editor/CropCanvas.h"
 #include "Tarnel/Editor/CropSheet.h"
 #include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/Screenshot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,9 +45,23 @@ PenLayer stroke(int index)
     return PenLayer(RGBA{1, 0, 0, 1}, 6, std::move(points));
 }
 
+// A widget application in a temporary home with an empty library, started once. It is never
+// destroyed: at exit its clean-up of the widgets' state would run after Qt's own globals have gone.
+void ensureApplication()
+{
+    static const BenchHome home;
+    home.use();
+    static int argc = 1;
+    static char name[] = "crop_sheet";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QApplication* application = new QApplication(argc, argv);
+    Q_UNUSED(application);
+}
+
 Screenshot& screenshot5K()
 {
-    static Screenshot& screenshot = EditorBench::addScreenshot(ScreenshotLikeImage::make());
+    static Screenshot& screenshot = *LibraryService::add(ScreenshotLikeImage::make());
     return screenshot;
 }
 
@@ -126,7 +142,7 @@ qint64 longestStall(const std::function<void()>& start, const std::function<bool
 
 void TurnToShownPreview(benchmark::State& state)
 {
-    EditorBench::ensureApplication();
+    ensureApplication();
     Fixture fixture;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -149,7 +165,7 @@ void send(QWidget& widget, QEvent::Type type, const QPointF& at)
 
 void DragTheCorner(benchmark::State& state)
 {
-    EditorBench::ensureApplication();
+    ensureApplication();
     Fixture fixture;
     CropCanvas& canvas = *fixture.canvas;
     for (auto _ : state) {

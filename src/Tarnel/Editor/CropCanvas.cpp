@@ -109,7 +109,8 @@ void CropCanvas::paintOverlay(QPainter& painter, const QRectF& fitted, const QRe
 {
     painter.fillPath(CropSheetGeometry::dimming(fitted, box), QColor::fromRgbF(0, 0, 0, dimmingOpacity));
 
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, thirdsOpacity), thirdsWidth));
+    // Flat ends: the lines stop at the box's edges.
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, thirdsOpacity), thirdsWidth, Qt::SolidLine, Qt::FlatCap));
     const auto lines = CropSheetGeometry::thirds(box);
     painter.drawLines(lines.data(), int(lines.size()));
 

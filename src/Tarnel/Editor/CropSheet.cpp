@@ -10,7 +10,6 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -53,10 +52,7 @@ CropSheet::CropSheet(EditorSession& session, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(m_canvas, 1);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    stack->addWidget(divider);
+    stack->addWidget(InterfaceStyle::horizontalDivider(this));
     stack->addWidget(makeControls());
 
     connect(m_canvas, &CropCanvas::cropDragged, this, [this](const QRectF& crop) {
