@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -61,9 +62,12 @@ void BM_QueryOverLibrary(benchmark::State& state)
     const std::vector<Shot> shots = makeLibrary(int(state.range(0)), zone, 0);
     const QString queries[] = {QStringLiteral("fri"), QStringLiteral("friday 9:"),
                                QStringLiteral("märz 2025"), QStringLiteral("2880x1800")};
+    // Measured when the texts are first prepared: the benchmark runs more than once per size.
+    static std::map<int, double> preparedMiB;
     const double before = allocatedMiB();
     countMatches(QStringLiteral("warm"), shots, locale, zone);
-    state.counters["preparedMiB"] = allocatedMiB() - before;
+    preparedMiB.try_emplace(int(state.range(0)), allocatedMiB() - before);
+    state.counters["preparedMiB"] = preparedMiB[int(state.range(0))];
     int pass = 0;
     for (auto _ : state) {
         const QString& query = queries[pass++ % std::size(queries)];
