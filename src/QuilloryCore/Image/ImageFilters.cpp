@@ -573,7 +573,9 @@ bool recursiveBlur(const Source& source, const Recursion& recursion, Edges edges
     constexpr int strip = int(sizeof(StripLanes) / sizeof(float));
     const int reach = recursion.reach;
     const int columns = source.width() + 2 * margin + 1;
-    const qsizetype stride = qsizetype(columns) * channels;
+    const qsizetype rowLength = qsizetype(columns) * channels;
+    // Rows padded to whole strips, so that no two threads write one cache line.
+    const qsizetype stride = (rowLength + strip - 1) / strip * strip;
     const int bandRows = int(std::min<qsizetype>(
         rowCount, std::max<qsizetype>(64, bandBufferBytes / qsizetype(sizeof(float)) / stride - 2 * reach)));
     const LargeBuffer::Array<float> rowBlurred =
@@ -586,7 +588,9 @@ bool recursiveBlur(const Source& source, const Recursion& recursion, Edges edges
         const int bufferRows = bandEnd - bandBegin + 2 * reach;
         // Buffer row r holds source row bandBegin - margin - reach + r.
         Parallel::forRanges(bufferRows, 4, [&](int begin, int end) {
-            std::vector<float> extended, cells, blurred;
+            // Kept by each thread from task to task: giving large blocks back and taking them again
+            // costs page faults that outweigh the recursion.
+            thread_local std::vector<float> extended, cells, blurred;
             for (int r = begin; r < end; ++r) {
                 reduceRow(source, edges, 1, bandBegin - margin - reach + r, -margin - reach,
                           -margin + columns + reach, extended, cells);
@@ -595,26 +599,19 @@ bool recursiveBlur(const Source& source, const Recursion& recursion, Edges edges
                     recurse<Pixel>(cells.data(), 4, int(cells.size() / 4), recursion, blurred.data(), 4);
                 else
                     recurse<float>(cells.data(), 1, int(cells.size()), recursion, blurred.data(), 1);
-                std::copy_n(blurred.data() + reach * channels, stride, rowBlurred.get() + r * stride);
+                float* row = rowBlurred.get() + r * stride;
+                std::copy_n(blurred.data() + reach * channels, rowLength, row);
+                std::fill(row + rowLength, row + stride, 0.0f);
             }
         });
-        Parallel::forRanges(int((stride + strip - 1) / strip), 1, [&](int begin, int end) {
-            std::vector<float> blurred(std::size_t(bufferRows) * strip);
+        Parallel::forRanges(int(stride / strip), 8, [&](int begin, int end) {
+            thread_local std::vector<float> blurred;
+            blurred.resize(std::size_t(bufferRows) * strip);
             for (int s = begin; s < end; ++s) {
-                const qsizetype x0 = qsizetype(s) * strip;
-                const int width = int(std::min<qsizetype>(strip, stride - x0));
-                float* column = rowBlurred.get() + x0;
-                if (width == strip) {
-                    recurse<StripLanes>(column, stride, bufferRows, recursion, blurred.data(), strip);
-                    for (int r = reach; r < bufferRows - reach; ++r)
-                        std::copy_n(blurred.data() + r * strip, strip, column + r * stride);
-                } else {
-                    for (int x = 0; x < width; ++x) {
-                        recurse<float>(column + x, stride, bufferRows, recursion, blurred.data(), 1);
-                        for (int r = reach; r < bufferRows - reach; ++r)
-                            column[x + r * stride] = blurred[r];
-                    }
-                }
+                float* column = rowBlurred.get() + qsizetype(s) * strip;
+                recurse<StripLanes>(column, stride, bufferRows, recursion, blurred.data(), strip);
+                for (int r = reach; r < bufferRows - reach; ++r)
+                    std::copy_n(blurred.data() + r * strip, strip, column + r * stride);
             }
         });
         Parallel::forRanges(bandEnd - bandBegin, 16, [&](int begin, int end) {
