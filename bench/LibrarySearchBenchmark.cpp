@@ -75,7 +75,12 @@ void BM_QueryOverLibrary(benchmark::State& state)
     }
     state.SetLabel("de_DE");
 }
-BENCHMARK(BM_QueryOverLibrary)->Arg(10'000)->Arg(100'000)->Arg(150'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryOverLibrary)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(150'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 // The first query after launch prepares every screenshot's text.
 void BM_FirstQueryOverLibrary(benchmark::State& state)

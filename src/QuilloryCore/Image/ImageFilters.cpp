@@ -426,11 +426,11 @@ bool blur(const Source& source, const Kernel& kernel, Edges edges, int margin, O
 }
 
 // Sigmas from here up to the first reduction are blurred recursively: the exact kernel's cost grows
-// with sigma, the recursion's does not.
-constexpr double smallestRecursiveSigma = 2;
+// with sigma, the recursion's does not, and from about here on it is the cheaper.
+constexpr double smallestRecursiveSigma = 4;
 
 // A Gaussian as the sum of a causal and an anticausal fourth-order recursive filter (Deriche's
-// approximation), within 1e-4 of the sampled kernel from sigma 2 on. Both directions share the
+// approximation), within 1e-3 of the sampled kernel from sigma 2 on. Both directions share the
 // feedback; each has its own feed-forward, and both are normalised so that the sum of the two
 // impulse responses is 1.
 struct Recursion
@@ -451,10 +451,10 @@ struct Recursion
 Recursion recursionFor(double sigma)
 {
     using Complex = std::complex<double>;
-    const std::array<Complex, 4> alpha{Complex(0.84, 1.8675), Complex(0.84, -1.8675), Complex(-0.34015, -0.1299),
-                                       Complex(-0.34015, 0.1299)};
-    const std::array<Complex, 4> lambda{Complex(1.783, 0.6318), Complex(1.783, -0.6318), Complex(1.723, 1.997),
-                                        Complex(1.723, -1.997)};
+    const std::array<Complex, 4> alpha{Complex(0.84, 1.8675), Complex(0.84, -1.8675),
+                                       Complex(-0.34015, -0.1299), Complex(-0.34015, 0.1299)};
+    const std::array<Complex, 4> lambda{Complex(1.783, 0.6318), Complex(1.783, -0.6318),
+                                        Complex(1.723, 1.997), Complex(1.723, -1.997)};
     std::array<Complex, 4> pole;
     std::array<Complex, 4> weight;
     for (int k = 0; k < 4; ++k) {
@@ -508,13 +508,13 @@ Recursion recursionFor(double sigma)
 // enough to stay in registers.
 using StripLanes = float __attribute__((vector_size(64)));
 
-// Runs the recursion along `count` samples of one Lane (float, Pixel, StripLanes) each, inStep floats apart in `in` and
-// outStep floats apart in `out` (which may not overlap); the samples before the first and after the
-// last repeat the first and the last. All lanes are independent, so a run of them goes through the
+// Runs the recursion along `count` samples of one Lane (float, Pixel, StripLanes) each, inStep
+// floats apart in `in` and outStep floats apart in `out` (which may not overlap); the samples before
+// the first and after the last repeat the first and the last. All lanes are independent, so a run of them goes through the
 // registers together.
 template <typename Lane>
-QUILLORY_TARGET_CLONES void recurse(const float* in, qsizetype inStep, int count, const Recursion& r, float* out,
-                                    qsizetype outStep)
+QUILLORY_TARGET_CLONES void recurse(const float* in, qsizetype inStep, int count, const Recursion& r,
+                                    float* out, qsizetype outStep)
 {
     // Through memory, not by value: a wide vector as an argument would change the calling convention.
     const auto load = [](Lane& value, const float* at) { std::memcpy(&value, at, sizeof value); };
@@ -529,8 +529,9 @@ QUILLORY_TARGET_CLONES void recurse(const float* in, qsizetype inStep, int count
         x2 = x1;
         x1 = x0;
         load(x0, in + n * inStep);
-        y = r.causal[0] * x0 + r.causal[1] * x1 + r.causal[2] * x2 + r.causal[3] * x3 - r.feedback[0] * y1 -
-            r.feedback[1] * y2 - r.feedback[2] * y3 - r.feedback[3] * y4;
+        // The newest output last: each step then waits for one product and one difference only.
+        y = r.causal[0] * x0 + r.causal[1] * x1 + r.causal[2] * x2 + r.causal[3] * x3 - r.feedback[3] * y4 -
+            r.feedback[2] * y3 - r.feedback[1] * y2 - r.feedback[0] * y1;
         y4 = y3;
         y3 = y2;
         y2 = y1;
@@ -544,7 +545,7 @@ QUILLORY_TARGET_CLONES void recurse(const float* in, qsizetype inStep, int count
     y1 = y2 = y3 = y4 = a1 * r.anticausalGain;
     for (int n = count - 1; n >= 0; --n) {
         y = r.anticausal[0] * a1 + r.anticausal[1] * a2 + r.anticausal[2] * a3 + r.anticausal[3] * a4 -
-            r.feedback[0] * y1 - r.feedback[1] * y2 - r.feedback[2] * y3 - r.feedback[3] * y4;
+            r.feedback[3] * y4 - r.feedback[2] * y3 - r.feedback[1] * y2 - r.feedback[0] * y1;
         a4 = a3;
         a3 = a2;
         a2 = a1;
@@ -678,7 +679,8 @@ QImage gaussianBlur(const QImage& image, double sigma, Edges edges)
     const int margin = marginOf(sigma, edges);
     const bool blurred =
         isRecursive(sigma, kernel)
-            ? recursiveBlur(ImageSource(source), recursionFor(sigma), edges, margin, size->height(), ImageSink(result))
+            ? recursiveBlur(ImageSource(source), recursionFor(sigma), edges, margin, size->height(),
+                            ImageSink(result))
             : blur(ImageSource(source), kernel, edges, margin, Output::FullSize, ImageSink(result));
     return blurred ? result : QImage();
 }
@@ -703,9 +705,10 @@ BlurredMask gaussianBlur(const FloatMask& mask, double sigma, Edges edges)
     if (blurred.m_cells.isNull())
         return BlurredMask();
     const MaskSink sink{blurred.m_cells};
-    const bool done = isRecursive(sigma, kernel)
-                          ? recursiveBlur(MaskSource{mask}, recursionFor(sigma), edges, margin, ys.cellCount, sink)
-                          : blur(MaskSource{mask}, kernel, edges, margin, Output::Reduced, sink);
+    const bool done =
+        isRecursive(sigma, kernel)
+            ? recursiveBlur(MaskSource{mask}, recursionFor(sigma), edges, margin, ys.cellCount, sink)
+            : blur(MaskSource{mask}, kernel, edges, margin, Output::Reduced, sink);
     if (!done)
         return BlurredMask();
     blurred.m_factor = kernel.factor;

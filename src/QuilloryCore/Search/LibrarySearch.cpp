@@ -206,7 +206,8 @@ public:
         QStringList parts{cached(m_monthDayTime, localMinute, [&] {
             return QStringList{formats(locale).monthDayTime.formatWallClock(wallClock)};
         })};
-        const QStringList& dayParts = cached(m_days, localDay, [&] { return fixedParts(locale, wallClock, 0, 4); });
+        const QStringList& dayParts =
+            cached(m_days, localDay, [&] { return fixedParts(locale, wallClock, 0, 4); });
         const QStringList& timeParts =
             cached(m_times, minuteOfDay, [&] { return fixedParts(locale, wallClock, 4, 6); });
         // In pattern order for each locale: the four day patterns, then the two time patterns.
@@ -326,9 +327,11 @@ public:
         if (!record) {
             auto found = m_records.find(key);
             if (found == m_records.end()) {
-                PreparedText text(wordStarts(searchableText(fileName, createdAt, width, height, locale, timeZone)));
-                found = m_records.emplace(key, std::make_unique<CachedRecord>(CachedRecord{key, std::move(text)}))
-                            .first;
+                PreparedText text(
+                    wordStarts(searchableText(fileName, createdAt, width, height, locale, timeZone)));
+                found =
+                    m_records.emplace(key, std::make_unique<CachedRecord>(CachedRecord{key, std::move(text)}))
+                        .first;
             }
             record = found->second.get();
         }

@@ -282,7 +282,8 @@ TEST(ImageFilters, LargeImagesAreBlurredInBandsThatJoinSeamlessly)
         for (int y = 0; y < height; ++y) {
             blurred.readRow(y, row.data());
             for (int x = 0; x < width; x += 7)
-                largest = std::max(largest, std::abs(row[x] - blurredAcross.values[x] * blurredDown.values[y]));
+                largest =
+                    std::max(largest, std::abs(row[x] - blurredAcross.values[x] * blurredDown.values[y]));
         }
         EXPECT_LE(largest, tolerance) << "sigma " << sigma;
     }

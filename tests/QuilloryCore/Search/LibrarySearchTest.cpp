@@ -133,8 +133,8 @@ TEST(LibrarySearch, KeptTextsFollowChangedRecordsInAnyOrder)
     const auto matching = [&](const QString& query, const QLocale& locale = english) {
         std::vector<int> found;
         for (int i = 0; i < int(library.size()); ++i) {
-            if (LibrarySearch::matches(query, library[i].fileName, library[i].createdAt, library[i].width, 800,
-                                       locale, berlin))
+            if (LibrarySearch::matches(query, library[i].fileName, library[i].createdAt, library[i].width,
+                                       800, locale, berlin))
                 found.push_back(i);
         }
         return found;
