@@ -3,6 +3,7 @@
 // What the editing session's benchmarks share: an offscreen application living in a temporary home
 // with an empty library, and screenshots added to it.
 
+#include "BenchApplication.h"
 #include "BenchHome.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -17,11 +18,7 @@ inline void ensureApplication()
 {
     static const BenchHome home;
     home.use();
-    static int argc = 1;
-    static char name[] = "editor_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
+    BenchApplication::ensure<QGuiApplication>();
 }
 
 // A new screenshot of the picture in the library.

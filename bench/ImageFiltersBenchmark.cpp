@@ -58,6 +58,9 @@ void blurShadowMask(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK_CAPTURE(blurScreenshot, sigma2, 2.0)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(blurScreenshot, sigma4, 4.0)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(blurScreenshot, sigma8, 8.0)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(blurScreenshot, sigma20, 20.0)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(blurScreenshot, sigma60, 60.0)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(blurShadowMask)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,6 +4,8 @@
 // lines of text and one photographic region, so that it compresses as real screenshots do. make()
 // needs an application object for its fonts; shared() starts an offscreen one when none runs.
 
+#include "BenchApplication.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -69,11 +71,7 @@ inline QImage make()
 inline const QImage& shared()
 {
     static const QImage image = [] {
-        static int argc = 1;
-        static char name[] = "benchmark";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication application(argc, argv);
+        BenchApplication::ensure<QGuiApplication>();
         return make();
     }();
     return image;

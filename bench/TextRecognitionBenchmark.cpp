@@ -9,6 +9,7 @@
 // wall time. "OneEngineWholeImage" is the
 // plain way: one engine, the whole image, Tesseract's own layout.
 
+#include "BenchApplication.h"
 #include "QuilloryCore/Text/TesseractEngine.h"
 #include "QuilloryCore/Text/TextRecognition.h"
 
@@ -25,11 +26,7 @@ namespace {
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "TextRecognitionBenchmark";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
+    BenchApplication::ensure<QGuiApplication>();
 }
 
 const QStringList& vocabulary()

@@ -3,6 +3,7 @@
 // shown before). Either should paint well within a frame (goal: under 4 ms). The decode throughput
 // of the cache's two threads is measured on its own.
 
+#include "BenchApplication.h"
 #include "Tarnel/Library/LibraryCard.h"
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/ThumbnailCache.h"
@@ -28,11 +29,7 @@ constexpr int cardWidth = 220;
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "ThumbnailCacheBenchmark";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
+    BenchApplication::ensure<QApplication>();
 }
 
 // A stored thumbnail as the library makes them: 480 × 360 JPEG of a screenshot-like picture, about

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
 #include "Tarnel/Capture/SelectionView.h"
 #include "Tarnel/Capture/WindowPickerView.h"
 
@@ -21,12 +22,8 @@ const QSize points(2560, 1440);
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "overlay_pointer_moves";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", "2");
-    static QApplication application(argc, argv);
+    BenchApplication::ensure<QApplication>();
 }
 
 // A screen-like picture of the screen's pixel size.

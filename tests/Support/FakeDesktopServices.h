@@ -20,11 +20,13 @@ public:
     bool openUrl(const QUrl& url) override
     {
         opened.append(url);
-        return true;
+        return opens;
     }
 
     void revealFiles(const QStringList& paths) override { revealed.append(paths); }
 
+    // What openUrl answers: false as on a desktop without a program for the link.
+    bool opens = true;
     QList<QUrl> opened;
     QList<QStringList> revealed;
 };

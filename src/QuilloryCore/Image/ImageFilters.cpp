@@ -5,10 +5,13 @@
 #include "QuilloryCore/Parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -422,6 +425,204 @@ bool blur(const Source& source, const Kernel& kernel, Edges edges, int margin, O
     return true;
 }
 
+// Sigmas from here up to the first reduction are blurred recursively: the exact kernel's cost grows
+// with sigma, the recursion's does not, and from about here on it is the cheaper.
+constexpr double smallestRecursiveSigma = 4;
+
+// A Gaussian as the sum of a causal and an anticausal fourth-order recursive filter (Deriche's
+// approximation), within 1e-3 of the sampled kernel from sigma 2 on. Both directions share the
+// feedback; each has its own feed-forward, and both are normalised so that the sum of the two
+// impulse responses is 1.
+struct Recursion
+{
+    // y[n] = sum causal[m] x[n - m] (m = 0...3) - sum feedback[m] y[n - 1 - m] (m = 0...3)
+    std::array<float, 4> causal{};
+    // y[n] = sum anticausal[m] x[n + 1 + m] - sum feedback[m] y[n + 1 + m]
+    std::array<float, 4> anticausal{};
+    std::array<float, 4> feedback{};
+    // Each direction's output for a constant input of 1, for starting at an edge that continues.
+    float causalGain = 0;
+    float anticausalGain = 0;
+    // Rows or columns beyond a band that the recursion reads to settle; what lies further away
+    // weighs less than 1e-4.
+    int reach = 0;
+};
+
+Recursion recursionFor(double sigma)
+{
+    using Complex = std::complex<double>;
+    const std::array<Complex, 4> alpha{Complex(0.84, 1.8675), Complex(0.84, -1.8675),
+                                       Complex(-0.34015, -0.1299), Complex(-0.34015, 0.1299)};
+    const std::array<Complex, 4> lambda{Complex(1.783, 0.6318), Complex(1.783, -0.6318),
+                                        Complex(1.723, 1.997), Complex(1.723, -1.997)};
+    std::array<Complex, 4> pole;
+    std::array<Complex, 4> weight;
+    for (int k = 0; k < 4; ++k) {
+        pole[k] = std::exp(-lambda[k] / sigma);
+        weight[k] = alpha[k] / (sigma * std::sqrt(2 * std::numbers::pi));
+    }
+    // The denominator prod (1 - pole w) and the numerator sum weight_k prod_{j != k} (1 - pole_j w).
+    std::array<Complex, 5> denominator{1.0};
+    for (int k = 0; k < 4; ++k) {
+        for (int m = 4; m > 0; --m)
+            denominator[m] -= pole[k] * denominator[m - 1];
+    }
+    std::array<Complex, 5> numerator{};
+    for (int k = 0; k < 4; ++k) {
+        std::array<Complex, 5> product{1.0};
+        for (int j = 0; j < 4; ++j) {
+            if (j == k)
+                continue;
+            for (int m = 4; m > 0; --m)
+                product[m] -= pole[j] * product[m - 1];
+        }
+        for (int m = 0; m < 5; ++m)
+            numerator[m] += weight[k] * product[m];
+    }
+    // The anticausal half is the causal response without its first tap.
+    std::array<double, 5> b{}, bb{}, a{};
+    for (int m = 0; m < 5; ++m) {
+        b[m] = numerator[m].real();
+        a[m] = denominator[m].real();
+    }
+    for (int m = 1; m < 5; ++m)
+        bb[m] = b[m] - a[m] * b[0];
+    const double feedbackSum = a[1] + a[2] + a[3] + a[4];
+    const double causalSum = (b[0] + b[1] + b[2] + b[3]) / (1 + feedbackSum);
+    const double anticausalSum = (bb[1] + bb[2] + bb[3] + bb[4]) / (1 + feedbackSum);
+    const double scale = 1 / (causalSum + anticausalSum);
+    Recursion recursion;
+    for (int m = 0; m < 4; ++m) {
+        recursion.causal[m] = float(b[m] * scale);
+        recursion.anticausal[m] = float(bb[m + 1] * scale);
+        recursion.feedback[m] = float(a[m + 1]);
+    }
+    recursion.causalGain = float(causalSum * scale);
+    recursion.anticausalGain = float(anticausalSum * scale);
+    // The slowest pole decays as exp(-1.723 n / sigma).
+    recursion.reach = int(std::ceil(std::log(1e4) / 1.723 * sigma)) + 4;
+    return recursion;
+}
+
+// Sixteen columns of a strip, blurred down together: enough to hide the recursion's latency, few
+// enough to stay in registers.
+using StripLanes = float __attribute__((vector_size(64)));
+
+// Runs the recursion along `count` samples of one Lane (float, Pixel, StripLanes) each, inStep
+// floats apart in `in` and outStep floats apart in `out` (which may not overlap); the samples before
+// the first and after the last repeat the first and the last. All lanes are independent, so a run of them goes through the
+// registers together.
+template <typename Lane>
+QUILLORY_TARGET_CLONES void recurse(const float* in, qsizetype inStep, int count, const Recursion& r,
+                                    float* out, qsizetype outStep)
+{
+    // Through memory, not by value: a wide vector as an argument would change the calling convention.
+    const auto load = [](Lane& value, const float* at) { std::memcpy(&value, at, sizeof value); };
+    const auto store = [](float* at, const Lane& value) { std::memcpy(at, &value, sizeof value); };
+    // Causal, into out.
+    Lane x0, x1, x2, x3, y1, y2, y3, y4, y;
+    load(x0, in);
+    x1 = x2 = x3 = x0;
+    y1 = y2 = y3 = y4 = x0 * r.causalGain;
+    for (int n = 0; n < count; ++n) {
+        x3 = x2;
+        x2 = x1;
+        x1 = x0;
+        load(x0, in + n * inStep);
+        // The newest output last: each step then waits for one product and one difference only.
+        y = r.causal[0] * x0 + r.causal[1] * x1 + r.causal[2] * x2 + r.causal[3] * x3 - r.feedback[3] * y4 -
+            r.feedback[2] * y3 - r.feedback[1] * y2 - r.feedback[0] * y1;
+        y4 = y3;
+        y3 = y2;
+        y2 = y1;
+        y1 = y;
+        store(out + n * outStep, y);
+    }
+    // Anticausal, added.
+    Lane a1, a2, a3, a4, sum;
+    load(a1, in + qsizetype(count - 1) * inStep);
+    a2 = a3 = a4 = a1;
+    y1 = y2 = y3 = y4 = a1 * r.anticausalGain;
+    for (int n = count - 1; n >= 0; --n) {
+        y = r.anticausal[0] * a1 + r.anticausal[1] * a2 + r.anticausal[2] * a3 + r.anticausal[3] * a4 -
+            r.feedback[3] * y4 - r.feedback[2] * y3 - r.feedback[1] * y2 - r.feedback[0] * y1;
+        a4 = a3;
+        a3 = a2;
+        a2 = a1;
+        load(a1, in + n * inStep);
+        y4 = y3;
+        y3 = y2;
+        y2 = y1;
+        y1 = y;
+        load(sum, out + n * outStep);
+        sum += y;
+        store(out + n * outStep, sum);
+    }
+}
+
+// The recursive blur at full size: rows are read with `reach` samples of edge beyond each end (as
+// the reduction at factor 1 extends them), blurred along, kept in a band buffer with `reach` rows
+// above and below the band, and blurred down strips of columns into the sink. The edges repeat
+// (Clamp) or are transparent (Spread) for as far as the recursion looks, so they come out as exact
+// as the middle.
+template <typename Source, typename Sink>
+bool recursiveBlur(const Source& source, const Recursion& recursion, Edges edges, int margin, int rowCount,
+                   const Sink& sink)
+{
+    constexpr int channels = Source::channels;
+    constexpr qsizetype bandBufferBytes = qsizetype(32) << 20;
+    constexpr int strip = int(sizeof(StripLanes) / sizeof(float));
+    const int reach = recursion.reach;
+    const int columns = source.width() + 2 * margin + 1;
+    const qsizetype rowLength = qsizetype(columns) * channels;
+    // Rows padded to whole strips, so that no two threads write one cache line.
+    const qsizetype stride = (rowLength + strip - 1) / strip * strip;
+    const int bandRows = int(std::min<qsizetype>(
+        rowCount, std::max<qsizetype>(64, bandBufferBytes / qsizetype(sizeof(float)) / stride - 2 * reach)));
+    const LargeBuffer::Array<float> rowBlurred =
+        LargeBuffer::array<float>(std::size_t(stride) * std::size_t(bandRows + 2 * reach));
+    if (!rowBlurred)
+        return false;
+
+    for (int bandBegin = 0; bandBegin < rowCount; bandBegin += bandRows) {
+        const int bandEnd = std::min(rowCount, bandBegin + bandRows);
+        const int bufferRows = bandEnd - bandBegin + 2 * reach;
+        // Buffer row r holds source row bandBegin - margin - reach + r.
+        Parallel::forRanges(bufferRows, 4, [&](int begin, int end) {
+            // Kept by each thread from task to task: giving large blocks back and taking them again
+            // costs page faults that outweigh the recursion.
+            thread_local std::vector<float> extended, cells, blurred;
+            for (int r = begin; r < end; ++r) {
+                reduceRow(source, edges, 1, bandBegin - margin - reach + r, -margin - reach,
+                          -margin + columns + reach, extended, cells);
+                blurred.resize(cells.size());
+                if constexpr (channels == 4)
+                    recurse<Pixel>(cells.data(), 4, int(cells.size() / 4), recursion, blurred.data(), 4);
+                else
+                    recurse<float>(cells.data(), 1, int(cells.size()), recursion, blurred.data(), 1);
+                float* row = rowBlurred.get() + r * stride;
+                std::copy_n(blurred.data() + reach * channels, rowLength, row);
+                std::fill(row + rowLength, row + stride, 0.0f);
+            }
+        });
+        Parallel::forRanges(int(stride / strip), 8, [&](int begin, int end) {
+            thread_local std::vector<float> blurred;
+            blurred.resize(std::size_t(bufferRows) * strip);
+            for (int s = begin; s < end; ++s) {
+                float* column = rowBlurred.get() + qsizetype(s) * strip;
+                recurse<StripLanes>(column, stride, bufferRows, recursion, blurred.data(), strip);
+                for (int r = reach; r < bufferRows - reach; ++r)
+                    std::copy_n(blurred.data() + r * strip, strip, column + r * stride);
+            }
+        });
+        Parallel::forRanges(bandEnd - bandBegin, 16, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                sink.writeRow(bandBegin + y, rowBlurred.get() + (y + reach) * stride);
+        });
+    }
+    return true;
+}
+
 QImage inWorkingFormat(const QImage& image)
 {
     return image.format() == workingFormat ? image : image.convertToFormat(workingFormat);
@@ -437,6 +638,11 @@ int spreadMargin(double sigma)
 }
 
 namespace {
+
+bool isRecursive(double sigma, const Kernel& kernel)
+{
+    return kernel.factor == 1 && sigma >= smallestRecursiveSigma;
+}
 
 int marginOf(double sigma, Edges edges)
 {
@@ -467,11 +673,16 @@ QImage gaussianBlur(const QImage& image, double sigma, Edges edges)
     if (!(sigma > 0))
         return source;
     QImage result = LargeBuffer::image(size->width(), size->height(), workingFormat);
-    const Kernel kernel = kernelFor(sigma);
-    if (result.isNull() || !blur(ImageSource(source), kernel, edges, marginOf(sigma, edges), Output::FullSize,
-                                 ImageSink(result)))
+    if (result.isNull())
         return QImage();
-    return result;
+    const Kernel kernel = kernelFor(sigma);
+    const int margin = marginOf(sigma, edges);
+    const bool blurred =
+        isRecursive(sigma, kernel)
+            ? recursiveBlur(ImageSource(source), recursionFor(sigma), edges, margin, size->height(),
+                            ImageSink(result))
+            : blur(ImageSource(source), kernel, edges, margin, Output::FullSize, ImageSink(result));
+    return blurred ? result : QImage();
 }
 
 BlurredMask gaussianBlur(const FloatMask& mask, double sigma, Edges edges)
@@ -491,8 +702,14 @@ BlurredMask gaussianBlur(const FloatMask& mask, double sigma, Edges edges)
     const Axis xs = axisFor(-margin, size->width(), kernel.factor);
     const Axis ys = axisFor(-margin, size->height(), kernel.factor);
     blurred.m_cells = FloatMask::uninitialized(xs.cellCount, ys.cellCount);
-    if (blurred.m_cells.isNull() ||
-        !blur(MaskSource{mask}, kernel, edges, margin, Output::Reduced, MaskSink{blurred.m_cells}))
+    if (blurred.m_cells.isNull())
+        return BlurredMask();
+    const MaskSink sink{blurred.m_cells};
+    const bool done =
+        isRecursive(sigma, kernel)
+            ? recursiveBlur(MaskSource{mask}, recursionFor(sigma), edges, margin, ys.cellCount, sink)
+            : blur(MaskSource{mask}, kernel, edges, margin, Output::Reduced, sink);
+    if (!done)
         return BlurredMask();
     blurred.m_factor = kernel.factor;
     blurred.m_firstRow = -margin;

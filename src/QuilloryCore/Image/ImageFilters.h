@@ -7,13 +7,14 @@
 // image or mask.
 //
 // The blur is a Gaussian of the given sigma within 2/255 (8-bit) or 2e-3 (masks) of the exact
-// one, edges included, in a time nearly independent of sigma. Small sigmas use an exact separable
-// kernel. Larger ones blur a copy reduced by a power of two f, so that sigma / f stays between 5
-// and 10, and enlarge it back with linear interpolation: the reduction's box and the
-// interpolation's tent together add f² / 4 to the variance, which the reduced kernel leaves out.
-// The copy is reduced from the edge-extended image, so edges stay as exact as the middle. A mask
-// is enlarged only as it is read (BlurredMask). The work is split across the global thread pool,
-// and large buffers come from LargeBuffer.
+// one, edges included, in a time nearly independent of sigma. Sigmas below 4 use an exact
+// separable kernel, those up to 10 a fourth-order recursion along each axis. Larger ones blur a
+// copy reduced by a power of two f, so that sigma / f stays between 5 and 10, and enlarge it back
+// with linear interpolation: the reduction's box and the interpolation's tent together add f² / 4
+// to the variance, which the reduced kernel leaves out. The copy is reduced from the edge-extended
+// image, so edges stay as exact as the middle. A mask is enlarged only as it is read
+// (BlurredMask). The work is split across the global thread pool, and large buffers come from
+// LargeBuffer.
 
 #include "QuilloryCore/Image/FloatMask.h"
 

@@ -68,10 +68,19 @@ IcuDateFormat IcuDateFormat::fromSkeleton(const QString& skeleton, const QLocale
 
 QString IcuDateFormat::format(const QDateTime& when, const QTimeZone& timeZone) const
 {
+    return formatWallClock(wallClock(when, timeZone));
+}
+
+QString IcuDateFormat::formatWallClock(qint64 wallClock) const
+{
     if (!m_format)
         return QString();
-    const double wallClock = double(when.toMSecsSinceEpoch()) + 1000.0 * timeZone.offsetFromUtc(when);
     icu::UnicodeString text;
-    m_format->format(wallClock, text);
+    m_format->format(double(wallClock), text);
     return fromIcu(text);
+}
+
+qint64 IcuDateFormat::wallClock(const QDateTime& when, const QTimeZone& timeZone)
+{
+    return when.toMSecsSinceEpoch() + 1000 * qint64(timeZone.offsetFromUtc(when));
 }

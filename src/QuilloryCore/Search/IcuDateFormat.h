@@ -32,6 +32,11 @@ public:
 
     // Empty when ICU could not make the format.
     QString format(const QDateTime& when, const QTimeZone& timeZone) const;
+    // The same for a wall-clock time made by wallClock().
+    QString formatWallClock(qint64 wallClock) const;
+
+    // The zone's wall-clock time at that instant, in milliseconds since 1970 as if in UTC.
+    static qint64 wallClock(const QDateTime& when, const QTimeZone& timeZone);
 
 private:
     explicit IcuDateFormat(std::unique_ptr<icu::SimpleDateFormat> format);

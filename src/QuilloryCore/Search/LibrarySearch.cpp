@@ -2,20 +2,16 @@
 
 #include "QuilloryCore/Search/IcuDateFormat.h"
 
-#include <QCache>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
-#include <mutex>
+#include <limits>
+#include <memory>
 #include <unordered_map>
 
 namespace LibrarySearch {
 namespace {
-
-// Far more screenshots than a library holds, so entries of records that changed or went away
-// cannot grow without bound while live ones are never pushed out.
-constexpr qsizetype maxCachedRecords = 100'000;
 
 constexpr std::array fixedPatterns{u"d MMM yyyy", u"MMMM d", u"EEEE", u"yyyy-MM-dd", u"h:mm a", u"HH:mm"};
 
@@ -96,28 +92,10 @@ std::vector<Words> tokensOf(const QString& query)
     return tokens;
 }
 
-// A screenshot's words, with the first code unit of every word start in one string: most starts
-// differ from a token in that unit already, and a string search skips them fastest.
-struct PreparedText
-{
-    explicit PreparedText(Words preparedWords) : words(std::move(preparedWords))
-    {
-        for (const int start : words.starts)
-            startUnits.append(words.text[words.boundaries[start]]);
-    }
-
-    Words words;
-    QString startUnits;
-};
-
 // Whether the token's characters follow one of the word starts.
-bool continuesAWordStart(const PreparedText& prepared, const Words& token)
+bool continuesAWordStart(const Words& words, const Words& token)
 {
-    const Words& words = prepared.words;
-    const QChar first = token.text.front();
-    for (qsizetype i = prepared.startUnits.indexOf(first); i != -1;
-         i = prepared.startUnits.indexOf(first, i + 1)) {
-        const int start = words.starts[i];
+    for (const int start : words.starts) {
         const int end = start + token.characterCount();
         if (end > words.characterCount())
             return false;
@@ -127,6 +105,59 @@ bool continuesAWordStart(const PreparedText& prepared, const Words& token)
     }
     return false;
 }
+
+// A screenshot's words in one block, read front to back: the first code unit of every word start,
+// then where each start lies in the text, then the text. Most starts differ from a token in their
+// first unit already, so a query mostly reads the first part only, and a library's blocks are laid
+// out one after the other as they were prepared. A text with characters of more than one code unit
+// (or too long for 16-bit offsets) keeps its Words instead.
+class PreparedText
+{
+public:
+    explicit PreparedText(Words words)
+    {
+        const qsizetype length = words.text.size();
+        if (length != words.characterCount() || length > std::numeric_limits<char16_t>::max()) {
+            m_words = std::make_unique<Words>(std::move(words));
+            return;
+        }
+        m_startCount = int(words.starts.size());
+        m_block.reserve(2 * words.starts.size() + std::size_t(length));
+        for (const int start : words.starts)
+            m_block.push_back(words.text[start].unicode());
+        for (const int start : words.starts)
+            m_block.push_back(char16_t(start));
+        m_block.insert(m_block.end(), words.text.utf16(), words.text.utf16() + length);
+    }
+
+    bool continuesAWordStart(const Words& token) const
+    {
+        if (m_words)
+            return LibrarySearch::continuesAWordStart(*m_words, token);
+        const qsizetype tokenLength = token.text.size();
+        if (tokenLength != token.characterCount())
+            return false;
+        const char16_t first = token.text.front().unicode();
+        const char16_t* units = m_block.data();
+        const char16_t* offsets = units + m_startCount;
+        const char16_t* text = offsets + m_startCount;
+        const qsizetype textLength = qsizetype(m_block.size()) - 2 * m_startCount;
+        for (int i = 0; i < m_startCount; ++i) {
+            if (units[i] != first)
+                continue;
+            if (offsets[i] + tokenLength > textLength)
+                return false;
+            if (std::equal(text + offsets[i], text + offsets[i] + tokenLength, token.text.utf16()))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<char16_t> m_block;
+    int m_startCount = 0;
+    std::unique_ptr<Words> m_words;
+};
 
 // The date formats of one locale: its own abbreviated month, day, hour and minute, and the fixed
 // patterns.
@@ -157,65 +188,70 @@ std::vector<QLocale> localesOfFixedPatterns(const QLocale& locale)
     return {locale, QLocale::c()};
 }
 
-struct RecordKey
-{
-    QString fileName;
-    qint64 createdAt;
-    qint64 width;
-    qint64 height;
-    QLocale locale;
-    QByteArray timeZone;
-
-    bool operator==(const RecordKey&) const = default;
-};
-
-size_t qHash(const RecordKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.fileName, key.createdAt, key.width, key.height, key.locale, key.timeZone);
-}
-
-class SearchCache
+// The date parts of the searchable text by what they depend on: the patterns of whole days by the
+// local day, those of the time by the minute of the day, the locale's own format by the local
+// minute. Screenshots share days and times, so most parts are formatted once.
+class DateTexts
 {
 public:
-    // Held for every use of the cache.
-    [[nodiscard]] std::unique_lock<std::mutex> lock() { return std::unique_lock(m_mutex); }
-
-    const std::vector<Words>& tokens(const QString& query)
+    QStringList parts(const QDateTime& createdAt, const QLocale& locale, const QTimeZone& timeZone)
     {
-        if (query != m_query) {
-            m_query = query;
-            m_tokens = tokensOf(query);
-        }
-        return m_tokens;
+        const qint64 wallClock = IcuDateFormat::wallClock(createdAt, timeZone);
+        constexpr qint64 minute = 60'000;
+        constexpr qint64 day = 24 * 60 * minute;
+        const qint64 localMinute = floorDivided(wallClock, minute);
+        const qint64 localDay = floorDivided(wallClock, day);
+        const int minuteOfDay = int(localMinute - localDay * (day / minute));
+
+        QStringList parts{cached(m_monthDayTime, localMinute, [&] {
+            return QStringList{formats(locale).monthDayTime.formatWallClock(wallClock)};
+        })};
+        const QStringList& dayParts =
+            cached(m_days, localDay, [&] { return fixedParts(locale, wallClock, 0, 4); });
+        const QStringList& timeParts =
+            cached(m_times, minuteOfDay, [&] { return fixedParts(locale, wallClock, 4, 6); });
+        // In pattern order for each locale: the four day patterns, then the two time patterns.
+        const qsizetype locales = dayParts.size() / 4;
+        for (qsizetype i = 0; i < locales; ++i)
+            parts << dayParts.mid(i * 4, 4) << timeParts.mid(i * 2, 2);
+        return parts;
     }
 
-    const PreparedText& prepared(const QString& fileName, const QDateTime& createdAt, qint64 width,
-                                 qint64 height, const QLocale& locale, const QTimeZone& timeZone)
+    // Formats made for another locale or zone give other texts.
+    void reset()
     {
-        RecordKey key{fileName, createdAt.toMSecsSinceEpoch(), width, height, locale, timeZone.id()};
-        if (const PreparedText* cached = m_records.object(key))
-            return *cached;
-        auto* text = new PreparedText(
-            wordStarts(searchableText(fileName, createdAt, width, height, locale, timeZone)));
-        m_records.insert(std::move(key), text);
-        return *text;
-    }
-
-    QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
-                           const QLocale& locale, const QTimeZone& timeZone)
-    {
-        const QString w = QString::number(width);
-        const QString h = QString::number(height);
-        QStringList parts{fileName, w + u'x' + h, w + QStringLiteral(" × ") + h,
-                          formats(locale).monthDayTime.format(createdAt, timeZone)};
-        for (const QLocale& patternLocale : localesOfFixedPatterns(locale)) {
-            for (const IcuDateFormat& pattern : formats(patternLocale).patterns)
-                parts.append(pattern.format(createdAt, timeZone));
-        }
-        return parts.join(u" | ");
+        m_monthDayTime.clear();
+        m_days.clear();
+        m_times.clear();
     }
 
 private:
+    static qint64 floorDivided(qint64 value, qint64 divisor)
+    {
+        return value / divisor - (value % divisor < 0 ? 1 : 0);
+    }
+
+    template <typename Key, typename Make>
+    static const QStringList& cached(std::unordered_map<Key, QStringList>& map, Key key, const Make& make)
+    {
+        auto found = map.find(key);
+        if (found == map.end())
+            found = map.emplace(key, make()).first;
+        return found->second;
+    }
+
+    // Fixed patterns [from, to) for every locale of the fixed patterns.
+    QStringList fixedParts(const QLocale& locale, qint64 wallClock, int from, int to)
+    {
+        QStringList parts;
+        for (const QLocale& patternLocale : localesOfFixedPatterns(locale)) {
+            const std::vector<IcuDateFormat>& patterns = formats(patternLocale).patterns;
+            for (int i = from; i < to; ++i)
+                parts.append(patterns[i].formatWallClock(wallClock));
+        }
+        return parts;
+    }
+
     const DateFormats& formats(const QLocale& locale)
     {
         auto found = m_formats.find(locale);
@@ -224,16 +260,156 @@ private:
         return found->second;
     }
 
-    std::mutex m_mutex;
+    std::unordered_map<qint64, QStringList> m_monthDayTime;
+    std::unordered_map<qint64, QStringList> m_days;
+    std::unordered_map<int, QStringList> m_times;
+    std::unordered_map<QLocale, DateFormats, LocaleHash> m_formats;
+};
+
+// What a prepared text was made from, besides the locale and time zone of the whole cache.
+struct RecordKey
+{
+    QString fileName;
+    qint64 createdAt;
+    qint64 width;
+    qint64 height;
+
+    // A caller's record usually shares its name with the key kept: then the characters need no
+    // reading.
+    bool operator==(const RecordKey& other) const
+    {
+        return createdAt == other.createdAt && width == other.width && height == other.height &&
+               (fileName.isSharedWith(other.fileName) || fileName == other.fileName);
+    }
+};
+
+struct RecordKeyHash
+{
+    size_t operator()(const RecordKey& key) const
+    {
+        return qHashMulti(0, key.fileName, key.createdAt, key.width, key.height);
+    }
+};
+
+struct CachedRecord
+{
+    RecordKey key;
+    PreparedText text;
+    // The pass that last used it, and where in that pass.
+    quint64 pass = 0;
+    std::size_t position = 0;
+};
+
+// The prepared texts of one thread. A caller filtering a library calls for its records in the same
+// order every time, so each call first tries the record that followed the previous one in the last
+// pass, and only then the hash. A pass ends when the query changes or its first record comes again.
+// Records no pass used lately are dropped once they are as many as the ones in use, so records
+// that changed or went away cannot grow without bound, and a live one is never pushed out.
+class SearchCache
+{
+public:
+    const std::vector<Words>& tokens(const QString& query)
+    {
+        if (query != m_query) {
+            m_query = query;
+            m_tokens = tokensOf(query);
+            startPass();
+        }
+        return m_tokens;
+    }
+
+    const PreparedText& prepared(const QString& fileName, const QDateTime& createdAt, qint64 width,
+                                 qint64 height, const QLocale& locale, const QTimeZone& timeZone)
+    {
+        useContext(locale, timeZone);
+        RecordKey key{fileName, createdAt.toMSecsSinceEpoch(), width, height};
+        CachedRecord* record = nextInLastPass(key);
+        if (!record) {
+            auto found = m_records.find(key);
+            if (found == m_records.end()) {
+                PreparedText text(
+                    wordStarts(searchableText(fileName, createdAt, width, height, locale, timeZone)));
+                found =
+                    m_records.emplace(key, std::make_unique<CachedRecord>(CachedRecord{key, std::move(text)}))
+                        .first;
+            }
+            record = found->second.get();
+        }
+        if (record->pass == m_pass && !m_thisPass.empty() && record == m_thisPass.front())
+            startPass();
+        if (record->pass == m_pass - 1)
+            m_cursor = record->position + 1;
+        record->pass = m_pass;
+        record->position = m_thisPass.size();
+        m_thisPass.push_back(record);
+        return record->text;
+    }
+
+    QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
+                           const QLocale& locale, const QTimeZone& timeZone)
+    {
+        useContext(locale, timeZone);
+        const QString w = QString::number(width);
+        const QString h = QString::number(height);
+        QStringList parts{fileName, w + u'x' + h, w + QStringLiteral(" × ") + h};
+        parts << m_dates.parts(createdAt, locale, timeZone);
+        return parts.join(u" | ");
+    }
+
+private:
+    // The record after the previous call's in the last pass, when it is the one asked for.
+    CachedRecord* nextInLastPass(const RecordKey& key)
+    {
+        if (m_cursor >= m_lastPass.size())
+            return nullptr;
+        CachedRecord* candidate = m_lastPass[m_cursor];
+        return candidate->key == key ? candidate : nullptr;
+    }
+
+    void startPass()
+    {
+        m_lastPass = std::move(m_thisPass);
+        m_thisPass.clear();
+        m_thisPass.reserve(m_lastPass.size());
+        m_cursor = 0;
+        ++m_pass;
+        if (m_records.size() > 2 * m_lastPass.size() + 1024)
+            dropUnused();
+    }
+
+    void dropUnused()
+    {
+        std::erase_if(m_records, [this](const auto& entry) { return entry.second->pass + 1 < m_pass; });
+    }
+
+    void useContext(const QLocale& locale, const QTimeZone& timeZone)
+    {
+        if (locale == m_locale && timeZone == m_timeZone)
+            return;
+        m_locale = locale;
+        m_timeZone = timeZone;
+        m_records.clear();
+        m_lastPass.clear();
+        m_thisPass.clear();
+        m_cursor = 0;
+        m_dates.reset();
+    }
+
     QString m_query;
     std::vector<Words> m_tokens;
-    QCache<RecordKey, PreparedText> m_records{maxCachedRecords};
-    std::unordered_map<QLocale, DateFormats, LocaleHash> m_formats;
+    QLocale m_locale = QLocale::c();
+    QTimeZone m_timeZone;
+    std::unordered_map<RecordKey, std::unique_ptr<CachedRecord>, RecordKeyHash> m_records;
+    std::vector<CachedRecord*> m_lastPass;
+    std::vector<CachedRecord*> m_thisPass;
+    std::size_t m_cursor = 0;
+    quint64 m_pass = 1;
+    DateTexts m_dates;
 };
 
 SearchCache& searchCache()
 {
-    static SearchCache cache;
+    thread_local SearchCache cache;
     return cache;
 }
 
@@ -243,13 +419,12 @@ bool matches(const QString& query, const QString& fileName, const QDateTime& cre
              qint64 height, const QLocale& locale, const QTimeZone& timeZone)
 {
     SearchCache& cache = searchCache();
-    const auto lock = cache.lock();
     const std::vector<Words>& tokens = cache.tokens(query);
     if (tokens.empty())
         return true;
     const PreparedText& text = cache.prepared(fileName, createdAt, width, height, locale, timeZone);
     return std::all_of(tokens.begin(), tokens.end(),
-                       [&](const Words& token) { return continuesAWordStart(text, token); });
+                       [&](const Words& token) { return text.continuesAWordStart(token); });
 }
 
 void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
@@ -263,9 +438,7 @@ void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, 
 QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
                        const QLocale& locale, const QTimeZone& timeZone)
 {
-    SearchCache& cache = searchCache();
-    const auto lock = cache.lock();
-    return cache.searchableText(fileName, createdAt, width, height, locale, timeZone);
+    return searchCache().searchableText(fileName, createdAt, width, height, locale, timeZone);
 }
 
 QString compact(const QString& text)

@@ -3,16 +3,76 @@
 #include "Tarnel/App/CheckForUpdatesCommand.h"
 #include "Tarnel/App/MainWindowView.h"
 #include "Tarnel/App/MenuActions.h"
+#include "Tarnel/Shared/Screens.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <algorithm>
+
+namespace {
+
+// A stored place counts while its middle lies on a connected screen: the title bar is then within
+// reach.
+bool isOnAScreen(const QRect& frame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen* screen) { return screen->geometry().contains(frame.center()); });
+}
+
+} // namespace
 
 MainWindow::MainWindow(AppUpdater& updater)
 {
     setWindowTitle(QStringLiteral("Quillory"));
     setCentralWidget(new MainWindowView);
-    resize(defaultSize);
     addMenus(updater);
+    restorePlacement();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    // Placed before it is mapped, so that the window manager keeps the place rather than choosing.
+    if (visible && !isVisible())
+        restorePlacement();
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    rememberPlacement();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    rememberPlacement();
+}
+
+void MainWindow::restorePlacement()
+{
+    const QRect stored = QSettings().value(QLatin1String(placementKey)).toRect();
+    if (stored.isValid() && isOnAScreen(stored)) {
+        setGeometry(stored);
+        return;
+    }
+    resize(defaultSize);
+    if (const QScreen* screen = Screens::underMouse()) {
+        QRect frame(QPoint(), defaultSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        setGeometry(frame);
+    }
+}
+
+// Only a shown window's place is the user's: a hidden one keeps what it had.
+void MainWindow::rememberPlacement() const
+{
+    if (isVisible())
+        QSettings().setValue(QLatin1String(placementKey), geometry());
 }
 
 void MainWindow::addMenus(AppUpdater& updater)

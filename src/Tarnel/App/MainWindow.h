@@ -2,7 +2,9 @@
 
 // The application's one main window, titled "Quillory": the library with its menu bar. It is made
 // once and never deleted; closing it only hides it, so bringing it forward shows the same window
-// again. The first show gives it its default size.
+// again. It comes back where the user left it, across hiding and across restarts (the settings'
+// "MainWindow/frame"), as long as that place is still on a connected screen; else it opens at its
+// default size, centred on the screen under the pointer.
 
 #include <QMainWindow>
 
@@ -14,11 +16,21 @@ class MainWindow final : public QMainWindow
 
 public:
     static constexpr QSize defaultSize{1240, 820};
+    static constexpr const char* placementKey = "MainWindow/frame";
 
     // The Help menu offers the updater's check.
     explicit MainWindow(AppUpdater& updater);
 
+    void setVisible(bool visible) override;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // File, Capture and Help.
     void addMenus(AppUpdater& updater);
+    // Puts the window where it was last, or at its default place.
+    void restorePlacement();
+    void rememberPlacement() const;
 };

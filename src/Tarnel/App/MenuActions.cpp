@@ -1,23 +1,32 @@
 #include "MenuActions.h"
 
 #include "QuilloryCore/Product/AppInfo.h"
-#include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/DesktopServices.h"
+#include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsWindow.h"
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/QuickPreview.h"
+#include "Tarnel/Shared/Screens.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
+
+constexpr int aboutBoxMinimumWidth = 320;
+constexpr int aboutIconSize = 64;
 
 QAction* action(const QString& title, QObject* parent, const QKeySequence& shortcut, auto&& run)
 {
@@ -33,17 +42,36 @@ void quitApplication()
     QCoreApplication::quit();
 }
 
-// Shown, never run: a box's own event loop would let a hot key start a capture underneath it.
+// Shown, never run: a box's own event loop would let a hot key start a capture underneath it. Wide
+// enough that the window manager shows its whole title.
 void showAboutBox()
 {
     static QPointer<QMessageBox> box;
     if (!box) {
-        box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quillory"),
-                              QStringLiteral("Quillory %1").arg(QLatin1String(BuildInfo::version)),
+        box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quillory"), AppInfo::versionLabel(),
                               QMessageBox::Ok);
+        const QIcon icon = SymbolIcon::icon(QStringLiteral("camera.viewfinder"));
+        box->setIconPixmap(icon.pixmap(aboutIconSize));
+        box->setWindowIcon(icon);
+        // A message box sizes itself to its text; a spacer across its grid holds it wider.
+        if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+            grid->addItem(new QSpacerItem(aboutBoxMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         box->setAttribute(Qt::WA_DeleteOnClose);
     }
     Backends::windowActivation().bringForward(*box);
+}
+
+// Without a mail program the user still learns where to write, and finds the address on the
+// clipboard.
+void contactSupportByMail()
+{
+    if (DesktopServices::shared().openUrl(AppInfo::contactURL(QString())))
+        return;
+    const QString address = AppInfo::supportEmail();
+    QGuiApplication::clipboard()->setText(address);
+    QuickPreview::shared().showMessage(
+        QStringLiteral("Couldn't open a mail program. Write to %1.").arg(address), Screens::underMouse());
 }
 
 } // namespace
@@ -68,8 +96,7 @@ QAction* welcome(QObject* parent)
 
 QAction* contactSupport(QObject* parent)
 {
-    return action(QStringLiteral("Contact Support"), parent, QKeySequence(),
-                  [] { DesktopServices::shared().openUrl(AppInfo::contactURL(QString())); });
+    return action(QStringLiteral("Contact Support"), parent, QKeySequence(), &contactSupportByMail);
 }
 
 QAction* about(QObject* parent)

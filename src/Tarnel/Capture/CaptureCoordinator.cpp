@@ -201,6 +201,8 @@ void CaptureCoordinator::takeKeyboard()
     qCWarning(lcCapture) << "Capture cancelled: another program holds the keyboard, so Esc could not "
                             "reach the capture overlay.";
     cancel();
+    QuickPreview::shared().showMessage(
+        QStringLiteral("Capture cancelled: another program is holding the keyboard."), m_screen);
 }
 
 // Safe to call when nothing is showing. The panel is deleted later, never inside its own handlers.

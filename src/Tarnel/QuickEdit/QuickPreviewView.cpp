@@ -53,6 +53,7 @@ QToolButton* iconButton(const QString& symbol, const QString& help, const std::f
     button->setIcon(SymbolIcon::icon(symbol));
     button->setIconSize(buttonIconSize);
     button->setToolTip(help);
+    button->setAccessibleName(help);
     button->setFixedSize(largeControlHeight + 4, largeControlHeight);
     QObject::connect(button, &QToolButton::clicked, parent, action);
     return button;
@@ -98,6 +99,7 @@ QuickPreviewView::QuickPreviewView(const QImage& image, const QString& filePath,
     m_closeButton->setAutoRaise(true);
     m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     m_closeButton->setToolTip(QStringLiteral("Close"));
+    m_closeButton->setAccessibleName(m_closeButton->toolTip());
     m_closeButton->setGeometry(closeInset, closeInset, closeSide, closeSide);
     m_closeButton->hide();
     connect(m_closeButton, &QToolButton::clicked, this, [this] { m_actions.onClose(); });

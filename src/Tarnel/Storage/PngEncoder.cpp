@@ -1,7 +1,10 @@
 #include "PngEncoder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include <QByteArrayView>
@@ -13,11 +16,9 @@
 
 namespace {
 
-// Enough bands to keep every core busy on a capture, few enough that the matches lost at their
-// starts stay negligible.
+// Enough bands to keep every core busy on a capture.
 constexpr int rowsPerBand = 64;
 constexpr int compressionLevel = 1;
-constexpr char upFilter = 2;
 // Deflate with a 32 KiB window at level 1: the first byte names the method and window, the second
 // the level and makes the pair a multiple of 31.
 constexpr char zlibHeader[] = {0x78, 0x01};
@@ -40,19 +41,84 @@ QImage bandPixels(const QImage& image, int first, int end, QImage::Format format
     return view.convertToFormat(format);
 }
 
-// Each row behind its filter byte, as its difference from the row above; above the image's first
-// row lie zeros. `pixels` starts with the row above the band unless the band starts the image.
-QByteArray filteredRows(const QImage& pixels, bool startsWithRowAbove, int rowLength)
+enum Filter : char
 {
+    None,
+    Sub,
+    Up,
+    Average,
+    Paeth,
+};
+constexpr int filterCount = 5;
+
+uchar paethPredictor(int left, int above, int aboveLeft)
+{
+    const int estimate = left + above - aboveLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toAbove = std::abs(estimate - above);
+    const int toAboveLeft = std::abs(estimate - aboveLeft);
+    const int aboveOrAboveLeft = toAbove <= toAboveLeft ? above : aboveLeft;
+    return uchar(toLeft <= toAbove && toLeft <= toAboveLeft ? left : aboveOrAboveLeft);
+}
+
+template <Filter filter> uchar predicted(int left, int above, int aboveLeft)
+{
+    if constexpr (filter == Sub)
+        return uchar(left);
+    else if constexpr (filter == Up)
+        return uchar(above);
+    else if constexpr (filter == Average)
+        return uchar((left + above) >> 1);
+    else if constexpr (filter == Paeth)
+        return paethPredictor(left, above, aboveLeft);
+    return 0;
+}
+
+// The row filtered with `filter` into out; the neighbours before the row's first pixel and above
+// the image's first row are zeros. Returns the sum of the filtered bytes' magnitudes read as signed
+// values, the usual estimate of how well a row will compress. The first pixel has no left
+// neighbours, so the loop over the others needs no test and vectorises.
+template <Filter filter>
+uint filterRow(const uchar* row, const uchar* above, int rowLength, int bytesPerPixel, uchar* out)
+{
+    uint cost = 0;
+    for (int x = 0; x < bytesPerPixel; ++x) {
+        out[x] = uchar(row[x] - predicted<filter>(0, above[x], 0));
+        cost += uint(std::abs(int(qint8(out[x]))));
+    }
+    for (int x = bytesPerPixel; x < rowLength; ++x) {
+        out[x] = uchar(row[x] - predicted<filter>(row[x - bytesPerPixel], above[x], above[x - bytesPerPixel]));
+        cost += uint(std::abs(int(qint8(out[x]))));
+    }
+    return cost;
+}
+
+// Each row behind its filter byte, filtered the way that promises the smallest output.
+// `pixels` starts with the row above the band unless the band starts the image.
+QByteArray filteredRows(const QImage& pixels, bool startsWithRowAbove, int rowLength, int bytesPerPixel)
+{
+    using RowFilter = uint (*)(const uchar*, const uchar*, int, int, uchar*);
+    constexpr RowFilter filters[filterCount] = {filterRow<None>, filterRow<Sub>, filterRow<Up>,
+                                                filterRow<Average>, filterRow<Paeth>};
     const int firstRow = startsWithRowAbove ? 1 : 0;
     QByteArray filtered(qsizetype(pixels.height() - firstRow) * (rowLength + 1), Qt::Uninitialized);
+    std::vector<uchar> candidates(std::size_t(filterCount) * rowLength);
+    const std::vector<uchar> zeros(std::size_t(rowLength), 0);
     char* out = filtered.data();
     for (int y = firstRow; y < pixels.height(); ++y) {
         const uchar* row = pixels.constScanLine(y);
-        const uchar* above = y > 0 ? pixels.constScanLine(y - 1) : nullptr;
-        *out++ = upFilter;
-        for (int x = 0; x < rowLength; ++x)
-            out[x] = char(above ? uchar(row[x] - above[x]) : row[x]);
+        const uchar* above = y > 0 ? pixels.constScanLine(y - 1) : zeros.data();
+        int best = 0;
+        uint bestCost = std::numeric_limits<uint>::max();
+        for (int f = 0; f < filterCount; ++f) {
+            const uint cost = filters[f](row, above, rowLength, bytesPerPixel, &candidates[f * rowLength]);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = f;
+            }
+        }
+        *out++ = char(best);
+        std::memcpy(out, &candidates[best * rowLength], rowLength);
         out += rowLength;
     }
     return filtered;
@@ -60,10 +126,10 @@ QByteArray filteredRows(const QImage& pixels, bool startsWithRowAbove, int rowLe
 
 // Raw deflate of one band. Every band but the last ends on a byte boundary with the stream left
 // open, so that the next band's bytes follow on directly.
-std::optional<QByteArray> deflated(const QByteArray& data, bool endsStream)
+std::optional<QByteArray> deflated(const QByteArray& data, bool endsStream, int strategy)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, compressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, compressionLevel, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK)
         return std::nullopt;
     const auto end = qScopeGuard([&] { deflateEnd(&stream); });
     // The bound is for a finished stream; a flush adds an empty block of five bytes.
@@ -81,15 +147,26 @@ std::optional<QByteArray> deflated(const QByteArray& data, bool endsStream)
     return out;
 }
 
+// Photographs find few matches but many runs of one byte: a band is deflated with matches of any
+// distance and with runs only, and keeps the smaller.
+std::optional<QByteArray> smallestDeflated(const QByteArray& data, bool endsStream)
+{
+    std::optional<QByteArray> matched = deflated(data, endsStream, Z_DEFAULT_STRATEGY);
+    std::optional<QByteArray> runs = deflated(data, endsStream, Z_RLE);
+    if (matched && runs && runs->size() < matched->size())
+        return runs;
+    return matched;
+}
+
 Band encodedBand(const QImage& image, int first, int end, QImage::Format format, int rowLength)
 {
     const QImage pixels = bandPixels(image, first, end, format);
     if (pixels.isNull())
         return {};
-    const QByteArray filtered = filteredRows(pixels, first > 0, rowLength);
+    const QByteArray filtered = filteredRows(pixels, first > 0, rowLength, rowLength / image.width());
     const auto* bytes = reinterpret_cast<const Bytef*>(filtered.constData());
-    return {deflated(filtered, end == image.height()), adler32_z(adler32(0, nullptr, 0), bytes, filtered.size()),
-            filtered.size()};
+    return {smallestDeflated(filtered, end == image.height()),
+            adler32_z(adler32(0, nullptr, 0), bytes, filtered.size()), filtered.size()};
 }
 
 QByteArray bigEndian(quint32 value)

@@ -2,11 +2,12 @@
 
 // PNG encoding of captures and saved edits, fast enough for the GUI thread's capture path.
 //
-// The image is cut into bands of rows that are filtered ("up") and compressed at zlib level 1 on
-// all cores at once; each band ends on a byte boundary, so the compressed bands joined in order
-// are one zlib stream, and the bands' checksums are combined into the stream's. A band loses only
-// the matches its predecessor's last 32 KiB would have given, so the file is barely larger than a
-// single-threaded one. Any thread may call it.
+// The image is cut into bands of rows that are compressed at zlib level 1 on all cores at once.
+// Each row takes the PNG filter whose output promises to compress best (the smallest sum of
+// magnitudes), and each band keeps the smaller of an ordinary deflate and one of runs only, which
+// suits photographs. Each band ends on a byte boundary, so the compressed bands joined in order
+// are one zlib stream, and the bands' checksums are combined into the stream's. Any thread may
+// call it.
 
 #include <optional>
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 using ImageFilters::Edges;
@@ -129,10 +130,10 @@ Plane planeOf(const ImageFilters::BlurredMask& mask)
 TEST(ImageFilters, BlurIsWithinTwoLevelsOfTheExactGaussian)
 {
     const QImage image = noiseImage(61, 47);
-    // Exact kernels, then copies reduced by 2, 4 and 8; the largest sigma only where the
-    // reference stays quick to compute.
+    // Exact kernels, the recursion, then copies reduced by 2, 4 and 8; the largest sigma only where
+    // the reference stays quick to compute.
     for (const Edges edges : {Edges::Clamp, Edges::Spread}) {
-        for (const double sigma : {0.4, 1.6, 4.0, 9.9, 10.0, 13.0, 24.0, 45.0}) {
+        for (const double sigma : {0.4, 1.6, 2.0, 4.0, 7.3, 9.9, 10.0, 13.0, 24.0, 45.0}) {
             if (edges == Edges::Spread && sigma > 40)
                 continue;
             const QImage blurred = ImageFilters::gaussianBlur(image, sigma, edges);
@@ -154,7 +155,7 @@ TEST(ImageFilters, MaskBlurIsWithinTwoThousandthsOfTheExactGaussian)
     const Plane plane = channel(noiseImage(61, 47), 3);
     const FloatMask mask = maskOf(plane);
     for (const Edges edges : {Edges::Clamp, Edges::Spread}) {
-        for (const double sigma : {0.4, 4.0, 19.9, 20.0, 45.0}) {
+        for (const double sigma : {0.4, 2.0, 4.0, 9.9, 19.9, 20.0, 45.0}) {
             if (edges == Edges::Spread && sigma > 40)
                 continue;
             Plane expected = exactBlur(plane, sigma, edges);
@@ -270,17 +271,20 @@ TEST(ImageFilters, LargeImagesAreBlurredInBandsThatJoinSeamlessly)
         for (int x = 0; x < width; ++x)
             mask.row(y)[x] = float(across.values[x] * down.values[y]);
     }
-    const double sigma = 0.8;
-    const Plane blurredAcross = exactBlur(across, sigma, Edges::Clamp);
-    const Plane blurredDown = exactBlur(down, sigma, Edges::Clamp);
+    // An exact kernel, and the recursion, which settles from the rows beyond each band.
+    for (const auto& [sigma, tolerance] : {std::pair(0.8, 1e-5), std::pair(5.0, 1e-3)}) {
+        const Plane blurredAcross = exactBlur(across, sigma, Edges::Clamp);
+        const Plane blurredDown = exactBlur(down, sigma, Edges::Clamp);
 
-    const ImageFilters::BlurredMask blurred = ImageFilters::gaussianBlur(mask, sigma, Edges::Clamp);
-    double largest = 0;
-    std::vector<float> row(width);
-    for (int y = 0; y < height; ++y) {
-        blurred.readRow(y, row.data());
-        for (int x = 0; x < width; x += 7)
-            largest = std::max(largest, std::abs(row[x] - blurredAcross.values[x] * blurredDown.values[y]));
+        const ImageFilters::BlurredMask blurred = ImageFilters::gaussianBlur(mask, sigma, Edges::Clamp);
+        double largest = 0;
+        std::vector<float> row(width);
+        for (int y = 0; y < height; ++y) {
+            blurred.readRow(y, row.data());
+            for (int x = 0; x < width; x += 7)
+                largest =
+                    std::max(largest, std::abs(row[x] - blurredAcross.values[x] * blurredDown.values[y]));
+        }
+        EXPECT_LE(largest, tolerance) << "sigma " << sigma;
     }
-    EXPECT_LE(largest, 1e-5);
 }

@@ -1,6 +1,8 @@
 #include "QuilloryCore/Search/LibrarySearch.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -113,4 +115,46 @@ TEST(LibrarySearch, WordStartsCountUserPerceivedCharacters)
 TEST(LibrarySearch, CompactFoldsAndDropsWhitespace)
 {
     EXPECT_EQ(LibrarySearch::compact(QStringLiteral(" Ä b\u00a0c\n\u202fＤ")), QStringLiteral("abcd"));
+}
+
+// The kept texts must follow every change of a record, however the library is walked: in the
+// same order as before, in another order, with records left out or new ones in between.
+TEST(LibrarySearch, KeptTextsFollowChangedRecordsInAnyOrder)
+{
+    struct Record
+    {
+        QString fileName;
+        QDateTime createdAt;
+        qint64 width;
+    };
+    std::vector<Record> library;
+    for (int i = 0; i < 50; ++i)
+        library.push_back({QStringLiteral("Shot %1").arg(i), createdAt.addDays(i), 1000 + i});
+    const auto matching = [&](const QString& query, const QLocale& locale = english) {
+        std::vector<int> found;
+        for (int i = 0; i < int(library.size()); ++i) {
+            if (LibrarySearch::matches(query, library[i].fileName, library[i].createdAt, library[i].width,
+                                       800, locale, berlin))
+                found.push_back(i);
+        }
+        return found;
+    };
+
+    EXPECT_EQ(matching(QStringLiteral("1007x800")), std::vector<int>{7});
+    library[7].width = 2000;
+    library[8].fileName = QStringLiteral("Renamed");
+    library[9].createdAt = createdAt.addYears(3);
+    EXPECT_EQ(matching(QStringLiteral("1007x800")), std::vector<int>{});
+    EXPECT_EQ(matching(QStringLiteral("2000x800")), std::vector<int>{7});
+    EXPECT_EQ(matching(QStringLiteral("renamed")), std::vector<int>{8});
+    EXPECT_EQ(matching(QStringLiteral("2028")), std::vector<int>{9});
+
+    std::reverse(library.begin(), library.end());
+    library.erase(library.begin() + 10, library.begin() + 20);
+    library.insert(library.begin() + 5, {QStringLiteral("Inserted"), createdAt, 1});
+    EXPECT_EQ(matching(QStringLiteral("renamed")), std::vector<int>{32});
+    EXPECT_EQ(matching(QStringLiteral("inserted 1x800")), std::vector<int>{5});
+    EXPECT_EQ(matching(QStringLiteral("inserted")), std::vector<int>{5});
+    EXPECT_EQ(matching(QStringLiteral("märz 2028"), german), std::vector<int>{31});
+    EXPECT_EQ(matching(QStringLiteral("march 2028"), english), std::vector<int>{31});
 }

@@ -3,7 +3,10 @@
 #include "MenuEntries.h"
 #include "Tarnel/Settings/AppUpdater.h"
 
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,7 +45,15 @@ TEST(MainWindow, MenuBarHoldsFileCaptureAndHelpInOrder)
         << "the updater cannot check yet";
 }
 
-TEST(MainWindow, TitledQuilloryWithItsDefaultSize)
+// Each test starts as on a first launch.
+class MainWindowPlacement : public ::testing::Test
+{
+protected:
+    void SetUp() override { QSettings().remove(QLatin1String(MainWindow::placementKey)); }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(MainWindowPlacement, TitledQuilloryWithItsDefaultSizeCentredOnTheScreen)
 {
     MainWindow window(AppUpdater::shared());
 
@@ -50,4 +61,33 @@ TEST(MainWindow, TitledQuilloryWithItsDefaultSize)
 
     EXPECT_EQ(window.windowTitle(), "Quillory");
     EXPECT_EQ(window.size(), QSize(1240, 820));
+    EXPECT_EQ(window.geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+}
+
+TEST_F(MainWindowPlacement, ComesBackWhereItWasLeftAcrossHidingAndRestarts)
+{
+    const QRect place(40, 30, 700, 500);
+    {
+        MainWindow window(AppUpdater::shared());
+        window.show();
+        window.setGeometry(place);
+        window.hide();
+        window.show();
+
+        EXPECT_EQ(window.geometry(), place);
+    }
+    MainWindow restarted(AppUpdater::shared());
+    restarted.show();
+
+    EXPECT_EQ(restarted.geometry(), place);
+}
+
+TEST_F(MainWindowPlacement, PlaceOffEveryScreenGivesTheDefaultSizeCentred)
+{
+    QSettings().setValue(QLatin1String(MainWindow::placementKey), QRect(-5000, -5000, 700, 500));
+    MainWindow window(AppUpdater::shared());
+    window.show();
+
+    EXPECT_EQ(window.size(), MainWindow::defaultSize);
+    EXPECT_EQ(window.geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
 }

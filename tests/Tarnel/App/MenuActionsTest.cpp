@@ -1,16 +1,20 @@
 #include "Tarnel/App/MenuActions.h"
 
 #include "QuilloryCore/Product/AppInfo.h"
-#include "QuilloryCore/Product/BuildInfo.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/FakeDesktopServices.h"
+#include "Support/RecordingPreview.h"
 #include "Support/ShownWindows.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/QuickPreview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -113,7 +117,25 @@ TEST_F(MenuActionsTest, ContactSupportOpensTheMailLinkAndLeavesThePolicyAlone)
     EXPECT_TRUE(shownWindows<QWidget>().empty());
 }
 
-TEST_F(MenuActionsTest, AboutShowsOneBoxWithTheNameAndVersion)
+TEST_F(MenuActionsTest, ContactSupportWithoutAMailProgramSaysWhereToWriteAndCopiesTheAddress)
+{
+    FakeDesktopServices desktop;
+    desktop.opens = false;
+    CallLog log;
+    RecordingPreview preview(log);
+    QuickPreview::setShared(&preview);
+    const auto uninstall = qScopeGuard([] { QuickPreview::setShared(nullptr); });
+    QGuiApplication::clipboard()->clear();
+    const auto action = make(&MenuActions::contactSupport);
+
+    action->trigger();
+
+    EXPECT_EQ(log, QStringList{QStringLiteral("message Couldn't open a mail program. Write to %1.")
+                                   .arg(AppInfo::supportEmail())});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), AppInfo::supportEmail());
+}
+
+TEST_F(MenuActionsTest, AboutShowsOneBoxWithTheIconVersionLabelAndRoomForItsTitle)
 {
     const auto action = make(&MenuActions::about);
 
@@ -125,8 +147,22 @@ TEST_F(MenuActionsTest, AboutShowsOneBoxWithTheNameAndVersion)
     ASSERT_EQ(boxes.size(), 1u);
     QMessageBox* box = boxes.front();
     EXPECT_EQ(box->windowTitle(), "About Quillory");
-    EXPECT_EQ(box->text(), QStringLiteral("Quillory ") + BuildInfo::version);
+    EXPECT_EQ(box->text(), AppInfo::versionLabel());
+    EXPECT_FALSE(box->iconPixmap().isNull());
+    EXPECT_GE(box->width(), 320);
     box->close();
+}
+
+TEST_F(MenuActionsTest, SettingsShowsTheSettingsWindow)
+{
+    const auto action = make(&MenuActions::settings);
+
+    action->trigger();
+
+    const std::vector<QWidget*> shown = shownWindows<QWidget>();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front()->isVisible());
+    shown.front()->close();
 }
 
 TEST_F(MenuActionsTest, BothQuitItemsEndTheEventLoop)

@@ -241,7 +241,7 @@ TEST_F(CaptureCoordinatorX11Test, EscLeavesTheWindowPicker)
     EXPECT_EQ(log, CallLog{"dismiss"});
 }
 
-TEST_F(CaptureCoordinatorX11Test, KeyboardHeldByAnotherProgramCancelsTheSelection)
+TEST_F(CaptureCoordinatorX11Test, KeyboardHeldByAnotherProgramCancelsTheSelectionAndSaysSo)
 {
     ASSERT_TRUE(client.grabKeyboard());
 
@@ -250,6 +250,7 @@ TEST_F(CaptureCoordinatorX11Test, KeyboardHeldByAnotherProgramCancelsTheSelectio
     EXPECT_TRUE(QTest::qWaitFor([] { return !coordinator().isCapturing() && overlays().empty(); }, 5000));
     client.ungrabKeyboard();
     EXPECT_TRUE(endedCleanly());
+    EXPECT_TRUE(log.contains("message Capture cancelled: another program is holding the keyboard."));
 }
 
 TEST_F(CaptureCoordinatorX11Test, RemovedScreenCancelsItsOverlay)

@@ -146,6 +146,19 @@ TEST_F(QuickPreviewControllerTest, CardShowsThePictureFittedAndTheCaption)
     EXPECT_EQ(qAlpha(pixels.pixel(0, 0)), 0);
 }
 
+TEST_F(QuickPreviewControllerTest, IconOnlyButtonsAreNamedForTooltipsAndAssistiveTools)
+{
+    showCard();
+
+    QStringList names;
+    for (const QToolButton* button : card().findChildren<QToolButton*>()) {
+        EXPECT_EQ(button->accessibleName(), button->toolTip());
+        names << button->toolTip();
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Close", "Copy to clipboard", "Show in Quillory"}));
+}
+
 TEST_F(QuickPreviewControllerTest, ANewCardOrMessageReplacesTheShownOneAtOnce)
 {
     showCard();

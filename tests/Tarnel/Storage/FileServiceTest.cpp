@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -174,6 +175,31 @@ TEST(FileService, EncodedPngKeepsEveryPixelOfEveryFormat)
             << format;
     }
     EXPECT_EQ(FileService::encodePNG(QImage()), std::nullopt);
+}
+
+// Rows that favour each row filter in turn (flat, left to right, top to bottom, diagonal, noise),
+// across band boundaries, at widths where the first pixel is all a row has or most of it.
+TEST(FileService, EncodedPngKeepsEveryPixelWhicheverFilterEachRowTakes)
+{
+    QRandomGenerator random(7);
+    for (const QSize size : {QSize(1, 150), QSize(3, 140), QSize(517, 201)}) {
+        QImage image(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int kind = y / 9 % 5;
+                const int noise = int(random.bounded(256));
+                const int values[] = {200, x * 3, y * 5, x + y, noise};
+                const int v = values[kind] % 256;
+                image.setPixel(x, y, qRgba(v, 255 - v, (v * 7) % 256, kind == 4 ? noise : 255 - y % 2));
+            }
+        }
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+            const QImage input = image.convertToFormat(format);
+            const QImage back = decoded(FileService::encodePNG(input));
+            EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), input.convertToFormat(QImage::Format_ARGB32))
+                << size.width() << " " << format;
+        }
+    }
 }
 
 TEST(FileService, ThumbnailsAreAtMostTheWidthAndNeverEnlarged)
