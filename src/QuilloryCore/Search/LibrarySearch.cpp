@@ -8,6 +8,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace LibrarySearch {
@@ -300,14 +301,18 @@ struct CachedRecord
     std::size_t position = 0;
 };
 
-// The prepared texts of one thread. A caller filtering a library calls for its records in the same
-// order every time, so each call first tries the record that followed the previous one in the last
-// pass, and only then the hash. A pass ends when the query changes or its first record comes again.
-// Records no pass used lately are dropped once they are as many as the ones in use, so records
-// that changed or went away cannot grow without bound, and a live one is never pushed out.
+// The prepared texts of the process, made ahead by a preparing thread or on first use. A caller
+// filtering a library calls for its records in the same order every time, so each match first tries
+// the record that followed the previous one in the last pass, and only then the hash. A pass ends
+// when the query changes or its first record comes again. Records no pass used lately are dropped
+// once they are as many as the ones in use, so records that changed or went away cannot grow without
+// bound, and a live one is never pushed out.
 class SearchCache
 {
 public:
+    // Held for every use of the cache.
+    [[nodiscard]] std::unique_lock<std::mutex> lock() { return std::unique_lock(m_mutex); }
+
     const std::vector<Words>& tokens(const QString& query)
     {
         if (query != m_query) {
@@ -318,23 +323,15 @@ public:
         return m_tokens;
     }
 
-    const PreparedText& prepared(const QString& fileName, const QDateTime& createdAt, qint64 width,
-                                 qint64 height, const QLocale& locale, const QTimeZone& timeZone)
+    // The record's text as the current pass walks the library.
+    const PreparedText& walked(const QString& fileName, const QDateTime& createdAt, qint64 width,
+                               qint64 height, const QLocale& locale, const QTimeZone& timeZone)
     {
         useContext(locale, timeZone);
         RecordKey key{fileName, createdAt.toMSecsSinceEpoch(), width, height};
         CachedRecord* record = nextInLastPass(key);
-        if (!record) {
-            auto found = m_records.find(key);
-            if (found == m_records.end()) {
-                PreparedText text(
-                    wordStarts(searchableText(fileName, createdAt, width, height, locale, timeZone)));
-                found =
-                    m_records.emplace(key, std::make_unique<CachedRecord>(CachedRecord{key, std::move(text)}))
-                        .first;
-            }
-            record = found->second.get();
-        }
+        if (!record)
+            record = &prepared(std::move(key), createdAt, locale, timeZone);
         if (record->pass == m_pass && !m_thisPass.empty() && record == m_thisPass.front())
             startPass();
         if (record->pass == m_pass - 1)
@@ -343,6 +340,16 @@ public:
         record->position = m_thisPass.size();
         m_thisPass.push_back(record);
         return record->text;
+    }
+
+    // The record's text, made when missing. A text made ahead counts as used by the current pass, so
+    // that the next query's pass keeps it.
+    void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
+                 const QLocale& locale, const QTimeZone& timeZone)
+    {
+        useContext(locale, timeZone);
+        prepared(RecordKey{fileName, createdAt.toMSecsSinceEpoch(), width, height}, createdAt, locale,
+                 timeZone);
     }
 
     QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
@@ -357,6 +364,20 @@ public:
     }
 
 private:
+    CachedRecord& prepared(RecordKey key, const QDateTime& createdAt, const QLocale& locale,
+                           const QTimeZone& timeZone)
+    {
+        auto found = m_records.find(key);
+        if (found == m_records.end()) {
+            PreparedText text(
+                wordStarts(searchableText(key.fileName, createdAt, key.width, key.height, locale, timeZone)));
+            auto record = std::make_unique<CachedRecord>(CachedRecord{key, std::move(text)});
+            record->pass = m_pass;
+            found = m_records.emplace(std::move(key), std::move(record)).first;
+        }
+        return *found->second;
+    }
+
     // The record after the previous call's in the last pass, when it is the one asked for.
     CachedRecord* nextInLastPass(const RecordKey& key)
     {
@@ -395,6 +416,7 @@ private:
         m_dates.reset();
     }
 
+    std::mutex m_mutex;
     QString m_query;
     std::vector<Words> m_tokens;
     QLocale m_locale = QLocale::c();
@@ -409,7 +431,7 @@ private:
 
 SearchCache& searchCache()
 {
-    thread_local SearchCache cache;
+    static SearchCache cache;
     return cache;
 }
 
@@ -419,10 +441,11 @@ bool matches(const QString& query, const QString& fileName, const QDateTime& cre
              qint64 height, const QLocale& locale, const QTimeZone& timeZone)
 {
     SearchCache& cache = searchCache();
+    const auto lock = cache.lock();
     const std::vector<Words>& tokens = cache.tokens(query);
     if (tokens.empty())
         return true;
-    const PreparedText& text = cache.prepared(fileName, createdAt, width, height, locale, timeZone);
+    const PreparedText& text = cache.walked(fileName, createdAt, width, height, locale, timeZone);
     return std::all_of(tokens.begin(), tokens.end(),
                        [&](const Words& token) { return text.continuesAWordStart(token); });
 }
@@ -432,13 +455,15 @@ void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, 
 {
     SearchCache& cache = searchCache();
     const auto lock = cache.lock();
-    cache.prepared(fileName, createdAt, width, height, locale, timeZone);
+    cache.prepare(fileName, createdAt, width, height, locale, timeZone);
 }
 
 QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
                        const QLocale& locale, const QTimeZone& timeZone)
 {
-    return searchCache().searchableText(fileName, createdAt, width, height, locale, timeZone);
+    SearchCache& cache = searchCache();
+    const auto lock = cache.lock();
+    return cache.searchableText(fileName, createdAt, width, height, locale, timeZone);
 }
 
 QString compact(const QString& text)

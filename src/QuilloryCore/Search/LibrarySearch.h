@@ -6,12 +6,12 @@
 // word start of that text; all tokens are required, in any order; case and accents never matter.
 //
 // The search runs on every keystroke over the whole library, and formatting a screenshot's dates
-// costs far more than matching them. So each thread keeps the prepared text of each screenshot it
+// costs far more than matching them. So the process keeps the prepared text of each screenshot it
 // was asked about (keyed by everything it depends on), the date texts by day and minute, and the
-// tokens of the latest query; the function stays pure for its callers. A library filtered in the
-// same order on every keystroke finds each record's text without a lookup. Callers that test many
-// screenshots pass the locale and time zone they made once: making the system time zone per call
-// costs more than the match.
+// tokens of the latest query, behind one lock; the function stays pure for its callers. A library
+// filtered in the same order on every keystroke finds each record's text without a lookup. Callers
+// that test many screenshots pass the locale and time zone they made once: making the system time
+// zone per call costs more than the match.
 
 #include <QDateTime>
 #include <QLocale>
