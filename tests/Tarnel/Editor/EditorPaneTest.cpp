@@ -1,8 +1,10 @@
 #include "Tarnel/Editor/EditorPane.h"
 
+#include "QuilloryCore/Annotation/TextLayer.h"
 #include "Support/FakeDesktopServices.h"
 #include "Support/SampleEdit.h"
 #include "Support/TestLibrary.h"
+#include "Tarnel/Editor/AnnotationCanvas.h"
 #include "Tarnel/Editor/EditorCanvas.h"
 #include "Tarnel/Editor/EditorInspector.h"
 #include "Tarnel/Editor/EditorSession.h"
@@ -355,4 +357,22 @@ TEST_F(EditorPaneTest, ARecordDeletedWhileItsPageIsOpenIsNotSaved)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !session; }, 60'000));
     EXPECT_FALSE(QFile::exists(EditSideFiles::documentPath(id)));
+}
+
+TEST_F(EditorPaneTest, WithATextSelectedTheFirstEscOnlyDeselectsIt)
+{
+    Screenshot& screenshot = *LibraryService::add(testImage(64, 48));
+    open(screenshot);
+    AppState::shared().setSelectedID(screenshot.id());
+    const TextLayer text(QStringLiteral("note"), RGBA{0, 0, 1, 1}, 12, QPointF(4, 4));
+    session->setLayers({text});
+    AnnotationCanvas& canvas = *page->canvasHost().canvas();
+    canvas.setSelectedTextID(text.id());
+
+    QTest::keyClick(&canvas, Qt::Key_Escape);
+    EXPECT_EQ(canvas.selectedTextID(), std::nullopt);
+    EXPECT_EQ(AppState::shared().selectedID(), screenshot.id());
+
+    QTest::keyClick(&canvas, Qt::Key_Escape);
+    EXPECT_EQ(AppState::shared().selectedID(), std::nullopt);
 }
