@@ -10,9 +10,26 @@
 MainWindow::MainWindow(AppUpdater& updater)
 {
     setWindowTitle(QStringLiteral("Quillory"));
-    setCentralWidget(new MainWindowView);
+    setMinimumSize(MainWindowView::minimumSize);
     resize(defaultSize);
     addMenus(updater);
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    // Made before the window shows, so that the content's own show runs with the window's.
+    if (visible && !centralWidget())
+        setCentralWidget(new MainWindowView);
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (auto* view = qobject_cast<MainWindowView*>(centralWidget())) {
+        view->leavePage();
+        takeCentralWidget()->deleteLater();
+    }
 }
 
 void MainWindow::addMenus(AppUpdater& updater)

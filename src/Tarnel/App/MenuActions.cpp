@@ -2,6 +2,7 @@
 
 #include "QuilloryCore/Product/AppInfo.h"
 #include "QuilloryCore/Product/BuildInfo.h"
+#include "Tarnel/App/QuitGuard.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/Backends.h"
@@ -27,10 +28,10 @@ QAction* action(const QString& title, QObject* parent, const QKeySequence& short
     return made;
 }
 
-// The one way out of the application, whichever menu asks.
+// The one way out of the application, whichever menu asks; it saves the edits first.
 void quitApplication()
 {
-    QCoreApplication::quit();
+    QuitGuard::shared().run(&QCoreApplication::quit);
 }
 
 // Shown, never run: a box's own event loop would let a hot key start a capture underneath it.
