@@ -1,7 +1,8 @@
 #pragma once
 
-// Desktop services that open nothing and remember every link they were asked to open and every
-// set of files they were asked to show. Installed for its lifetime.
+// Desktop services that open nothing and remember every link they were asked to open, every file to
+// open with a chosen program, every set of files to show or to send. They can send e-mail unless
+// told otherwise. Installed for its lifetime.
 
 #include "Tarnel/Platform/DesktopServices.h"
 
@@ -24,7 +25,13 @@ public:
     }
 
     void revealFiles(const QStringList& paths) override { revealed.append(paths); }
+    void openWith(const QString& path) override { openedWith.append(path); }
+    bool canSendEmail() const override { return emailAvailable; }
+    void sendByEmail(const QStringList& paths) override { emailed.append(paths); }
 
     QList<QUrl> opened;
     QList<QStringList> revealed;
+    QStringList openedWith;
+    QList<QStringList> emailed;
+    bool emailAvailable = true;
 };

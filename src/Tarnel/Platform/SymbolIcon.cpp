@@ -77,6 +77,8 @@ constexpr std::array entries = {
     Entry{"rectangle.fill", nullptr, SymbolDrawings::filledRectangle},
     Entry{"rotate.left", "object-rotate-left", nullptr},
     Entry{"rotate.right", "object-rotate-right", nullptr},
+    Entry{"sidebar.right", "view-right-new", nullptr},
+    Entry{"square.and.arrow.up", "document-share", nullptr},
     Entry{"square.grid.2x2", "view-grid-symbolic", nullptr},
     Entry{"star", nullptr, SymbolDrawings::star},
     Entry{"star.fill", "rating", nullptr},

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QStringList>
 
 class ClipboardService
 {
@@ -22,4 +23,10 @@ public:
     // Copies a library picture file: the image read from it, offered with the file's own bytes.
     // False, copying nothing, when the file cannot be read as an image.
     bool copyPictureFile(const QString& path) const;
+
+    // Copies picture files, skipping those that cannot be read as images. One readable file is
+    // copied as copyPictureFile does; several as their files (for pasting into a file manager) with
+    // the first readable one's image and own bytes beside them. With none readable the clipboard is
+    // left alone. Returns how many files were copied.
+    int copyFiles(const QStringList& paths) const;
 };

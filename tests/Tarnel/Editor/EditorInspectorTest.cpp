@@ -6,6 +6,7 @@
 #include "Support/TestLibrary.h"
 #include "Tarnel/Beautify/BeautifyPanel.h"
 #include "Tarnel/Editor/AnnotationToolbar.h"
+#include "Tarnel/Editor/SessionTesting.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Storage/InjectedFaults.h"
 #include "Tarnel/Storage/LibraryService.h"
@@ -44,11 +45,6 @@ QByteArray contentOf(const QString& path)
 QStringList sideFiles()
 {
     return QDir(EditSideFiles::folder()).entryList(QDir::Files);
-}
-
-QTimer& autosaveTimer(EditorSession& session)
-{
-    return *session.findChild<QTimer*>(QStringLiteral("autosaveTimer"));
 }
 
 // Everything the footer shows, laid out in a window of the inspector's usual size.

@@ -5,6 +5,7 @@
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/CapturedMessages.h"
 #include "Support/SampleEdit.h"
+#include "Tarnel/Editor/SessionTesting.h"
 #include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Storage/EditSideFiles.h"
@@ -58,33 +59,6 @@ struct CanvasActions
     }
 };
 
-QTimer& autosaveTimer(EditorSession& session)
-{
-    return *session.findChild<QTimer*>(QStringLiteral("autosaveTimer"));
-}
-
-// Runs the pending autosave out at once, as if 1.5 s had passed, and waits until the save it
-// started, if any, has ended.
-void runAutosave(EditorSession& session)
-{
-    ASSERT_TRUE(autosaveTimer(session).isActive());
-    autosaveTimer(session).start(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !autosaveTimer(session).isActive(); }, 1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isSaving(); }, 60'000));
-}
-
-// Runs `work` once, as soon as the session's next background save has started.
-void whenASaveHasStarted(EditorSession& session, std::function<void()> work)
-{
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&session, &EditorSession::isSavingChanged, &session, [=, &session] {
-        if (!session.isSaving())
-            return;
-        QObject::disconnect(*connection);
-        work();
-    });
-}
-
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
@@ -96,14 +70,6 @@ void replaceFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-// The edit document that the last save wrote.
-EditDocument savedDocument(const Screenshot& screenshot)
-{
-    QFile file(EditSideFiles::documentPath(screenshot.id()));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return EditDocument::fromJson(file.readAll());
 }
 
 // A file where the side folder belongs makes every save fail.

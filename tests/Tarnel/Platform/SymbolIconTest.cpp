@@ -47,6 +47,8 @@ constexpr const char* themeSymbols[] = {
     "rectangle.dashed",
     "rotate.left",
     "rotate.right",
+    "sidebar.right",
+    "square.and.arrow.up",
     "square.grid.2x2",
     "star.fill",
     "strikethrough",

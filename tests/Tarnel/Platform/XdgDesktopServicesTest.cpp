@@ -1,5 +1,6 @@
 #include "Tarnel/Platform/XdgDesktopServices.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -43,8 +44,8 @@ private:
     QString m_address;
 };
 
-// Takes the file manager's name on the bus and remembers the one call it gets.
-class FakeFileManager final : public QDBusVirtualObject
+// A service on the bus (the file manager, the portal) that answers and remembers the one call it gets.
+class FakeService final : public QDBusVirtualObject
 {
 public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
@@ -92,7 +93,7 @@ TEST_F(XdgDesktopServicesTest, TheFileManagerIsAskedToShowEveryFile)
 {
     QDBusConnection fileManagerBus = bus.connect(QStringLiteral("file manager"));
     ASSERT_TRUE(fileManagerBus.isConnected());
-    FakeFileManager fileManager;
+    FakeService fileManager;
     ASSERT_TRUE(fileManagerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     ASSERT_TRUE(
         fileManagerBus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
@@ -129,6 +130,45 @@ TEST_F(XdgDesktopServicesTest, WithoutABusTheFolderOpensAtOnce)
     services.revealFiles({QStringLiteral("/tmp/a.png")});
 
     EXPECT_EQ(folders.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp"))});
+}
+
+TEST_F(XdgDesktopServicesTest, OpenWithAsksThePortalToLetTheUserChooseTheProgram)
+{
+    QDBusConnection portalBus = bus.connect(QStringLiteral("file manager"));
+    ASSERT_TRUE(portalBus.isConnected());
+    FakeService portal;
+    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    ASSERT_TRUE(portalBus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
+    XdgDesktopServices services(bus.connect(QStringLiteral("application")));
+
+    services.openWith(QStringLiteral(QUILLORY_TEST_FIXTURES "/golden/compositor-phone.png"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal.call.has_value(); }, 10000));
+    EXPECT_EQ(portal.call->interface(), "org.freedesktop.portal.OpenURI");
+    EXPECT_EQ(portal.call->member(), "OpenFile");
+    ASSERT_EQ(portal.call->arguments().size(), 3);
+    const QVariantMap options = qdbus_cast<QVariantMap>(portal.call->arguments()[2]);
+    EXPECT_EQ(options.value(QStringLiteral("ask")), QVariant(true));
+    QTest::qWait(100);
+    EXPECT_TRUE(folders.opened.isEmpty());
+}
+
+TEST_F(XdgDesktopServicesTest, OpenWithWithoutAPortalOpensTheFileWithItsDefaultProgram)
+{
+    XdgDesktopServices services(bus.connect(QStringLiteral("application")));
+    const QString path = QStringLiteral(QUILLORY_TEST_FIXTURES "/golden/compositor-phone.png");
+
+    services.openWith(path);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !folders.opened.isEmpty(); }, 10000));
+    EXPECT_EQ(folders.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+}
+
+TEST(XdgEmailTest, EachFileIsAttachedAsItsOwnArgument)
+{
+    EXPECT_EQ(XdgDesktopServices::emailArguments(
+                  {QStringLiteral("/tmp/a b.png"), QStringLiteral("/tmp/$(x);.png")}),
+              (QStringList{"--attach", "/tmp/a b.png", "--attach", "/tmp/$(x);.png"}));
 }
 
 #include "XdgDesktopServicesTest.moc"

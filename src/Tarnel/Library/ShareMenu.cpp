@@ -1,0 +1,18 @@
+#include "ShareMenu.h"
+
+#include "Tarnel/Platform/DesktopServices.h"
+#include "Tarnel/Storage/ClipboardService.h"
+
+ShareMenu::ShareMenu(const QStringList& paths, QWidget* parent) : QMenu(parent)
+{
+    connect(addAction(QStringLiteral("Copy")), &QAction::triggered, this,
+            [paths] { ClipboardService::shared().copyFiles(paths); });
+    if (paths.size() == 1)
+        connect(addAction(QStringLiteral("Open With…")), &QAction::triggered, this,
+                [path = paths.first()] { DesktopServices::shared().openWith(path); });
+    QAction* email = addAction(QStringLiteral("Send by Email…"));
+    email->setEnabled(DesktopServices::shared().canSendEmail());
+    connect(email, &QAction::triggered, this, [paths] { DesktopServices::shared().sendByEmail(paths); });
+    connect(addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
+            [paths] { DesktopServices::shared().revealFiles(paths); });
+}
