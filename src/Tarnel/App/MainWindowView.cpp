@@ -8,9 +8,12 @@
 #include "Tarnel/App/ToastView.h"
 #include "Tarnel/App/TrashConfirmation.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
+#include "Tarnel/Editor/EditorPane.h"
+#include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Library/LibraryGridView.h"
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/SectionFilterModel.h"
+#include "Tarnel/Library/ShareMenu.h"
 #include "Tarnel/Library/SidebarView.h"
 #include "Tarnel/Library/ThumbnailCache.h"
 #include "Tarnel/Platform/Backends.h"
@@ -99,6 +102,10 @@ MainWindowView::MainWindowView(QWidget* parent)
 MainWindowView::~MainWindowView()
 {
     // The views go before the models they show, which were made first.
+    if (EditorPane* open = m_page) {
+        leavePage();
+        delete open;
+    }
     delete m_split;
 }
 
@@ -188,6 +195,16 @@ QWidget* MainWindowView::detail() const
     return m_detail->currentWidget();
 }
 
+EditorPane* MainWindowView::page() const
+{
+    return m_page;
+}
+
+EditorSession* MainWindowView::session() const
+{
+    return m_session;
+}
+
 void MainWindowView::scheduleSelectionCheck()
 {
     if (m_selectionCheckScheduled)
@@ -219,14 +236,47 @@ void MainWindowView::followSelection()
 
 void MainWindowView::showDetail(Screenshot* selected)
 {
-    Q_UNUSED(selected);
-    m_detail->setCurrentWidget(m_grid);
-    m_trailing->setCurrentWidget(m_gridActions);
+    // The same record keeps its page and session; another one gets a fresh page.
+    if (m_page && (!selected || selected != m_pageRecord))
+        leavePage();
+    if (selected && !m_page)
+        openPage(*selected);
     updateToolBar();
     updateTitle();
 }
 
-void MainWindowView::leavePage() {}
+void MainWindowView::openPage(Screenshot& screenshot)
+{
+    m_session = new EditorSession(screenshot);
+    m_session->setAutosaveEnabled(true);
+    m_page = new EditorPane(screenshot, *m_session, *m_sectionModel, *m_thumbnails);
+    m_pageRecord = &screenshot;
+    m_detail->addWidget(m_page);
+    m_detail->setCurrentWidget(m_page);
+    m_pageActions = new QToolBar;
+    m_pageActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_pageActions->addActions(m_page->toolbarActions());
+    m_trailing->addWidget(m_pageActions);
+    m_trailing->setCurrentWidget(m_pageActions);
+    connect(m_page, &EditorPane::titleChanged, this, &MainWindowView::updateTitle);
+    connect(m_page, &EditorPane::subtitleChanged, this, &MainWindowView::updateTitle);
+}
+
+void MainWindowView::leavePage()
+{
+    if (!m_page)
+        return;
+    m_detail->setCurrentWidget(m_grid);
+    m_trailing->setCurrentWidget(m_gridActions);
+    delete m_pageActions;
+    m_pageActions = nullptr;
+    // The page deletes itself once it has handed its edits to the session.
+    std::exchange(m_page, nullptr)->leave();
+    m_pageRecord = nullptr;
+    m_session = nullptr;
+    updateToolBar();
+    updateTitle();
+}
 
 void MainWindowView::updateToolBar()
 {
@@ -238,8 +288,13 @@ void MainWindowView::updateToolBar()
 
 void MainWindowView::updateTitle()
 {
-    if (detail() == m_grid)
+    if (m_page) {
+        m_titleBlock->setTexts(m_page->title(), m_page->subtitle());
+        window()->setWindowTitle(m_page->title());
+    } else {
         m_titleBlock->setTexts(m_grid->title(), m_grid->subtitle());
+        window()->setWindowTitle(QStringLiteral("Quillory"));
+    }
 }
 
 void MainWindowView::showEvent(QShowEvent* event)

@@ -17,6 +17,8 @@
 #include <optional>
 
 class DropOverlay;
+class EditorPane;
+class EditorSession;
 class LibraryGridView;
 class PermissionBanner;
 class QAction;
@@ -49,8 +51,10 @@ public:
     LibraryGridView& grid() const { return *m_grid; }
     TitleBlock& titleBlock() const { return *m_titleBlock; }
     TrashConfirmation& trashConfirmation() const { return *m_trash; }
-    // What the detail column shows now.
+    // What the detail column shows now: the grid or the open page.
     QWidget* detail() const;
+    EditorPane* page() const;
+    EditorSession* session() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +72,7 @@ private:
     void scheduleSelectionCheck();
     Screenshot* selectedRecord() const;
     void showDetail(Screenshot* selected);
+    void openPage(Screenshot& screenshot);
     void updateToolBar();
     void updateTitle();
 
@@ -82,6 +87,11 @@ private:
     QVariantAnimation m_bannerSlide;
     QStackedWidget* m_detail = nullptr;
     LibraryGridView* m_grid = nullptr;
+    // The open screenshot's page and the record it was opened for; none while the grid shows.
+    QPointer<EditorPane> m_page;
+    QPointer<Screenshot> m_pageRecord;
+    QPointer<EditorSession> m_session;
+    QToolBar* m_pageActions = nullptr;
     // The detail's own actions at the toolbar's trailing end: one small tool bar per detail.
     QStackedWidget* m_trailing = nullptr;
     QToolBar* m_gridActions = nullptr;

@@ -1,14 +1,19 @@
 #include "Tarnel/App/MainWindowView.h"
 
 #include "Support/ApplicationSettings.h"
+#include "Support/SampleEdit.h"
 #include "Support/ShownWindows.h"
 #include "Support/TestLibrary.h"
 #include "Tarnel/App/DropOverlay.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/PermissionBanner.h"
+#include "Tarnel/App/QuitGuard.h"
 #include "Tarnel/App/TitleBlock.h"
 #include "Tarnel/App/ToastView.h"
+#include "Tarnel/Editor/EditorPane.h"
+#include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Library/LibraryGridView.h"
+#include "Tarnel/Library/ShareMenu.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
@@ -381,4 +386,61 @@ TEST_F(MainWindowViewTest, MovingToTheTrashAsksFirst)
         QCoreApplication::processEvents();
         EXPECT_EQ(trashQuestion(), nullptr);
     }
+}
+
+TEST_F(MainWindowViewTest, TheDetailShowsThePageOfTheOpenScreenshotThatTheSectionIncludes)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    MainWindowView& view = contentOf(window);
+    Screenshot& first = addScreenshot();
+    Screenshot& second = addScreenshot();
+    QCoreApplication::processEvents();
+    AppState& state = AppState::shared();
+
+    EXPECT_EQ(view.detail(), &view.grid());
+
+    state.setSelectedID(first.id());
+    const QPointer<EditorPane> firstPage = view.page();
+    ASSERT_FALSE(firstPage.isNull());
+    EXPECT_EQ(view.detail(), firstPage.data());
+    EXPECT_EQ(view.titleBlock().title(), first.fileName());
+    state.setIsSelecting(true);
+    EXPECT_TRUE(view.toolBar().actions().first()->isVisible());
+
+    Q_EMIT state.selectedIDChanged();
+    EXPECT_EQ(view.page(), firstPage.data());
+
+    state.setSelectedID(second.id());
+    ASSERT_NE(view.page(), nullptr);
+    EXPECT_NE(view.page(), firstPage.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstPage.isNull());
+
+    LibraryService::setFavorite(second, true);
+    state.setSection(LibrarySection::Favorites);
+    QCoreApplication::processEvents();
+    EXPECT_NE(view.page(), nullptr);
+    LibraryService::setFavorite(second, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == nullptr; }, 5000));
+    EXPECT_EQ(view.detail(), &view.grid());
+    EXPECT_EQ(state.selectedID(), second.id());
+}
+
+TEST_F(MainWindowViewTest, QuittingWritesTheEditWaitingOnThePage)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    Screenshot& screenshot = addScreenshot();
+    QCoreApplication::processEvents();
+    AppState::shared().setSelectedID(screenshot.id());
+    EditorSession* session = contentOf(window).session();
+    ASSERT_NE(session, nullptr);
+    session->setLayers({rectangle()});
+    bool ended = false;
+
+    QuitGuard::shared().run([&] { ended = true; });
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+    EXPECT_TRUE(screenshot.editedAt().has_value());
 }
