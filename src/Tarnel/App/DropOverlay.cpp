@@ -40,12 +40,12 @@ void DropOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The stroke lies inside the shape: its centre line runs half its width further in.
     const QRectF frame = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QPainterPath shape;
     shape.addRoundedRect(frame, cornerRadius, cornerRadius);
     painter.fillPath(shape, InterfaceStyle::accent(palette(), 0.08));
 
+    // The stroke lies inside the shape: its centre line runs half its width further in.
     const qreal half = borderWidth / 2;
     QPen dashes(InterfaceStyle::accent(palette()), borderWidth, Qt::CustomDashLine, Qt::FlatCap,
                 Qt::MiterJoin);

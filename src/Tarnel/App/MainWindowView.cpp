@@ -64,22 +64,22 @@ MainWindowView::MainWindowView(QWidget* parent)
     setAcceptDrops(true);
     m_sectionModel->setSourceModel(m_screenshots);
 
-    auto* split = m_split = new QSplitter(Qt::Horizontal);
-    split->setChildrenCollapsible(false);
+    m_split = new QSplitter(Qt::Horizontal);
+    m_split->setChildrenCollapsible(false);
     auto* sidebar = new SidebarView(*m_screenshots);
     sidebar->setMinimumWidth(sidebarMinimumWidth);
     sidebar->setMaximumWidth(sidebarMaximumWidth);
-    split->addWidget(sidebar);
-    split->addWidget(makeDetailColumn());
-    split->setStretchFactor(1, 1);
-    split->setSizes({sidebarWidth, minimumSize.width() - sidebarWidth});
+    m_split->addWidget(sidebar);
+    m_split->addWidget(makeDetailColumn());
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({sidebarWidth, minimumSize.width() - sidebarWidth});
 
     makeToolBar();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_toolBar);
-    column->addWidget(split, 1);
+    column->addWidget(m_split, 1);
 
     m_dropOverlay = new DropOverlay(*this);
     m_toast = new ToastView(*this);
