@@ -28,14 +28,17 @@ bool isOnAScreen(const QRect& frame)
 MainWindow::MainWindow(AppUpdater& updater)
 {
     setWindowTitle(QStringLiteral("Quillory"));
-    setCentralWidget(new MainWindowView);
+    setMinimumSize(MainWindowView::minimumSize);
     addMenus(updater);
     restorePlacement();
 }
 
 void MainWindow::setVisible(bool visible)
 {
-    // Placed before it is mapped, so that the window manager keeps the place rather than choosing.
+    // Made before the window shows, so that the content's own show runs with the window's; placed
+    // before it is mapped, so that the window manager keeps the place rather than choosing.
+    if (visible && !centralWidget())
+        setCentralWidget(new MainWindowView);
     if (visible && !isVisible())
         restorePlacement();
     QMainWindow::setVisible(visible);
@@ -73,6 +76,15 @@ void MainWindow::rememberPlacement() const
 {
     if (isVisible())
         QSettings().setValue(QLatin1String(placementKey), geometry());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (auto* view = qobject_cast<MainWindowView*>(centralWidget())) {
+        view->leavePage();
+        takeCentralWidget()->deleteLater();
+    }
 }
 
 void MainWindow::addMenus(AppUpdater& updater)

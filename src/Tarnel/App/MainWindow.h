@@ -4,7 +4,9 @@
 // once and never deleted; closing it only hides it, so bringing it forward shows the same window
 // again. It comes back where the user left it, across hiding and across restarts (the settings'
 // "MainWindow/frame"), as long as that place is still on a connected screen; else it opens at its
-// default size, centred on the screen under the pointer.
+// default size, centred on the screen under the pointer. Its content (MainWindowView) lives while
+// it is open: closing leaves the open editor page and drops the content, and every show that finds
+// none makes a fresh one.
 
 #include <QMainWindow>
 
@@ -24,6 +26,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,19 +1,102 @@
 #pragma once
 
-// The content of the main window. For now it shows the permission banner at its top while the
-// permission to read the screen is missing, and takes part in the window's lifecycle: every time it
-// is shown it installs the application's way to bring the window forward, and it asks for
-// onboarding until the user has completed it. The library and the editor come later.
+// The content of the main window: the library's sidebar beside the detail column, which shows the
+// grid of the current section or the editor page of the open screenshot, under the permission
+// banner while the permission to read the screen is missing; a toolbar with the capture buttons and
+// "Add", the detail's title and its actions; the import of images dropped anywhere on it, the toast
+// and the move-to-trash confirmation.
+//
+// It takes part in the window's lifecycle: every time it is shown it installs the application's way
+// to bring the window forward, and it asks for onboarding until the user has completed it. The
+// window drops its content when it closes (leavePage() first) and makes a fresh one for the next
+// show. GUI thread only.
 
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
+#include <optional>
+
+class DropOverlay;
+class EditorPane;
+class EditorSession;
+class LibraryGridView;
+class PermissionBanner;
+class QAction;
+class QSplitter;
+class QStackedWidget;
+class QToolBar;
+class Screenshot;
+class ScreenshotListModel;
+class SectionFilterModel;
+class SidebarView;
+class ThumbnailCache;
+class TitleBlock;
+class ToastView;
+class TrashConfirmation;
 
 class MainWindowView final : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr QSize minimumSize{980, 620};
+
     explicit MainWindowView(QWidget* parent = nullptr);
+    ~MainWindowView() override;
+
+    // Leaves the open editor page, saving what it holds; the grid shows afterwards.
+    void leavePage();
+
+    QToolBar& toolBar() const { return *m_toolBar; }
+    LibraryGridView& grid() const { return *m_grid; }
+    TitleBlock& titleBlock() const { return *m_titleBlock; }
+    TrashConfirmation& trashConfirmation() const { return *m_trash; }
+    // What the detail column shows now: the grid or the open page.
+    QWidget* detail() const;
+    EditorPane* page() const;
+    EditorSession* session() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* makeDetailColumn();
+    void makeToolBar();
+    void addCaptureButtons();
+    void followPermission();
+    void followSelection();
+    void scheduleSelectionCheck();
+    Screenshot* selectedRecord() const;
+    void showDetail(Screenshot* selected);
+    void openPage(Screenshot& screenshot);
+    void updateToolBar();
+    void updateTitle();
+
+    ThumbnailCache* m_thumbnails;
+    ScreenshotListModel* m_screenshots;
+    SectionFilterModel* m_sectionModel;
+    QSplitter* m_split = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QList<QAction*> m_leadingActions;
+    TitleBlock* m_titleBlock = nullptr;
+    PermissionBanner* m_banner = nullptr;
+    QVariantAnimation m_bannerSlide;
+    QStackedWidget* m_detail = nullptr;
+    LibraryGridView* m_grid = nullptr;
+    // The open screenshot's page and the record it was opened for; none while the grid shows.
+    QPointer<EditorPane> m_page;
+    QPointer<Screenshot> m_pageRecord;
+    QPointer<EditorSession> m_session;
+    QToolBar* m_pageActions = nullptr;
+    // The detail's own actions at the toolbar's trailing end: one small tool bar per detail.
+    QStackedWidget* m_trailing = nullptr;
+    QToolBar* m_gridActions = nullptr;
+    DropOverlay* m_dropOverlay = nullptr;
+    ToastView* m_toast = nullptr;
+    TrashConfirmation* m_trash = nullptr;
+    bool m_selectionCheckScheduled = false;
 };

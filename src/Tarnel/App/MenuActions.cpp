@@ -1,6 +1,7 @@
 #include "MenuActions.h"
 
 #include "QuilloryCore/Product/AppInfo.h"
+#include "Tarnel/App/QuitGuard.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/Backends.h"
@@ -36,10 +37,10 @@ QAction* action(const QString& title, QObject* parent, const QKeySequence& short
     return made;
 }
 
-// The one way out of the application, whichever menu asks.
+// The one way out of the application, whichever menu asks; it saves the edits first.
 void quitApplication()
 {
-    QCoreApplication::quit();
+    QuitGuard::shared().run(&QCoreApplication::quit);
 }
 
 // Shown, never run: a box's own event loop would let a hot key start a capture underneath it. Wide

@@ -43,7 +43,6 @@ PermissionBanner::PermissionBanner(ScreenPermission& permission, QWidget* parent
     row->addSpacerItem(new QSpacerItem(minimumGap + row->spacing(), 0, QSizePolicy::Expanding));
     addButtons(*row);
 
-    connect(&permission, &ScreenPermission::grantedChanged, this, &PermissionBanner::showPermission);
     connect(&permission, &ScreenPermission::requestedChanged, this, &PermissionBanner::showPermission);
     showPermission();
 }
@@ -85,7 +84,6 @@ void PermissionBanner::showPermission()
     m_continue->setVisible(!requested);
     m_openSettings->setVisible(requested);
     m_relaunch->setVisible(requested);
-    setVisible(!m_permission.granted());
 }
 
 void PermissionBanner::paintEvent(QPaintEvent*)

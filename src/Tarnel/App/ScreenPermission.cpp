@@ -1,5 +1,6 @@
 #include "ScreenPermission.h"
 
+#include "Tarnel/App/QuitGuard.h"
 #include "Tarnel/App/SingleInstance.h"
 #include "Tarnel/Platform/AppLauncher.h"
 #include "Tarnel/Platform/Backends.h"
@@ -88,6 +89,11 @@ void ScreenPermission::openSettings()
 }
 
 void ScreenPermission::relaunch()
+{
+    QuitGuard::shared().run([this] { relaunchNow(); });
+}
+
+void ScreenPermission::relaunchNow()
 {
     if (m_instance)
         m_instance->stopListening();

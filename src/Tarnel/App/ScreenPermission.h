@@ -47,6 +47,7 @@ public:
     // Starts a new instance of the application with this one's arguments and quits. The socket and
     // the hot keys are let go first, or the new instance would hand its launch to this one and find
     // its keys taken; when it cannot be started, this instance takes them back and keeps running.
+    // The edits are saved first (QuitGuard).
     void relaunch();
 
 Q_SIGNALS:
@@ -59,6 +60,7 @@ private:
     void startPollingIfNeeded();
     void setGranted(bool granted);
     void setRequested(bool requested);
+    void relaunchNow();
 
     ScreenCaptureAccess& m_access;
     AppLauncher& m_launcher;

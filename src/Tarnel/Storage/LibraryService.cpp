@@ -9,6 +9,7 @@
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/LaunchRepairs.h"
+#include "Tarnel/Storage/RunningSaves.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
@@ -172,6 +174,7 @@ struct BackgroundSave
 
     void complete(const LibraryService::SaveOutcome& outcome) const
     {
+        const auto finished = qScopeGuard([] { RunningSaves::shared().finished(); });
         if (completion)
             completion(outcome);
     }
@@ -315,6 +318,7 @@ void LibraryService::saveEditsInBackground(Screenshot& screenshot, const QImage&
                        &mainContext(),
                        &screenshot,
                        std::move(completion)};
+    RunningSaves::shared().started();
     savePool().start([job = std::move(job)] { job.run(); });
 }
 

@@ -122,6 +122,7 @@ using SaveCompletion = std::function<void(const SaveOutcome& outcome)>;
 // store saved, whether or not the caller is still there, before `completion` runs; when saves of
 // one screenshot meet, the record follows the picture written last. A save overtaken by a revert
 // or a deletion of its screenshot leaves no trace and completes without error, not applied.
+// RunningSaves counts the save until its completion has run.
 void saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSizeF& size,
                            std::vector<AnyAnnotationLayer> layers, BeautifyOptions beautify,
                            SaveCompletion completion, std::optional<SavedEdit> previous = std::nullopt);

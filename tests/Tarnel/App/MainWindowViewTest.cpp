@@ -1,16 +1,36 @@
 #include "Tarnel/App/MainWindowView.h"
 
 #include "Support/ApplicationSettings.h"
+#include "Support/SampleEdit.h"
 #include "Support/ShownWindows.h"
+#include "Support/TestLibrary.h"
+#include "Tarnel/App/DropOverlay.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/PermissionBanner.h"
+#include "Tarnel/App/QuitGuard.h"
+#include "Tarnel/App/TitleBlock.h"
+#include "Tarnel/App/ToastView.h"
+#include "Tarnel/Editor/EditorPane.h"
+#include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Library/LibraryGridView.h"
+#include "Tarnel/Library/ShareMenu.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Storage/LibraryService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,8 +47,55 @@ protected:
         QSettings().clear();
         AppState::shared().setOpenMainWindow({});
         AppState::shared().setShowOnboarding(false);
+        emptyTestLibrary();
+    }
+    void TearDown() override
+    {
+        AppState& state = AppState::shared();
+        state.setPendingTrash({});
+        state.setSelectedID(std::nullopt);
+        state.setIsSelecting(false);
+        state.setSelection({});
+        state.setSection(LibrarySection::All);
+        emptyTestLibrary();
+    }
+
+    static Screenshot& addScreenshot()
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return *LibraryService::add(image);
     }
 };
+
+MainWindowView& contentOf(const MainWindow& window)
+{
+    return *qobject_cast<MainWindowView*>(window.centralWidget());
+}
+
+void drop(QWidget& target, QMimeData& data)
+{
+    const QPoint at = target.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+}
+
+QMessageBox* trashQuestion()
+{
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+void click(QMessageBox& box, const QString& title)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == title)
+            return button->click();
+    }
+    ADD_FAILURE() << "no button " << title.toStdString();
+}
 
 } // namespace
 
@@ -85,7 +152,7 @@ TEST_F(MainWindowViewTest, AsksForOnboardingUntilItWasCompleted)
     }
 }
 
-TEST_F(MainWindowViewTest, ShowsThePermissionBannerAtTheTopWhileThePermissionIsMissing)
+TEST_F(MainWindowViewTest, TheBannerSlidesInWhileThePermissionIsMissing)
 {
     qputenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION", "1");
     const auto unset = qScopeGuard([] { qunsetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION"); });
@@ -94,12 +161,286 @@ TEST_F(MainWindowViewTest, ShowsThePermissionBannerAtTheTopWhileThePermissionIsM
     window.show();
     const auto* banner = window.findChild<PermissionBanner*>();
     ASSERT_NE(banner, nullptr);
+    const QWidget* grid = &contentOf(window).grid();
 
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(banner->mapTo(&window, QPoint()), window.centralWidget()->pos());
-    EXPECT_EQ(banner->width(), window.centralWidget()->width());
+    EXPECT_EQ(banner->width(), grid->width());
+    EXPECT_LE(banner->mapTo(&window, QPoint()).y(), grid->mapTo(&window, QPoint()).y() - banner->height());
 
     qunsetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION");
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }, 5000));
+
+    qputenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION", "1");
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return banner->height() == banner->sizeHint().height(); }, 5000));
+}
+
+TEST_F(MainWindowViewTest, TheToolBarLeadsWithTheCaptureButtonsAndAddExceptWhileSelectingInTheGrid)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    QStringList visible;
+    const auto leading = [&] {
+        QStringList shown;
+        for (const QAction* action : contentOf(window).toolBar().actions()) {
+            if (action->isVisible() && !action->text().isEmpty())
+                shown << action->text() + QStringLiteral(": ") + action->toolTip();
+        }
+        return shown;
+    };
+
+    EXPECT_EQ(leading(),
+              QStringList({QStringLiteral("Area: Capture Area (Ctrl+Shift+2)"),
+                           QStringLiteral("Window: Capture Window (Ctrl+Alt+Shift+2)"),
+                           QStringLiteral("Full Screen: Capture Full Screen (Ctrl+Shift+1)"),
+                           QStringLiteral("Add: Add an image (Ctrl+N), or drop or paste one anywhere")}));
+    EXPECT_EQ(contentOf(window).titleBlock().title(), QStringLiteral("All Screenshots"));
+
+    AppState::shared().setIsSelecting(true);
+    EXPECT_TRUE(leading().isEmpty());
+    AppState::shared().setIsSelecting(false);
+    EXPECT_EQ(leading().size(), 4);
+}
+
+TEST_F(MainWindowViewTest, TheWindowCannotBeMadeSmallerThanItsMinimum)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    window.resize(400, 300);
+
+    EXPECT_GE(window.width(), 980);
+    EXPECT_GE(window.height(), 620);
+}
+
+TEST_F(MainWindowViewTest, ClosingDropsTheContentAndReopeningMakesAFreshOneThatAsksForOnboardingAgain)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    const QPointer<MainWindowView> first = &contentOf(window);
+    AppState::shared().setShowOnboarding(false);
+
+    window.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    AppState::shared().bringMainWindowForward();
+
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_NE(window.centralWidget(), nullptr);
+    EXPECT_TRUE(window.centralWidget()->isVisible());
+    EXPECT_TRUE(AppState::shared().showOnboarding());
+}
+
+TEST_F(MainWindowViewTest, DroppedImagesAreImportedAndAnythingElseIsToldOff)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    MainWindowView& view = contentOf(window);
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("dropped.png"));
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(png));
+    const QString text = folder.filePath(QStringLiteral("notes.txt"));
+    QFile textFile(text);
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write("no picture here");
+    textFile.close();
+    const auto countOf = [] { return ScreenshotStore::shared().mainContext().fetchAll().size(); };
+
+    struct Row
+    {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        QWidget* target;
+        size_t records;
+        QString toast;
+    };
+    const Row rows[] = {
+        {"PNG file", [&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(png)}); }, &view, 1,
+         QStringLiteral("Added to your library")},
+        {"text file", [&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(text)}); }, &view, 1,
+         QStringLiteral("That doesn't look like an image Quillory can open")},
+        {"image data", [&](QMimeData& data) { data.setImageData(image); }, &view, 2,
+         QStringLiteral("Added to your library")},
+        {"PNG file on the search field", [&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(png)}); },
+         view.grid().searchField(), 3, QStringLiteral("Added to your library")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppState::shared().flash(QString());
+        QMimeData data;
+        row.fill(data);
+
+        drop(*row.target, data);
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return AppState::shared().toast() == row.toast; }, 10000));
+        EXPECT_EQ(countOf(), row.records);
+        EXPECT_FALSE(window.findChild<DropOverlay*>()->isVisible());
+    }
+}
+
+TEST_F(MainWindowViewTest, TheOverlayShowsOnlyWhileImagesAreDraggedOver)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    MainWindowView& view = contentOf(window);
+    const auto* overlay = window.findChild<DropOverlay*>();
+    QMimeData text;
+    text.setText(QStringLiteral("words"));
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/picture.png"))});
+
+    QDragEnterEvent enterWithText(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enterWithText);
+    EXPECT_FALSE(overlay->isVisible());
+
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), view.rect());
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(MainWindowViewTest, TheToastShowsTheLatestFlashInPlace)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    const auto* toast = window.findChild<ToastView*>();
+
+    AppState::shared().flash(QStringLiteral("Copied to clipboard"));
+    EXPECT_TRUE(toast->isVisible());
+    AppState::shared().flash(QStringLiteral("Moved to Trash"));
+
+    EXPECT_EQ(toast->text(), QStringLiteral("Moved to Trash"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return toast->geometry().bottom() < window.centralWidget()->height() - 10; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast->isVisible(); }, 10000));
+}
+
+TEST_F(MainWindowViewTest, MovingToTheTrashAsksFirst)
+{
+    struct Row
+    {
+        const char* name;
+        int pending;
+        bool selecting;
+        bool openFirst;
+        QString answer;
+        bool refuseSaves;
+        QString question;
+        int trashed;
+        QString toast;
+    };
+    const Row rows[] = {
+        {"one, open in the editor", 1, false, true, QStringLiteral("Move to Trash"), false,
+         QStringLiteral("Move this screenshot to the Trash?"), 1, QStringLiteral("Moved to Trash")},
+        {"five selected", 5, true, false, QStringLiteral("Move to Trash"), false,
+         QStringLiteral("Move 5 screenshots to the Trash?"), 5,
+         QStringLiteral("Moved 5 screenshots to Trash")},
+        {"cancelled", 2, true, true, QStringLiteral("Cancel"), false,
+         QStringLiteral("Move 2 screenshots to the Trash?"), 0, QString()},
+        {"failing save", 1, true, true, QStringLiteral("Move to Trash"), true,
+         QStringLiteral("Move this screenshot to the Trash?"), 0, QStringLiteral("Couldn't save: ")},
+    };
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        AppState& state = AppState::shared();
+        state.flash(QString());
+        QList<QUuid> ids;
+        for (int index = 0; index < row.pending; ++index)
+            ids << addScreenshot().id();
+        QCoreApplication::processEvents();
+        state.setSelectedID(row.openFirst ? std::optional(ids.first()) : std::nullopt);
+        state.setIsSelecting(row.selecting);
+        state.setSelection(row.selecting ? QSet<QUuid>(ids.begin(), ids.end()) : QSet<QUuid>());
+        std::optional<StoreRefusingUpdates> refusing;
+        if (row.refuseSaves)
+            refusing.emplace();
+
+        state.setPendingTrash(ids);
+        QMessageBox* box = trashQuestion();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), row.question);
+        EXPECT_EQ(box->informativeText(), QStringLiteral("You can restore them from Trash in the sidebar."));
+        click(*box, row.answer);
+
+        EXPECT_TRUE(state.pendingTrash().isEmpty());
+        int trashed = 0;
+        for (const Screenshot* screenshot : ScreenshotStore::shared().mainContext().fetchAll())
+            trashed += screenshot->isTrashed() ? 1 : 0;
+        EXPECT_EQ(trashed, row.trashed);
+        EXPECT_TRUE(state.toast().value_or(QString()).startsWith(row.toast));
+        const bool moved = row.trashed > 0;
+        EXPECT_EQ(state.isSelecting(), row.selecting && !moved);
+        EXPECT_EQ(state.selectedID().has_value(), row.openFirst && !moved);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(trashQuestion(), nullptr);
+    }
+}
+
+TEST_F(MainWindowViewTest, TheDetailShowsThePageOfTheOpenScreenshotThatTheSectionIncludes)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    MainWindowView& view = contentOf(window);
+    Screenshot& first = addScreenshot();
+    Screenshot& second = addScreenshot();
+    QCoreApplication::processEvents();
+    AppState& state = AppState::shared();
+
+    EXPECT_EQ(view.detail(), &view.grid());
+
+    state.setSelectedID(first.id());
+    const QPointer<EditorPane> firstPage = view.page();
+    ASSERT_FALSE(firstPage.isNull());
+    EXPECT_EQ(view.detail(), firstPage.data());
+    EXPECT_EQ(view.titleBlock().title(), first.fileName());
+    state.setIsSelecting(true);
+    EXPECT_TRUE(view.toolBar().actions().first()->isVisible());
+
+    Q_EMIT state.selectedIDChanged();
+    EXPECT_EQ(view.page(), firstPage.data());
+
+    state.setSelectedID(second.id());
+    ASSERT_NE(view.page(), nullptr);
+    EXPECT_NE(view.page(), firstPage.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstPage.isNull());
+
+    LibraryService::setFavorite(second, true);
+    state.setSection(LibrarySection::Favorites);
+    QCoreApplication::processEvents();
+    EXPECT_NE(view.page(), nullptr);
+    LibraryService::setFavorite(second, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == nullptr; }, 5000));
+    EXPECT_EQ(view.detail(), &view.grid());
+    EXPECT_EQ(state.selectedID(), second.id());
+}
+
+TEST_F(MainWindowViewTest, QuittingWritesTheEditWaitingOnThePage)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    Screenshot& screenshot = addScreenshot();
+    QCoreApplication::processEvents();
+    AppState::shared().setSelectedID(screenshot.id());
+    EditorSession* session = contentOf(window).session();
+    ASSERT_NE(session, nullptr);
+    session->setLayers({rectangle()});
+    bool ended = false;
+
+    QuitGuard::shared().run([&] { ended = true; });
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+    EXPECT_TRUE(screenshot.editedAt().has_value());
 }

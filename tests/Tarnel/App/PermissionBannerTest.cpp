@@ -1,11 +1,11 @@
 #include "Tarnel/App/PermissionBanner.h"
 
-#include "Support/RenderedImages.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/CapturedMessages.h"
 #include "Support/FakeAppLauncher.h"
 #include "Support/FakeGlobalHotkeys.h"
 #include "Support/FakeScreenCaptureAccess.h"
+#include "Support/RenderedImages.h"
 #include "Tarnel/App/BannerButtonStyle.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Shared/ElidedTextLabel.h"
@@ -36,7 +36,6 @@ public:
 
     PermissionBanner* banner;
 
-    bool isShown() const { return banner->isVisibleTo(&m_window); }
     QStringList buttonTexts() const
     {
         QStringList texts;
@@ -110,21 +109,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(PermissionBannerTest, ShowsOnlyWhileThePermissionIsMissing)
-{
-    const auto permission = makePermission();
-    const ShownBanner shown(*permission);
-    ASSERT_TRUE(shown.isShown());
-
-    access.granted = true;
-    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_FALSE(shown.isShown());
-
-    access.granted = false;
-    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_TRUE(shown.isShown());
-}
 
 TEST_F(PermissionBannerTest, ContinueRequestsAndThenSettingsAndRelaunchAreOfferedAlsoAfterARestart)
 {

@@ -1,0 +1,27 @@
+#include "QuitGuard.h"
+
+#include "Tarnel/Storage/RunningSaves.h"
+
+QuitGuard& QuitGuard::shared()
+{
+    static auto* guard = new QuitGuard;
+    return *guard;
+}
+
+void QuitGuard::run(std::function<void()> end)
+{
+    m_end = std::move(end);
+    Q_EMIT leavePage();
+    if (!m_waiting)
+        m_waiting =
+            connect(&RunningSaves::shared(), &RunningSaves::countChanged, this, &QuitGuard::endWhenSaved);
+    endWhenSaved();
+}
+
+void QuitGuard::endWhenSaved()
+{
+    if (RunningSaves::shared().count() > 0 || !m_end)
+        return;
+    disconnect(m_waiting);
+    std::exchange(m_end, {})();
+}

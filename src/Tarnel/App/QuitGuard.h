@@ -1,0 +1,34 @@
+#pragma once
+
+// The way out of the application (quitting and relaunching) that loses no edit: the main window
+// leaves its open editor page, which saves a pending edit, and the application ends only once no
+// background save runs any more. GUI thread only.
+
+#include <QMetaObject>
+#include <QObject>
+#include <functional>
+
+class QuitGuard final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Created on first use, never released.
+    static QuitGuard& shared();
+
+    // Asks the main window to leave its page, then runs `end` once no background save is running:
+    // at once when none is. A later call replaces an `end` still waiting.
+    void run(std::function<void()> end);
+
+Q_SIGNALS:
+    // The open editor page must be left now.
+    void leavePage();
+
+private:
+    QuitGuard() = default;
+
+    void endWhenSaved();
+
+    std::function<void()> m_end;
+    QMetaObject::Connection m_waiting;
+};
