@@ -1,5 +1,6 @@
 #include "MainWindowView.h"
 
+#include "Tarnel/App/MainWindowSheets.h"
 #include "Tarnel/App/PermissionBanner.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Platform/Backends.h"
@@ -18,6 +19,7 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent)
     column->addWidget(new PermissionBanner(ScreenPermission::shared()));
     // The space below is the content's: the banner stays as tall as its texts need.
     column->addStretch(1);
+    new MainWindowSheets(*this);
 }
 
 void MainWindowView::showEvent(QShowEvent* event)
