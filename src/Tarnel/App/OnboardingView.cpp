@@ -59,6 +59,10 @@ QPushButton* footerButton(const QString& title, QWidget* parent)
     // A focused auto-default button would become the default, and Return would press it.
     button->setAutoDefault(false);
     button->setMinimumHeight(32);
+    // The dots stay in place when Skip or Back comes and goes.
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
     return button;
 }
 

@@ -26,7 +26,8 @@ QWidget* grantedLabel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
     auto* symbol = new QLabel;
-    symbol->setPixmap(SymbolIcon::icon(QStringLiteral("checkmark.circle.fill"), green)
+    // The theme's symbol is green already; a tint would fill its white mark as well.
+    symbol->setPixmap(SymbolIcon::icon(QStringLiteral("checkmark.circle.fill"))
                           .pixmap(QSize(18, 18), symbol->devicePixelRatioF()));
     layout->addWidget(symbol);
     auto* text = new QLabel(QStringLiteral("Screen Recording is on"));
