@@ -9,6 +9,7 @@
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Editor/CropSheet.h"
 #include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/Settings/AppUpdater.h"
@@ -16,6 +17,7 @@
 #include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <cstdio>
@@ -61,6 +63,8 @@ int CorvaneApp::exec()
 void CorvaneApp::showInterface()
 {
     CaptureService::shared().prepare();
+    // The application has no icon of its own yet: its windows show the tray's.
+    QGuiApplication::setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder")));
     // The store edition creates the software updater here, for the Help menu's command.
     m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
     m_mainWindow->show();

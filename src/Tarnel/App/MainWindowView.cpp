@@ -1,6 +1,7 @@
 #include "MainWindowView.h"
 
 #include "Tarnel/App/DropOverlay.h"
+#include "Tarnel/App/MainWindowSheets.h"
 #include "Tarnel/App/PermissionBanner.h"
 #include "Tarnel/App/QuitGuard.h"
 #include "Tarnel/App/ScreenPermission.h"
@@ -84,6 +85,7 @@ MainWindowView::MainWindowView(QWidget* parent)
     m_dropOverlay = new DropOverlay(*this);
     m_toast = new ToastView(*this);
     m_trash = new TrashConfirmation(*this, *m_screenshots);
+    new MainWindowSheets(*this);
 
     AppState& state = AppState::shared();
     connect(&state, &AppState::selectedIDChanged, this, &MainWindowView::followSelection);

@@ -165,6 +165,39 @@ QPainterPath filledRectangle(qreal)
     return block;
 }
 
+QPainterPath sparkles(qreal)
+{
+    // Each sparkle is four points joined by curves that bend towards its centre.
+    const auto sparkle = [](QPointF centre, qreal radius) {
+        const qreal waist = radius * 0.18;
+        QPainterPath shape(centre + QPointF(0, -radius));
+        shape.quadTo(centre + QPointF(waist, -waist), centre + QPointF(radius, 0));
+        shape.quadTo(centre + QPointF(waist, waist), centre + QPointF(0, radius));
+        shape.quadTo(centre + QPointF(-waist, waist), centre + QPointF(-radius, 0));
+        shape.quadTo(centre + QPointF(-waist, -waist), centre + QPointF(0, -radius));
+        return shape;
+    };
+    return united({sparkle({6.5, 9.5}, 5.5), sparkle({12.5, 3.5}, 2.8)});
+}
+
+QPainterPath menuBarRectangle(qreal lineWidth)
+{
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+    QPainterPath bar;
+    bar.addRect(QRectF(1.5, 2.5, 13, 3));
+    return united({stroked(frame, lineWidth), bar.intersected(frame)});
+}
+
+QPainterPath rectangleBottomThirdFilled(qreal lineWidth)
+{
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+    QPainterPath third;
+    third.addRoundedRect(QRectF(3.5, 9, 9, 2.5), 0.8, 0.8);
+    return united({stroked(frame, lineWidth), third});
+}
+
 QPainterPath pencilInCircle(qreal lineWidth)
 {
     // The pencil's body, solid and slanted, from its rubber end to its tip.

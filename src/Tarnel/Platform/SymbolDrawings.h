@@ -38,6 +38,12 @@ QPainterPath arrowUpRight(qreal lineWidth);
 QPainterPath checkerboardRectangle(qreal lineWidth);
 // A solid rounded rectangle.
 QPainterPath filledRectangle(qreal lineWidth);
+// A large four-pointed sparkle and a small one above it.
+QPainterPath sparkles(qreal lineWidth);
+// A frame whose top is a solid bar.
+QPainterPath menuBarRectangle(qreal lineWidth);
+// A frame whose bottom third is filled, inset from the frame.
+QPainterPath rectangleBottomThirdFilled(qreal lineWidth);
 // A pencil inside a circle.
 QPainterPath pencilInCircle(qreal lineWidth);
 // A check mark inside a circle.

@@ -1,5 +1,6 @@
 // The real program under the test's window manager: one instance per user, a main window that
 // closing hides, the quit command, and captures from the global hot keys.
+#include "Support/ApplicationSettings.h"
 #include "Support/QuilloryProcess.h"
 #include "Support/X11TestClient.h"
 #include "Support/Xdotool.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,7 +21,13 @@ constexpr int windowTimeoutMs = 20000;
 class CorvaneAppTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_display.waitForWindowManager()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.waitForWindowManager());
+        // Onboarding would sit over the main window and hold its close button and keys.
+        useApplicationSettings();
+        QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    }
 
     std::vector<quint32> mainWindows() { return m_display.managedWindows("Quillory"); }
     bool waitForMainWindows(std::size_t count)

@@ -1,0 +1,120 @@
+#include "PermissionPage.h"
+
+#include "Tarnel/App/OnboardingPages.h"
+#include "Tarnel/App/ScreenPermission.h"
+#include "Tarnel/Capture/CaptureMode.h"
+#include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedLayout>
+
+namespace {
+
+using InterfaceStyle::TextStyle;
+
+const QColor green(52, 199, 89);
+
+QWidget* grantedLabel()
+{
+    auto* label = new QWidget;
+    auto* layout = new QHBoxLayout(label);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    auto* symbol = new QLabel;
+    // The theme's symbol is green already; a tint would fill its white mark as well.
+    symbol->setPixmap(SymbolIcon::icon(QStringLiteral("checkmark.circle.fill"))
+                          .pixmap(QSize(18, 18), symbol->devicePixelRatioF()));
+    layout->addWidget(symbol);
+    auto* text = new QLabel(QStringLiteral("Screen Recording is on"));
+    text->setFont(InterfaceStyle::font(TextStyle::Headline));
+    QPalette colours = text->palette();
+    colours.setColor(QPalette::WindowText, green);
+    text->setPalette(colours);
+    layout->addWidget(text);
+    layout->addStretch();
+    return label;
+}
+
+// The numbered steps on a rounded box of the primary colour at 5 %.
+class StepsBox final : public QWidget
+{
+public:
+    StepsBox()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(10);
+        layout->addWidget(
+            OnboardingPages::step(1, QStringLiteral("Click Continue below to see the macOS prompt.")));
+        layout->addWidget(OnboardingPages::step(
+            2, QStringLiteral(
+                   "If you choose to allow it, turn on Quillory under Screen & System Audio Recording "
+                   "in System Settings.")));
+        layout->addWidget(OnboardingPages::step(
+            3, QStringLiteral("Choose Quit & Reopen when macOS asks, or use Relaunch below.")));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(box, InterfaceStyle::primary(palette(), 0.05));
+    }
+};
+
+QPushButton* largeButton(const QString& title)
+{
+    auto* button = new QPushButton(title);
+    button->setAutoDefault(false);
+    button->setMinimumHeight(32);
+    return button;
+}
+
+} // namespace
+
+PermissionPage::PermissionPage(ScreenPermission& permission, QWidget* parent)
+    : QWidget(parent), m_permission(permission), m_forms(new QStackedLayout(this)),
+      m_granted(OnboardingPages::page(
+          QStringLiteral("checkmark.shield.fill"), QStringLiteral("You're all set"),
+          QStringLiteral("Quillory can capture your screen. Try ") +
+              shortcut(CaptureMode::Area).toString(QKeySequence::NativeText) + QStringLiteral(" now."),
+          grantedLabel())),
+      m_relaunch(largeButton(QStringLiteral("Relaunch Quillory")))
+{
+    auto* buttons = new QWidget;
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(10);
+    buttonRow->addStretch();
+    QPushButton* proceed = largeButton(QStringLiteral("Continue"));
+    buttonRow->addWidget(proceed);
+    buttonRow->addWidget(m_relaunch);
+    buttonRow->addStretch();
+    m_missing = OnboardingPages::page(
+        QStringLiteral("lock.shield"), QStringLiteral("One permission to go"),
+        QStringLiteral("macOS asks every screenshot app for Screen Recording access. Quillory only captures "
+                       "when you ask it to, and nothing leaves your Mac."),
+        OnboardingPages::column({new StepsBox, buttons}, 14));
+    m_forms->addWidget(m_granted);
+    m_forms->addWidget(m_missing);
+
+    connect(proceed, &QPushButton::clicked, &m_permission, &ScreenPermission::request);
+    connect(m_relaunch, &QPushButton::clicked, &m_permission, &ScreenPermission::relaunch);
+    connect(&m_permission, &ScreenPermission::grantedChanged, this, &PermissionPage::follow);
+    connect(&m_permission, &ScreenPermission::requestedChanged, this, &PermissionPage::follow);
+    follow();
+}
+
+void PermissionPage::follow()
+{
+    m_forms->setCurrentWidget(m_permission.granted() ? m_granted : m_missing);
+    m_relaunch->setVisible(m_permission.requested());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Onboarding's last page: with the permission to read the screen, "You're all set" and the green
+// "Screen Recording is on"; without it, the steps to grant it, "Continue" (asks for it) and, once
+// it was asked for, "Relaunch Quillory". It changes form in place whenever the permission does.
+// GUI thread only.
+
+#include <QWidget>
+
+class QStackedLayout;
+class ScreenPermission;
+class QPushButton;
+
+class PermissionPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PermissionPage(ScreenPermission& permission, QWidget* parent = nullptr);
+
+private:
+    void follow();
+
+    ScreenPermission& m_permission;
+    QStackedLayout* m_forms;
+    QWidget* m_granted;
+    QWidget* m_missing;
+    QPushButton* m_relaunch;
+};

@@ -1,0 +1,163 @@
+#include "Tarnel/App/OnboardingView.h"
+
+#include "Support/ApplicationSettings.h"
+#include "Support/FakeAppLauncher.h"
+#include "Support/FakeGlobalHotkeys.h"
+#include "Support/FakeScreenCaptureAccess.h"
+#include "Tarnel/App/Keycaps.h"
+#include "Tarnel/App/ScreenPermission.h"
+#include "Tarnel/Capture/CaptureMode.h"
+#include "Tarnel/Shared/HotkeyManager.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The texts of the labels the widget shows (hidden ones left out).
+QStringList shownTexts(const QWidget& widget)
+{
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&widget) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+QStringList shownButtons(const QWidget& widget)
+{
+    QStringList titles;
+    for (const QPushButton* button : widget.findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(&widget))
+            titles << button->text();
+    }
+    return titles;
+}
+
+class OnboardingViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { useApplicationSettings(); }
+    void SetUp() override { QSettings().clear(); }
+    void TearDown() override { qunsetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION"); }
+
+    std::unique_ptr<OnboardingView> makeView()
+    {
+        auto view = std::make_unique<OnboardingView>([this] { ++finishes; }, nullptr, &permission);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+
+    FakeScreenCaptureAccess access;
+    FakeAppLauncher launcher;
+    HotkeyManager hotkeys{std::make_unique<FakeGlobalHotkeys>()};
+    ScreenPermission permission{access, launcher, hotkeys};
+    int finishes = 0;
+};
+
+} // namespace
+
+TEST_F(OnboardingViewTest, ReturnWalksThePagesAlsoAfterBackAndFinishesOnTheLast)
+{
+    const auto view = makeView();
+    EXPECT_EQ(view->page(), 0);
+    EXPECT_EQ(shownButtons(*view), (QStringList{QStringLiteral("Skip"), QStringLiteral("Next")}));
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(view->page(), 2);
+    EXPECT_EQ(shownButtons(*view),
+              (QStringList{QStringLiteral("Skip"), QStringLiteral("Back"), QStringLiteral("Next")}));
+    QTest::mouseClick(&view->backButton(), Qt::LeftButton);
+    EXPECT_EQ(view->page(), 1);
+    // Back has the focus now, and Return still presses the primary button.
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(view->page(), 2);
+    for (int page = 3; page <= 5; ++page)
+        QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(view->page(), 5);
+    EXPECT_EQ(shownButtons(*view), (QStringList{QStringLiteral("Back"), QStringLiteral("Start Capturing")}));
+    EXPECT_EQ(finishes, 0);
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(view->page(), 5);
+}
+
+TEST_F(OnboardingViewTest, SkipFinishesAndEscOrCloseDoNothing)
+{
+    const auto view = makeView();
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    QCloseEvent close;
+    QApplication::sendEvent(view.get(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(finishes, 0);
+
+    view->skipButton().click();
+    EXPECT_EQ(finishes, 1);
+    view->dismiss();
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(OnboardingViewTest, ThePermissionPageTakesItsThreeFormsInPlace)
+{
+    const auto view = makeView();
+    for (int page = 1; page <= 5; ++page)
+        view->primaryButton().click();
+    QWidget& last = *view->currentPage();
+    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("You're all set")));
+    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("Screen Recording is on")));
+    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("Quillory can capture your screen. Try ") +
+                                          shortcut(CaptureMode::Area).toString(QKeySequence::NativeText) +
+                                          QStringLiteral(" now.")));
+    EXPECT_TRUE(shownButtons(last).isEmpty());
+
+    qputenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION", "1");
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_VERIFY(!permission.granted());
+    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("One permission to go")));
+    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("Click Continue below to see the macOS prompt.")));
+    EXPECT_EQ(shownButtons(last), QStringList{QStringLiteral("Continue")});
+
+    for (QPushButton* button : last.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Continue"))
+            button->click();
+    }
+    EXPECT_EQ(access.requests, 1);
+    EXPECT_EQ(shownButtons(last),
+              (QStringList{QStringLiteral("Continue"), QStringLiteral("Relaunch Quillory")}));
+    EXPECT_EQ(view->page(), 5);
+}
+
+TEST(Keycaps, OneCapPerModifierAndOneForTheKey)
+{
+    struct Row
+    {
+        QKeySequence shortcut;
+        QStringList caps;
+    };
+    const Row rows[] = {
+        {shortcut(CaptureMode::Area), {"Ctrl", "Shift", "2"}},
+        {shortcut(CaptureMode::Window), {"Ctrl", "Alt", "Shift", "2"}},
+        {shortcut(CaptureMode::FullScreen), {"Ctrl", "Shift", "1"}},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), {"Ctrl", "V"}},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), {"Ctrl", "+"}},
+        {QKeySequence(), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shortcut.toString().toStdString());
+        EXPECT_EQ(Keycaps::keys(row.shortcut), row.caps);
+        EXPECT_EQ(shownTexts(Keycaps(row.shortcut)), row.caps);
+    }
+}
