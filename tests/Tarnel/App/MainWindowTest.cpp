@@ -66,7 +66,7 @@ TEST_F(MainWindowPlacement, TitledQuilloryWithItsDefaultSizeCentredOnTheScreen)
 
 TEST_F(MainWindowPlacement, ComesBackWhereItWasLeftAcrossHidingAndRestarts)
 {
-    const QRect place(40, 30, 700, 500);
+    const QRect place(40, 30, 1100, 700);
     {
         MainWindow window(AppUpdater::shared());
         window.show();
@@ -84,7 +84,7 @@ TEST_F(MainWindowPlacement, ComesBackWhereItWasLeftAcrossHidingAndRestarts)
 
 TEST_F(MainWindowPlacement, PlaceOffEveryScreenGivesTheDefaultSizeCentred)
 {
-    QSettings().setValue(QLatin1String(MainWindow::placementKey), QRect(-5000, -5000, 700, 500));
+    QSettings().setValue(QLatin1String(MainWindow::placementKey), QRect(-5000, -5000, 1100, 700));
     MainWindow window(AppUpdater::shared());
     window.show();
 
