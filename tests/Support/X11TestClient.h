@@ -221,23 +221,20 @@ public:
         return rect;
     }
 
-    // Where a shown window that the window manager leaves alone and that is this wide lies (a card,
-    // a panel), if there is one.
-    std::optional<QRect> unmanagedWindowOfWidth(int width)
+    // Where the shown windows that the window manager leaves alone (cards, panels, menus) lie.
+    std::vector<QRect> unmanagedWindows()
     {
         xcb_query_tree_reply_t* tree =
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr);
-        std::optional<QRect> found;
+        std::vector<QRect> found;
         const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
-        for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
             xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
                 m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
-            const bool shown = attributes && attributes->override_redirect &&
-                               attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            if (attributes && attributes->override_redirect &&
+                attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                found.push_back(geometry(children[i]));
             std::free(attributes);
-            const QRect rect = shown ? geometry(children[i]) : QRect();
-            if (rect.width() == width)
-                found = rect;
         }
         std::free(tree);
         return found;

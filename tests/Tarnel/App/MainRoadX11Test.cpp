@@ -1,6 +1,6 @@
 // The road a new user takes through the real program: a capture from the hot key, its card, the
-// editor page in the main window, an edit written to the picture file and its thumbnail, and the
-// move to the Trash from the page.
+// editor page in the main window, an edit written to the picture file and its thumbnail, the move
+// to the Trash from the page and back out of the Trash.
 #include "Support/ApplicationSettings.h"
 #include "Support/QuilloryProcess.h"
 #include "Support/X11TestClient.h"
@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,7 +100,11 @@ protected:
         std::optional<QRect> settled;
         const bool found = QTest::qWaitFor(
             [&] {
-                const std::optional<QRect> now = m_display.unmanagedWindowOfWidth(cardWidth);
+                const std::vector<QRect> shown = m_display.unmanagedWindows();
+                const auto card = std::find_if(shown.begin(), shown.end(),
+                                               [](const QRect& rect) { return rect.width() == cardWidth; });
+                const std::optional<QRect> now =
+                    card == shown.end() ? std::nullopt : std::optional<QRect>(*card);
                 if (now && now == previous)
                     settled = now;
                 previous = now;
@@ -120,7 +125,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainRoadTest, ACaptureIsEditedOnItsPageWrittenToItsFileAndMovedToTheTrash)
+TEST_F(MainRoadTest, ACaptureIsEditedOnItsPageWrittenToItsFileMovedToTheTrashAndRestored)
 {
     QuilloryProcess quillory;
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.managedWindows("Quillory").size() == 1; }, timeoutMs));
@@ -158,7 +163,8 @@ TEST_F(MainRoadTest, ACaptureIsEditedOnItsPageWrittenToItsFileAndMovedToTheTrash
         timeoutMs));
 
     // The first card of the grid, under the toolbar and the grid's padding.
-    ASSERT_TRUE(click(area.topLeft() + QPoint(230 + 20 + 80, 60 + 20 + 80)));
+    const QPoint firstCard = area.topLeft() + QPoint(230 + 20 + 80, 60 + 20 + 80);
+    ASSERT_TRUE(click(firstCard));
     ASSERT_TRUE(waitForTitle(window, [](const QByteArray& title) { return title != "Quillory"; }));
     const std::size_t windows = m_display.managedWindowCount();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Delete")}));
@@ -169,5 +175,15 @@ TEST_F(MainRoadTest, ACaptureIsEditedOnItsPageWrittenToItsFileAndMovedToTheTrash
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedRecord()->trashed; }, timeoutMs));
     EXPECT_TRUE(waitForTitle(window, [](const QByteArray& title) { return title == "Quillory"; }));
     EXPECT_TRUE(QFile::exists(picture));
+
+    // The Trash row of the sidebar (under the menu bar, the toolbar, "Add", the "Library" header and
+    // three sections), then the Restore item of the card's menu.
+    ASSERT_TRUE(click(area.topLeft() + QPoint(60, 209)));
+    const std::size_t popups = m_display.unmanagedWindows().size();
+    ASSERT_TRUE(movePointer(firstCard));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.unmanagedWindows().size() > popups; }, timeoutMs));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedRecord()->trashed; }, timeoutMs));
     EXPECT_TRUE(quillory.isRunning());
 }
