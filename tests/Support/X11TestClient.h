@@ -187,10 +187,56 @@ public:
         std::vector<quint32> found;
         for (const quint32 window :
              cardinals(m_screen->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, managedLimit)) {
-            const std::vector<char> name = values<char>(window, "_NET_WM_NAME", atom("UTF8_STRING"), 8, 64);
-            if (QByteArray(name.data(), qsizetype(name.size())) == title)
+            if (this->title(window) == title)
                 found.push_back(window);
         }
+        return found;
+    }
+
+    // How many windows the window manager manages.
+    std::size_t managedWindowCount()
+    {
+        return cardinals(m_screen->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, managedLimit).size();
+    }
+
+    // The window's _NET_WM_NAME.
+    QByteArray title(quint32 window)
+    {
+        const std::vector<char> name = values<char>(window, "_NET_WM_NAME", atom("UTF8_STRING"), 8, 64);
+        return QByteArray(name.data(), qsizetype(name.size()));
+    }
+
+    // Where the window's own area (without the frame) lies on the screen.
+    QRect geometry(quint32 window)
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_screen->root, 0, 0), nullptr);
+        const QRect rect = geometry && origin
+                               ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)
+                               : QRect();
+        std::free(geometry);
+        std::free(origin);
+        return rect;
+    }
+
+    // Where the shown windows that the window manager leaves alone (cards, panels, menus) lie.
+    std::vector<QRect> unmanagedWindows()
+    {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr);
+        std::vector<QRect> found;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            if (attributes && attributes->override_redirect &&
+                attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                found.push_back(geometry(children[i]));
+            std::free(attributes);
+        }
+        std::free(tree);
         return found;
     }
 
