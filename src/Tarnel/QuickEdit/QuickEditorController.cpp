@@ -12,7 +12,6 @@
 #include "Tarnel/Shared/Screens.h"
 #include "Tarnel/Storage/Screenshot.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -57,10 +56,12 @@ QRect QuickEditorController::backdropRect(const QScreen& screen)
 
 QImage QuickEditorController::blurredBackdrop(const QImage& frozen, const QRect& rect, qreal scale)
 {
-    const QImage cut = CaptureService::cutArea(frozen, rect, scale);
-    if (cut.isNull())
+    try {
+        return ImageFilters::gaussianBlur(CaptureService::cutArea(frozen, rect, scale), backdropSigma,
+                                          ImageFilters::Edges::Clamp);
+    } catch (const std::exception&) {
         return {};
-    return ImageFilters::gaussianBlur(cut, backdropSigma, ImageFilters::Edges::Clamp);
+    }
 }
 
 void QuickEditorController::open(Screenshot& screenshot)
@@ -175,7 +176,8 @@ void QuickEditorController::askToSave(const QUuid& id, std::function<void(bool c
     }
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), tr("Save your edits?"), QMessageBox::NoButton,
                                 entry.window);
-    box->setInformativeText(tr("Saving updates the screenshot in your library and copies it to the clipboard."));
+    box->setInformativeText(
+        tr("Saving updates the screenshot in your library and copies it to the clipboard."));
     QPushButton* save = box->addButton(tr("Save"), QMessageBox::AcceptRole);
     QPushButton* discard = box->addButton(tr("Discard"), QMessageBox::DestructiveRole);
     box->addButton(tr("Cancel"), QMessageBox::RejectRole);
@@ -185,6 +187,8 @@ void QuickEditorController::askToSave(const QUuid& id, std::function<void(bool c
     entry.question = box;
     connect(box, &QMessageBox::finished, this, [this, id, box, save, discard, answered] {
         const auto found = m_entries.find(id);
+        if (found != m_entries.end())
+            found->second.question = nullptr;
         bool closes = false;
         if (found != m_entries.end() && box->clickedButton() == save) {
             try {
@@ -206,8 +210,8 @@ void QuickEditorController::askToSave(const QUuid& id, std::function<void(bool c
 
 void QuickEditorController::showError(Entry& entry, const QuilloryError& error)
 {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), error.description(), QMessageBox::Ok,
-                                  entry.window);
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, QString(), error.description(), QMessageBox::Ok, entry.window);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     // No question while the alert is up.

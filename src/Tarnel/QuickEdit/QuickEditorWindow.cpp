@@ -45,7 +45,8 @@ QuickEditorWindow::QuickEditorWindow(EditorSession& session, const QImage& backd
     layout->addWidget(card, 0, Qt::AlignHCenter);
 
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { m_actions.onCancel(); });
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
         new QShortcut(keys, this, [this] { m_actions.onDone(); });
     // Esc belongs to an open text field.
     connect(&m_session, &EditorSession::isEditingTextChanged, this,
@@ -132,9 +133,8 @@ void QuickEditorWindow::showTab()
     if (beautify && !m_beautifyPanel) {
         if (m_toolbar)
             std::exchange(m_toolbar, nullptr)->deleteLater();
-        m_beautifyPanel = new BeautifyPanel(m_session, true, [this] {
-            m_session.setTab(EditorSession::InspectorTab::Annotate);
-        });
+        m_beautifyPanel = new BeautifyPanel(
+            m_session, true, [this] { m_session.setTab(EditorSession::InspectorTab::Annotate); });
         m_beautifyPanel->setFixedWidth(beautifyRowWidth);
         m_cardLayout->insertWidget(0, m_beautifyPanel, 0, Qt::AlignHCenter);
     } else if (!beautify && !m_toolbar) {
@@ -176,8 +176,8 @@ void QuickEditorWindow::paintEvent(QPaintEvent*)
     // Scaled once per window size, so that repaints only draw it.
     const QSize pixels = size() * devicePixelRatioF();
     if (m_scaledBackdrop.size() != pixels) {
-        m_scaledBackdrop = QPixmap::fromImage(
-            m_backdrop.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaledBackdrop =
+            QPixmap::fromImage(m_backdrop.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         m_scaledBackdrop.setDevicePixelRatio(devicePixelRatioF());
     }
     painter.drawPixmap(0, 0, m_scaledBackdrop);

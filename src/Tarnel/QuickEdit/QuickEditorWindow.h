@@ -17,7 +17,6 @@ class BrushSizeDot;
 class BrushSizeSlider;
 class EditorSession;
 class MarkupToolbar;
-class QHBoxLayout;
 class QPushButton;
 class QShortcut;
 class QToolButton;
@@ -56,7 +55,6 @@ public:
     // The markup toolbar on the Annotate tab, the compact inspector on the Beautify tab.
     MarkupToolbar* toolbar() const;
     BeautifyPanel* beautifyPanel() const;
-    bool hasBackdrop() const { return !m_backdrop.isNull(); }
 
 Q_SIGNALS:
     void closed();

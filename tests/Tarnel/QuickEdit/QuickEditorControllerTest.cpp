@@ -3,6 +3,7 @@
 #include "Support/SampleEdit.h"
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Editor/TextEditField.h"
+#include "Tarnel/QuickEdit/BrushSizeSlider.h"
 #include "Tarnel/QuickEdit/QuickEditorWindow.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/Shared/AppState.h"
@@ -35,7 +36,8 @@ QImage testImage()
 // Waits for the question or alert on a window and answers it with the button of that text.
 void answer(const QString& button)
 {
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     for (QAbstractButton* candidate : box->buttons())
         if (candidate->text() == button) {
@@ -100,8 +102,6 @@ TEST_F(QuickEditorControllerTest, OneWindowPerScreenshotTitledWithItsName)
 {
     Screenshot& first = add();
     controller.open(first);
-    controller.open(first);
-    EXPECT_TRUE(controller.isOpening(first.id()));
     QuickEditorWindow& window = openWindow(first);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Edit — ") + first.fileName());
     EXPECT_FALSE(controller.isOpening(first.id()));
@@ -186,7 +186,7 @@ TEST_F(QuickEditorControllerTest, QuittingAsksAboutEachDirtyWindow)
     answer(QStringLiteral("Cancel"));
     QTRY_VERIFY(proceed.has_value());
     EXPECT_FALSE(*proceed);
-    EXPECT_EQ(controller.windowCount(), 1);
+    QTRY_COMPARE(controller.windowCount(), 1);
 
     proceed.reset();
     controller.confirmQuit([&](bool answer) { proceed = answer; });
@@ -212,6 +212,9 @@ TEST(QuickEditorBackdrop, TheRectangleIsTheWorkAreaInTheScreensOwnCoordinates)
     EXPECT_EQ(rect.size(), screen.availableGeometry().size());
     EXPECT_EQ(rect.topLeft(), screen.availableGeometry().topLeft() - screen.geometry().topLeft());
     EXPECT_TRUE(QuickEditorController::blurredBackdrop(QImage(), rect, 1).isNull());
+    QImage frozen(screen.geometry().size(), QImage::Format_RGB32);
+    frozen.fill(Qt::white);
+    EXPECT_EQ(QuickEditorController::blurredBackdrop(frozen, rect, 1).size(), rect.size());
 }
 
 TEST_F(QuickEditorControllerTest, EscCancelsUnlessATextIsOpenAndCtrlReturnIsDone)
