@@ -4,18 +4,23 @@
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Editor/TextEditField.h"
 #include "Tarnel/QuickEdit/BrushSizeSlider.h"
+#include "Tarnel/QuickEdit/HUD.h"
 #include "Tarnel/QuickEdit/QuickEditorWindow.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreview.h"
+#include "Tarnel/Shared/QuickPreviewPanel.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -171,6 +176,36 @@ TEST_F(QuickEditorControllerTest, DoneSavesAndSaveInTheQuestionSavesToo)
     answer(QStringLiteral("Save"));
     QTRY_COMPARE(controller.windowCount(), 0);
     EXPECT_TRUE(openWindow(record).session().layers().empty());
+}
+
+TEST_F(QuickEditorControllerTest, AFailingSaveShowsTheErrorAndKeepsTheWindowItsEditsAndTheClipboard)
+{
+    Screenshot& record = add();
+    QuickEditorWindow& window = openWindow(record);
+    makeDirty(window);
+    // A file where the edits' folder belongs makes the save fail.
+    QDir(EditSideFiles::folder()).removeRecursively();
+    QDir().mkpath(QFileInfo(EditSideFiles::folder()).absolutePath());
+    {
+        QFile blocker(EditSideFiles::folder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // A toast of an earlier save may still be up; a new one would replace it.
+    const QPointer<QuickPreviewPanel> toast = HUD::panel();
+
+    window.doneButton().click();
+
+    auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->text().isEmpty());
+    alert->button(QMessageBox::Ok)->click();
+    QFile::remove(EditSideFiles::folder());
+    QTest::qWait(300);
+    EXPECT_EQ(controller.window(record.id()), &window);
+    EXPECT_TRUE(window.session().isDirty());
+    EXPECT_EQ(HUD::panel(), toast.data());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 TEST_F(QuickEditorControllerTest, QuittingAsksAboutEachDirtyWindow)
