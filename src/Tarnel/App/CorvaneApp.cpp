@@ -11,6 +11,7 @@
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/QuickEdit/QuickEditorController.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
@@ -50,6 +51,7 @@ int CorvaneApp::exec()
     ScreenPermission::shared().setSingleInstance(m_instance.get());
     ScreenshotStore::shared();
     QuickPreview::setShared(&QuickPreviewController::shared());
+    QuickEditor::setShared(&QuickEditorController::shared());
     BeautifyPanel::setCropSheetFactory(
         [](EditorSession& session, QWidget* parent) { return new CropSheet(session, parent); });
     m_appDelegate.applicationDidFinishLaunching();

@@ -1,5 +1,6 @@
 #include "QuitGuard.h"
 
+#include "Tarnel/QuickEdit/QuickEditorController.h"
 #include "Tarnel/Storage/RunningSaves.h"
 
 QuitGuard& QuitGuard::shared()
@@ -9,6 +10,15 @@ QuitGuard& QuitGuard::shared()
 }
 
 void QuitGuard::run(std::function<void()> end)
+{
+    // Unsaved quick edits are asked about first; keeping one keeps the application.
+    QuickEditorController::shared().confirmQuit([this, end = std::move(end)](bool proceed) mutable {
+        if (proceed)
+            leave(std::move(end));
+    });
+}
+
+void QuitGuard::leave(std::function<void()> end)
 {
     m_end = std::move(end);
     Q_EMIT leavePage();

@@ -2,7 +2,8 @@
 
 // The way out of the application (quitting and relaunching) that loses no edit: the main window
 // leaves its open editor page, which saves a pending edit, and the application ends only once no
-// background save runs any more. GUI thread only.
+// background save runs any more. Quick editors with unsaved edits are asked about first. GUI thread
+// only.
 
 #include <QMetaObject>
 #include <QObject>
@@ -16,8 +17,9 @@ public:
     // Created on first use, never released.
     static QuitGuard& shared();
 
-    // Asks the main window to leave its page, then runs `end` once no background save is running:
-    // at once when none is. A later call replaces an `end` still waiting.
+    // Asks about each quick editor with unsaved edits (a kept one ends it there), asks the main
+    // window to leave its page, then runs `end` once no background save is running: at once when
+    // none is. A later call replaces an `end` still waiting.
     void run(std::function<void()> end);
 
 Q_SIGNALS:
@@ -27,6 +29,7 @@ Q_SIGNALS:
 private:
     QuitGuard() = default;
 
+    void leave(std::function<void()> end);
     void endWhenSaved();
 
     std::function<void()> m_end;

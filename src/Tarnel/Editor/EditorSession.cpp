@@ -76,6 +76,8 @@ void EditorSession::setBaseImage(QImage image)
 
 void EditorSession::setLayers(const Layers& layers)
 {
+    if (m_discarded)
+        return;
     PropertyChange::set(*this, m_layers, layers, &EditorSession::layersChanged);
     if (const Layers* current = m_undoStack.current(); !current || *current != m_layers) {
         m_undoStack.push(m_layers);
@@ -289,7 +291,7 @@ void EditorSession::scheduleAutosave()
 void EditorSession::autosaveNow(bool force, std::function<void()> done)
 {
     const bool heldBack = !force && (m_isEditingText || m_isInteracting);
-    if (m_isSaving || !isDirty() || !m_baseImage || heldBack || !m_screenshot) {
+    if (m_discarded || m_isSaving || !isDirty() || !m_baseImage || heldBack || !m_screenshot) {
         if (done)
             done();
         return;
@@ -371,6 +373,23 @@ void EditorSession::closeWhenSaved()
 {
     setParent(nullptr);
     flushPendingSave([this] { deleteLater(); });
+}
+
+void EditorSession::closeDiscarding()
+{
+    setParent(nullptr);
+    m_discarded = true;
+    m_autosaveTimer.stop();
+    m_endTextEditing = nullptr;
+    m_insertTextAtCenter = nullptr;
+    if (!m_isSaving) {
+        deleteLater();
+        return;
+    }
+    connect(this, &EditorSession::isSavingChanged, this, [this] {
+        if (!m_isSaving)
+            deleteLater();
+    });
 }
 
 std::optional<QImage> EditorSession::rendered()

@@ -178,6 +178,9 @@ public:
     // For a host that is done with the session: detaches it from its parent, flushes what is
     // unsaved, and deletes it once that flush has ended. Flushes asked for before still end first.
     void closeWhenSaved();
+    // For a host that throws the edits away: detaches it from its parent and from the canvas,
+    // ignores layers proposed after it, saves nothing, and deletes it once no save of it runs.
+    void closeDiscarding();
 
     // The edited image at full size with an open text field committed first: the base image itself
     // without layers and with the plain look. None without a base image.
@@ -265,6 +268,8 @@ private:
     bool m_isSaving = false;
     std::optional<QDateTime> m_lastSavedAt;
     bool m_autosaveEnabled = false;
+    // Set by closeDiscarding(): nothing more is taken in or saved.
+    bool m_discarded = false;
     // Single-shot, named "autosaveTimer"; every schedule restarts it.
     QTimer m_autosaveTimer;
     // What flushes that found a save running run once the save after it has ended.

@@ -1,0 +1,276 @@
+#include "QuickEditorController.h"
+
+#include "QuilloryCore/Image/ImageFilters.h"
+#include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Capture/CaptureGeometry.h"
+#include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/WindowActivation.h"
+#include "Tarnel/QuickEdit/HUD.h"
+#include "Tarnel/QuickEdit/QuickEditorWindow.h"
+#include "Tarnel/Shared/Screens.h"
+#include "Tarnel/Storage/Screenshot.h"
+
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int fadeInMs = 200;
+constexpr int fadeOutMs = 150;
+constexpr double backdropSigma = 40;
+const QString checkmark = QStringLiteral("checkmark.circle.fill");
+
+void fade(QWidget& window, double to, int duration, std::function<void()> finished = {})
+{
+    auto* animation = new QPropertyAnimation(&window, "windowOpacity", &window);
+    animation->setDuration(duration);
+    animation->setEndValue(to);
+    if (finished)
+        QObject::connect(animation, &QPropertyAnimation::finished, &window, std::move(finished));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+QuickEditorController& QuickEditorController::shared()
+{
+    // Never destroyed: a static torn down after the application object must not delete widgets.
+    static auto* controller = new QuickEditorController;
+    return *controller;
+}
+
+QuickEditorWindow* QuickEditorController::window(const QUuid& id) const
+{
+    const auto found = m_entries.find(id);
+    return found == m_entries.end() ? nullptr : found->second.window.data();
+}
+
+QRect QuickEditorController::backdropRect(const QScreen& screen)
+{
+    return screen.availableGeometry().translated(-screen.geometry().topLeft());
+}
+
+QImage QuickEditorController::blurredBackdrop(const QImage& frozen, const QRect& rect, qreal scale)
+{
+    try {
+        return ImageFilters::gaussianBlur(CaptureService::cutArea(frozen, rect, scale), backdropSigma,
+                                          ImageFilters::Edges::Clamp);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void QuickEditorController::open(Screenshot& screenshot)
+{
+    const QUuid id = screenshot.id();
+    if (QuickEditorWindow* window = this->window(id)) {
+        Backends::windowActivation().bringForward(*window);
+        return;
+    }
+    if (m_opening.contains(id))
+        return;
+    QScreen* screen = Screens::underMouse();
+    if (!screen)
+        return;
+    m_opening.insert(id);
+    const QPointer<Screenshot> record = &screenshot;
+    const QPointer<QScreen> target = screen;
+    const QRect rect = backdropRect(*screen);
+    const qreal scale = CaptureGeometry::screenPixels(*screen).scale;
+    // The grab and the blur stay off the GUI thread; any failure leaves the window colour.
+    CaptureService::shared()
+        .captureFullScreen(screen)
+        .then(QtFuture::Launch::Async,
+              [rect, scale](const QImage& frozen) { return blurredBackdrop(frozen, rect, scale); })
+        .onFailed([] { return QImage(); })
+        .then(this, [this, id, record, target](const QImage& backdrop) {
+            m_opening.remove(id);
+            if (record && target)
+                present(*record, target, backdrop);
+        });
+}
+
+void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, const QImage& backdrop)
+{
+    const QUuid id = screenshot.id();
+    auto* session = new EditorSession(screenshot);
+    auto* window = new QuickEditorWindow(*session, backdrop,
+                                         {
+                                             .onDone = [this, id] { finish(id); },
+                                             .onCancel = [this, id] { requestClose(id); },
+                                             .onCopy = [this, id] { copy(id); },
+                                             .shouldClose = [this, id] { return shouldClose(id); },
+                                         });
+    session->setParent(window);
+    window->setWindowTitle(QStringLiteral("Edit — ") + screenshot.fileName());
+    window->setScreen(screen);
+    window->setGeometry(screen->availableGeometry());
+    connect(window, &QuickEditorWindow::closed, this, [this, id] { closed(id); });
+    // A record deleted for good takes its window along, without asking.
+    connect(&screenshot, &QObject::destroyed, window, [window] { window->closeForced(); });
+    m_entries[id] = Entry{window, session, {}};
+
+    window->setWindowOpacity(0);
+    window->showMaximized();
+    Backends::windowActivation().bringForward(*window);
+    fade(*window, 1, fadeInMs);
+}
+
+void QuickEditorController::copy(const QUuid& id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end() || !found->second.session)
+        return;
+    if (found->second.session->copy())
+        HUD::show(tr("Copied to clipboard"), checkmark, found->second.window->screen());
+}
+
+void QuickEditorController::finish(const QUuid& id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end() || !found->second.session)
+        return;
+    Entry& entry = found->second;
+    try {
+        entry.session->saveAndCopy();
+    } catch (const QuilloryError& error) {
+        showError(entry, error);
+        return;
+    }
+    HUD::show(tr("Saved and copied to clipboard"), checkmark, entry.window->screen());
+    fadeOutAndClose(id);
+}
+
+void QuickEditorController::requestClose(const QUuid& id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end() || found->second.closing)
+        return;
+    if (found->second.session && found->second.session->isDirty())
+        askToSave(id);
+    else
+        fadeOutAndClose(id);
+}
+
+bool QuickEditorController::shouldClose(const QUuid& id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end() || found->second.closing || !found->second.session ||
+        !found->second.session->isDirty())
+        return true;
+    askToSave(id);
+    return false;
+}
+
+void QuickEditorController::askToSave(const QUuid& id, std::function<void(bool closed)> answered)
+{
+    Entry& entry = m_entries.at(id);
+    if (entry.question) {
+        if (answered)
+            answered(false);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), tr("Save your edits?"), QMessageBox::NoButton,
+                                entry.window);
+    box->setInformativeText(
+        tr("Saving updates the screenshot in your library and copies it to the clipboard."));
+    QPushButton* save = box->addButton(tr("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box->addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    entry.question = box;
+    connect(box, &QMessageBox::finished, this, [this, id, box, save, discard, answered] {
+        const auto found = m_entries.find(id);
+        if (found != m_entries.end())
+            found->second.question = nullptr;
+        bool closes = false;
+        if (found != m_entries.end() && box->clickedButton() == save) {
+            try {
+                found->second.session->saveAndCopy();
+                closes = true;
+            } catch (const QuilloryError& error) {
+                showError(found->second, error);
+            }
+        } else if (found != m_entries.end()) {
+            closes = box->clickedButton() == discard;
+        }
+        if (closes)
+            fadeOutAndClose(id);
+        if (answered)
+            answered(closes);
+    });
+    box->open();
+}
+
+void QuickEditorController::showError(Entry& entry, const QuilloryError& error)
+{
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, QString(), error.description(), QMessageBox::Ok, entry.window);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    // No question while the alert is up.
+    entry.question = alert;
+    alert->open();
+}
+
+void QuickEditorController::fadeOutAndClose(const QUuid& id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end() || !found->second.window)
+        return;
+    found->second.closing = true;
+    const QPointer<QuickEditorWindow> window = found->second.window;
+    fade(*window, 0, fadeOutMs, [window] {
+        if (window)
+            window->closeForced();
+    });
+}
+
+void QuickEditorController::closed(const QUuid& id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
+        return;
+    const Entry entry = found->second;
+    m_entries.erase(found);
+    // The window goes first: its canvas holds the session until it is deleted.
+    if (entry.window)
+        entry.window->deleteLater();
+    if (entry.session)
+        entry.session->closeDiscarding();
+}
+
+void QuickEditorController::confirmQuit(std::function<void(bool proceed)> done)
+{
+    confirmNext(std::move(done));
+}
+
+void QuickEditorController::confirmNext(std::function<void(bool proceed)> done)
+{
+    for (auto& [id, entry] : m_entries) {
+        if (entry.closing || !entry.session || !entry.session->isDirty())
+            continue;
+        Backends::windowActivation().bringForward(*entry.window);
+        askToSave(id, [this, done](bool closed) {
+            if (closed)
+                confirmNext(done);
+            else
+                done(false);
+        });
+        return;
+    }
+    // Clean windows just close.
+    std::vector<QPointer<QuickEditorWindow>> clean;
+    for (const auto& [id, entry] : m_entries)
+        clean.push_back(entry.window);
+    for (const QPointer<QuickEditorWindow>& window : clean)
+        if (window)
+            window->closeForced();
+    done(true);
+}

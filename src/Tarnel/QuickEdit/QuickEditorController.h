@@ -1,0 +1,75 @@
+#pragma once
+
+// Opens and keeps the quick editor windows: one per screenshot, each with its own session (autosave
+// off) over a blurred snapshot of the work area of the screen under the pointer. The library changes
+// only through "Done & Copy" or "Save" in the question asked about unsaved edits on closing; every
+// other close throws the edits away. Lives for the whole process and is never destroyed, so that no
+// static outlives the application's widgets. GUI thread only.
+
+#include "Tarnel/Shared/QuickEditor.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QUuid>
+#include <functional>
+#include <map>
+
+class EditorSession;
+class QMessageBox;
+class QScreen;
+class QuickEditorWindow;
+class QuilloryError;
+
+class QuickEditorController final : public QObject, public QuickEditor
+{
+public:
+    static QuickEditorController& shared();
+
+    // Brings an open window forward, drops a request while that window is being prepared, else
+    // prepares the backdrop and presents a new window.
+    void open(Screenshot& screenshot) override;
+
+    // Asks about each window with unsaved edits in turn, closing the clean ones; `proceed` is false
+    // as soon as the user keeps one, or a save fails.
+    void confirmQuit(std::function<void(bool proceed)> done);
+
+    QuickEditorWindow* window(const QUuid& id) const;
+    bool isOpening(const QUuid& id) const { return m_opening.contains(id); }
+    int windowCount() const { return int(m_entries.size()); }
+
+    // The part of a screen's picture under its work area, in the picture's own coordinates.
+    static QRect backdropRect(const QScreen& screen);
+    // Blurs a screen's picture cut to the rectangle; null when there is nothing to blur.
+    static QImage blurredBackdrop(const QImage& frozen, const QRect& rect, qreal scale);
+
+private:
+    struct Entry
+    {
+        QPointer<QuickEditorWindow> window;
+        QPointer<EditorSession> session;
+        // The question or the error alert on the window.
+        QPointer<QMessageBox> question;
+        // Fading out: nothing more is asked.
+        bool closing = false;
+    };
+
+    QuickEditorController() = default;
+
+    void present(Screenshot& screenshot, QScreen* screen, const QImage& backdrop);
+    void finish(const QUuid& id);
+    void copy(const QUuid& id);
+    void requestClose(const QUuid& id);
+    bool shouldClose(const QUuid& id);
+    // `answered` runs with whether the window went away (saved or discarded).
+    void askToSave(const QUuid& id, std::function<void(bool closed)> answered = {});
+    void showError(Entry& entry, const QuilloryError& error);
+    void fadeOutAndClose(const QUuid& id);
+    void closed(const QUuid& id);
+    void confirmNext(std::function<void(bool proceed)> done);
+
+    std::map<QUuid, Entry> m_entries;
+    QSet<QUuid> m_opening;
+};

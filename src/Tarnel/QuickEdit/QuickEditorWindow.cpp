@@ -1,0 +1,200 @@
+#include "QuickEditorWindow.h"
+
+#include "Tarnel/Beautify/BeautifyPanel.h"
+#include "Tarnel/Editor/EditorCanvas.h"
+#include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/QuickEdit/BrushSizeDot.h"
+#include "Tarnel/QuickEdit/BrushSizeSlider.h"
+#include "Tarnel/QuickEdit/MarkupToolbar.h"
+#include "Tarnel/QuickEdit/QuickEditorCard.h"
+#include "Tarnel/Shared/PanelWindow.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+constexpr int canvasSidePadding = 64;
+constexpr int sliderLeft = 28;
+
+} // namespace
+
+QuickEditorWindow::QuickEditorWindow(EditorSession& session, const QImage& backdrop, Actions actions)
+    : m_session(session), m_backdrop(backdrop), m_actions(std::move(actions))
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMinimumSize(900, 600);
+    markAsPanel(*this);
+
+    auto* card = new QuickEditorCard;
+    m_cardLayout = new QVBoxLayout(card);
+    m_cardLayout->setSpacing(10);
+    m_cardLayout->addWidget(makeButtonRow(), 0, Qt::AlignHCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeEditingArea(), 1);
+    layout->addWidget(card, 0, Qt::AlignHCenter);
+
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { m_actions.onCancel(); });
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        new QShortcut(keys, this, [this] { m_actions.onDone(); });
+    // Esc belongs to an open text field.
+    connect(&m_session, &EditorSession::isEditingTextChanged, this,
+            [this] { m_escape->setEnabled(!m_session.isEditingText()); });
+    connect(&m_session, &EditorSession::tabChanged, this, [this] { showTab(); });
+    showTab();
+}
+
+MarkupToolbar* QuickEditorWindow::toolbar() const
+{
+    return m_toolbar;
+}
+
+BeautifyPanel* QuickEditorWindow::beautifyPanel() const
+{
+    return m_beautifyPanel;
+}
+
+QWidget* QuickEditorWindow::makeEditingArea()
+{
+    m_area = new QWidget;
+    auto* layout = new QHBoxLayout(m_area);
+    layout->setContentsMargins(canvasSidePadding, 0, canvasSidePadding, 0);
+    layout->addWidget(new EditorCanvas(m_session, false));
+
+    m_slider = new BrushSizeSlider(m_area);
+    m_slider->setValue(m_session.lineWidth());
+    m_dot = new BrushSizeDot(m_area);
+    m_dot->setTool(m_session.tool());
+    m_dot->setColor(m_session.color());
+    m_dot->setValue(m_session.lineWidth());
+    connect(m_slider, &BrushSizeSlider::valueChosen, &m_session, &EditorSession::setLineWidth);
+    connect(m_slider, &BrushSizeSlider::draggingChanged, m_dot, &BrushSizeDot::setShown);
+    connect(m_slider, &BrushSizeSlider::knobMoved, this, [this] { m_dot->placeBeside(*m_slider); });
+    connect(&m_session, &EditorSession::lineWidthChanged, this, [this] {
+        m_slider->setValue(m_session.lineWidth());
+        m_dot->setValue(m_session.lineWidth());
+    });
+    connect(&m_session, &EditorSession::toolChanged, this, [this] { m_dot->setTool(m_session.tool()); });
+    connect(&m_session, &EditorSession::colorChanged, this, [this] { m_dot->setColor(m_session.color()); });
+    m_area->installEventFilter(this);
+    return m_area;
+}
+
+QWidget* QuickEditorWindow::makeButtonRow()
+{
+    m_row = new QWidget;
+    auto* row = new QHBoxLayout(m_row);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(12);
+
+    m_cancel = new QPushButton(tr("Cancel"));
+    m_cancel->setFlat(true);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_actions.onCancel(); });
+
+    m_copy = new QToolButton;
+    m_copy->setText(tr("Copy"));
+    m_copy->setIcon(SymbolIcon::icon(QStringLiteral("doc.on.doc"), Qt::white));
+    m_copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_copy->setAutoRaise(true);
+    m_copy->setToolTip(tr("Copy to clipboard without closing"));
+    connect(m_copy, &QToolButton::clicked, this, [this] { m_actions.onCopy(); });
+
+    m_done = new QPushButton(tr("Done & Copy"));
+    m_done->setDefault(true);
+    QFont font = m_done->font();
+    font.setWeight(QFont::DemiBold);
+    m_done->setFont(font);
+    m_done->setToolTip(tr("Save to your library, copy to the clipboard and close (%1)")
+                           .arg(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText)));
+    connect(m_done, &QPushButton::clicked, this, [this] { m_actions.onDone(); });
+
+    row->addWidget(m_cancel);
+    row->addStretch();
+    row->addWidget(m_copy);
+    row->addWidget(m_done);
+    return m_row;
+}
+
+// The toolbar and the inspector follow the tab; a fresh compact inspector each time it is shown.
+void QuickEditorWindow::showTab()
+{
+    const bool beautify = m_session.tab() == EditorSession::InspectorTab::Beautify;
+    if (beautify && !m_beautifyPanel) {
+        if (m_toolbar)
+            std::exchange(m_toolbar, nullptr)->deleteLater();
+        m_beautifyPanel = new BeautifyPanel(
+            m_session, true, [this] { m_session.setTab(EditorSession::InspectorTab::Annotate); });
+        m_beautifyPanel->setFixedWidth(beautifyRowWidth);
+        m_cardLayout->insertWidget(0, m_beautifyPanel, 0, Qt::AlignHCenter);
+    } else if (!beautify && !m_toolbar) {
+        // Later: this may run inside the inspector's own Markup button.
+        if (m_beautifyPanel)
+            std::exchange(m_beautifyPanel, nullptr)->deleteLater();
+        m_toolbar = new MarkupToolbar(m_session);
+        m_cardLayout->insertWidget(0, m_toolbar, 0, Qt::AlignHCenter);
+    }
+    m_row->setFixedWidth(beautify ? beautifyRowWidth : annotateRowWidth);
+    m_slider->setVisible(!beautify);
+    if (beautify)
+        m_dot->setShown(false);
+}
+
+void QuickEditorWindow::placeSlider()
+{
+    const QSize size = m_slider->sizeHint();
+    m_slider->setGeometry(sliderLeft, (m_area->height() - size.height()) / 2, size.width(), size.height());
+    m_dot->setGeometry(m_area->rect());
+    m_dot->placeBeside(*m_slider);
+    m_slider->raise();
+}
+
+bool QuickEditorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_area && event->type() == QEvent::Resize)
+        placeSlider();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickEditorWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_backdrop.isNull()) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    // Scaled once per window size, so that repaints only draw it.
+    const QSize pixels = size() * devicePixelRatioF();
+    if (m_scaledBackdrop.size() != pixels) {
+        m_scaledBackdrop =
+            QPixmap::fromImage(m_backdrop.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaledBackdrop.setDevicePixelRatio(devicePixelRatioF());
+    }
+    painter.drawPixmap(0, 0, m_scaledBackdrop);
+}
+
+void QuickEditorWindow::closeForced()
+{
+    m_forced = true;
+    close();
+}
+
+void QuickEditorWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_forced && m_actions.shouldClose && !m_actions.shouldClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Q_EMIT closed();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The quick editor's window: the canvas host over a blurred snapshot of the screen (or the window
+// colour), the brush-size slider on the Annotate tab, and the control card with the markup toolbar
+// or the compact beautify inspector above "Cancel", "Copy" and "Done & Copy". It only shows the
+// session and reports the buttons; the controller decides what they do and when the window may
+// close. GUI thread only.
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class BeautifyPanel;
+class BrushSizeDot;
+class BrushSizeSlider;
+class EditorSession;
+class MarkupToolbar;
+class QPushButton;
+class QShortcut;
+class QToolButton;
+class QVBoxLayout;
+
+class QuickEditorWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Actions
+    {
+        std::function<void()> onDone;
+        std::function<void()> onCancel;
+        std::function<void()> onCopy;
+        // Asked on a close that is not forced; false keeps the window.
+        std::function<bool()> shouldClose;
+    };
+
+    static constexpr int annotateRowWidth = 500;
+    static constexpr int beautifyRowWidth = 640;
+
+    // A null backdrop shows the window colour.
+    QuickEditorWindow(EditorSession& session, const QImage& backdrop, Actions actions);
+
+    EditorSession& session() const { return m_session; }
+
+    // Closes without asking.
+    void closeForced();
+
+    QPushButton& cancelButton() const { return *m_cancel; }
+    QToolButton& copyButton() const { return *m_copy; }
+    QPushButton& doneButton() const { return *m_done; }
+    BrushSizeSlider& slider() const { return *m_slider; }
+    QWidget& buttonRow() const { return *m_row; }
+    // The markup toolbar on the Annotate tab, the compact inspector on the Beautify tab.
+    MarkupToolbar* toolbar() const;
+    BeautifyPanel* beautifyPanel() const;
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeEditingArea();
+    QWidget* makeButtonRow();
+    void showTab();
+    void placeSlider();
+
+    EditorSession& m_session;
+    const QImage m_backdrop;
+    QPixmap m_scaledBackdrop;
+    Actions m_actions;
+    bool m_forced = false;
+    QWidget* m_area;
+    BrushSizeSlider* m_slider;
+    BrushSizeDot* m_dot;
+    QVBoxLayout* m_cardLayout;
+    QPointer<MarkupToolbar> m_toolbar;
+    QPointer<BeautifyPanel> m_beautifyPanel;
+    QWidget* m_row;
+    QPushButton* m_cancel;
+    QToolButton* m_copy;
+    QPushButton* m_done;
+    QShortcut* m_escape;
+};

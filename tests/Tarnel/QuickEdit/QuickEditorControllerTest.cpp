@@ -1,0 +1,294 @@
+#include "Tarnel/QuickEdit/QuickEditorController.h"
+
+#include "Support/SampleEdit.h"
+#include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Editor/TextEditField.h"
+#include "Tarnel/QuickEdit/BrushSizeSlider.h"
+#include "Tarnel/QuickEdit/HUD.h"
+#include "Tarnel/QuickEdit/QuickEditorWindow.h"
+#include "Tarnel/QuickEdit/QuickPreviewController.h"
+#include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/QuickEditor.h"
+#include "Tarnel/Shared/QuickPreview.h"
+#include "Tarnel/Shared/QuickPreviewPanel.h"
+#include "Tarnel/Storage/EditSideFiles.h"
+#include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/Screenshot.h"
+#include "Tarnel/Storage/ScreenshotStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage testImage()
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(qRgb(40, 120, 200));
+    return image;
+}
+
+// Waits for the question or alert on a window and answers it with the button of that text.
+void answer(const QString& button)
+{
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    for (QAbstractButton* candidate : box->buttons())
+        if (candidate->text() == button) {
+            candidate->click();
+            return;
+        }
+    FAIL() << button.toStdString();
+}
+
+class QuickEditorControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QuickEditor::setShared(&controller); }
+
+    void TearDown() override
+    {
+        for (Screenshot* record : records)
+            if (record && controller.window(record->id()))
+                controller.window(record->id())->closeForced();
+        QTRY_COMPARE(controller.windowCount(), 0);
+        QuickEditor::setShared(nullptr);
+        QSettings().clear();
+    }
+
+    Screenshot& add()
+    {
+        records << LibraryService::add(testImage());
+        return *records.back();
+    }
+
+    // Opens the quick editor of the record and waits for its window.
+    QuickEditorWindow& openWindow(Screenshot& record)
+    {
+        controller.open(record);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return controller.window(record.id()) != nullptr; }, 20'000));
+        return *controller.window(record.id());
+    }
+
+    static void makeDirty(QuickEditorWindow& window) { window.session().setLayers({rectangle()}); }
+
+    QuickEditorController& controller = QuickEditorController::shared();
+    QList<QPointer<Screenshot>> records;
+};
+
+} // namespace
+
+TEST_F(QuickEditorControllerTest, WithTheStoredKeyACaptureOpensOneQuickEditorAndNoCard)
+{
+    QSettings().setValue(QStringLiteral("openEditorAfterCapture"), true);
+    QuickPreview::setShared(&QuickPreviewController::shared());
+
+    AppState::shared().didCapture(testImage(), QGuiApplication::primaryScreen());
+
+    QTRY_COMPARE_WITH_TIMEOUT(controller.windowCount(), 1, 20'000);
+    EXPECT_EQ(QuickPreviewController::shared().panel(), nullptr);
+    QuickPreview::setShared(nullptr);
+    for (Screenshot* record : ScreenshotStore::shared().mainContext().fetchAll())
+        records << record;
+}
+
+TEST_F(QuickEditorControllerTest, OneWindowPerScreenshotTitledWithItsName)
+{
+    Screenshot& first = add();
+    controller.open(first);
+    QuickEditorWindow& window = openWindow(first);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Edit — ") + first.fileName());
+    EXPECT_FALSE(controller.isOpening(first.id()));
+    controller.open(first);
+    EXPECT_EQ(controller.windowCount(), 1);
+
+    QuickEditorWindow& second = openWindow(add());
+    EXPECT_EQ(controller.windowCount(), 2);
+    EXPECT_NE(&second.session(), &window.session());
+}
+
+TEST_F(QuickEditorControllerTest, CancelWithoutChangesClosesAndWithChangesAsks)
+{
+    Screenshot& record = add();
+    openWindow(record).cancelButton().click();
+    QTRY_COMPARE(controller.windowCount(), 0);
+
+    QuickEditorWindow* window = &openWindow(record);
+    makeDirty(*window);
+    window->cancelButton().click();
+    answer(QStringLiteral("Cancel"));
+    QTest::qWait(300);
+    ASSERT_EQ(controller.window(record.id()), window);
+    EXPECT_TRUE(window->session().isDirty());
+
+    // The title-bar close asks too, and Discard closes without asking again and saves nothing.
+    window->close();
+    answer(QStringLiteral("Discard"));
+    QTRY_COMPARE(controller.windowCount(), 0);
+    QTest::qWait(100);
+    EXPECT_EQ(record.editedAt(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(EditSideFiles::documentPath(record.id())));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(QuickEditorControllerTest, ACleanCancelWhileTypingWritesNothing)
+{
+    Screenshot& record = add();
+    QuickEditorWindow& window = openWindow(record);
+    window.session().setTool(AnnotationTool::Text);
+    window.session().insertTextAtCenter();
+    auto* field = window.findChild<TextEditField*>();
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("thrown away"));
+    ASSERT_TRUE(window.session().isEditingText());
+    window.cancelButton().click();
+    QTRY_COMPARE(controller.windowCount(), 0);
+    QTest::qWait(200);
+    EXPECT_EQ(record.editedAt(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(EditSideFiles::documentPath(record.id())));
+}
+
+TEST_F(QuickEditorControllerTest, DoneSavesAndSaveInTheQuestionSavesToo)
+{
+    Screenshot& record = add();
+    QuickEditorWindow& window = openWindow(record);
+    makeDirty(window);
+    window.doneButton().click();
+    QTRY_COMPARE(controller.windowCount(), 0);
+    EXPECT_TRUE(record.editedAt());
+
+    // Reopening starts from the library.
+    QuickEditorWindow& again = openWindow(record);
+    EXPECT_EQ(again.session().layers().size(), 1u);
+    again.session().setLayers({});
+    again.cancelButton().click();
+    answer(QStringLiteral("Save"));
+    QTRY_COMPARE(controller.windowCount(), 0);
+    EXPECT_TRUE(openWindow(record).session().layers().empty());
+}
+
+TEST_F(QuickEditorControllerTest, AFailingSaveShowsTheErrorAndKeepsTheWindowItsEditsAndTheClipboard)
+{
+    Screenshot& record = add();
+    QuickEditorWindow& window = openWindow(record);
+    makeDirty(window);
+    // A file where the edits' folder belongs makes the save fail.
+    QDir(EditSideFiles::folder()).removeRecursively();
+    QDir().mkpath(QFileInfo(EditSideFiles::folder()).absolutePath());
+    {
+        QFile blocker(EditSideFiles::folder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // A toast of an earlier save may still be up; a new one would replace it.
+    const QPointer<QuickPreviewPanel> toast = HUD::panel();
+
+    window.doneButton().click();
+
+    auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->text().isEmpty());
+    alert->button(QMessageBox::Ok)->click();
+    QFile::remove(EditSideFiles::folder());
+    QTest::qWait(300);
+    EXPECT_EQ(controller.window(record.id()), &window);
+    EXPECT_TRUE(window.session().isDirty());
+    EXPECT_EQ(HUD::panel(), toast.data());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(QuickEditorControllerTest, QuittingAsksAboutEachDirtyWindow)
+{
+    QuickEditorWindow& first = openWindow(add());
+    QuickEditorWindow& second = openWindow(add());
+    makeDirty(first);
+    makeDirty(second);
+    std::optional<bool> proceed;
+
+    controller.confirmQuit([&](bool answer) { proceed = answer; });
+    answer(QStringLiteral("Discard"));
+    answer(QStringLiteral("Cancel"));
+    QTRY_VERIFY(proceed.has_value());
+    EXPECT_FALSE(*proceed);
+    QTRY_COMPARE(controller.windowCount(), 1);
+
+    proceed.reset();
+    controller.confirmQuit([&](bool answer) { proceed = answer; });
+    answer(QStringLiteral("Discard"));
+    QTRY_VERIFY(proceed.has_value());
+    EXPECT_TRUE(*proceed);
+    QTRY_COMPARE(controller.windowCount(), 0);
+}
+
+TEST_F(QuickEditorControllerTest, ARecordDeletedForGoodClosesItsWindowWithoutAsking)
+{
+    Screenshot& record = add();
+    makeDirty(openWindow(record));
+    LibraryService::deletePermanently(record);
+    QTRY_COMPARE(controller.windowCount(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QuickEditorBackdrop, TheRectangleIsTheWorkAreaInTheScreensOwnCoordinates)
+{
+    const QScreen& screen = *QGuiApplication::primaryScreen();
+    const QRect rect = QuickEditorController::backdropRect(screen);
+    EXPECT_EQ(rect.size(), screen.availableGeometry().size());
+    EXPECT_EQ(rect.topLeft(), screen.availableGeometry().topLeft() - screen.geometry().topLeft());
+    EXPECT_TRUE(QuickEditorController::blurredBackdrop(QImage(), rect, 1).isNull());
+    QImage frozen(screen.geometry().size(), QImage::Format_RGB32);
+    frozen.fill(Qt::white);
+    EXPECT_EQ(QuickEditorController::blurredBackdrop(frozen, rect, 1).size(), rect.size());
+}
+
+TEST_F(QuickEditorControllerTest, EscCancelsUnlessATextIsOpenAndCtrlReturnIsDone)
+{
+    Screenshot& record = add();
+    QuickEditorWindow& window = openWindow(record);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    makeDirty(window);
+
+    window.session().setIsEditingText(true);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    window.session().setIsEditingText(false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    answer(QStringLiteral("Cancel"));
+
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(controller.windowCount(), 0);
+    EXPECT_TRUE(record.editedAt());
+}
+
+TEST_F(QuickEditorControllerTest, BeautifySwapsInTheCompactInspectorAndWidensTheRow)
+{
+    QuickEditorWindow& window = openWindow(add());
+    ASSERT_NE(window.toolbar(), nullptr);
+    EXPECT_EQ(window.buttonRow().maximumWidth(), QuickEditorWindow::annotateRowWidth);
+
+    window.session().setTab(EditorSession::InspectorTab::Beautify);
+    ASSERT_NE(window.beautifyPanel(), nullptr);
+    EXPECT_TRUE(window.slider().isHidden());
+    EXPECT_EQ(window.toolbar(), nullptr);
+    EXPECT_EQ(window.buttonRow().maximumWidth(), QuickEditorWindow::beautifyRowWidth);
+
+    window.session().setTab(EditorSession::InspectorTab::Annotate);
+    ASSERT_NE(window.toolbar(), nullptr);
+    EXPECT_FALSE(window.slider().isHidden());
+    EXPECT_EQ(window.beautifyPanel(), nullptr);
+}
