@@ -202,6 +202,8 @@ TEST_F(MainWindowViewTest, TheToolBarLeadsWithTheCaptureButtonsAndAddExceptWhile
     EXPECT_EQ(contentOf(window).titleBlock().title(), QStringLiteral("All Screenshots"));
 
     const auto selectionButtons = [&] {
+        // The tool bar shows and hides its buttons when it lays them out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QStringList shown;
         for (QAction* action : contentOf(window).selectionActions().actions()) {
             for (QObject* object : action->associatedObjects()) {
