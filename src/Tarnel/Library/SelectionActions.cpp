@@ -12,6 +12,7 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QAction>
+#include <algorithm>
 #include <optional>
 
 namespace {
