@@ -14,6 +14,7 @@
 #include "Tarnel/Library/LibraryGridView.h"
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/SectionFilterModel.h"
+#include "Tarnel/Library/SelectionActions.h"
 #include "Tarnel/Library/ShareMenu.h"
 #include "Tarnel/Library/SidebarView.h"
 #include "Tarnel/Library/ThumbnailCache.h"
@@ -158,6 +159,7 @@ void MainWindowView::makeToolBar()
     m_toolBar->setFloatable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addCaptureButtons();
+    addSelectionActions();
 
     m_titleBlock = new TitleBlock;
     m_toolBar->addWidget(m_titleBlock);
@@ -190,6 +192,15 @@ void MainWindowView::addCaptureButtons()
     add->setToolTip(QStringLiteral("Add an image (%1), or drop or paste one anywhere")
                         .arg(QKeySequence(addImageKey).toString(QKeySequence::NativeText)));
     m_leadingActions << add;
+}
+
+void MainWindowView::addSelectionActions()
+{
+    m_selectionActions = new SelectionActions(*m_sectionModel, *this);
+    auto* bar = new QToolBar;
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addActions(m_selectionActions->actions());
+    m_selectionBar = m_toolBar->addWidget(bar);
 }
 
 QWidget* MainWindowView::detail() const
@@ -286,6 +297,7 @@ void MainWindowView::updateToolBar()
     const bool selectingInGrid = AppState::shared().isSelecting() && detail() == m_grid;
     for (QAction* action : std::as_const(m_leadingActions))
         action->setVisible(!selectingInGrid);
+    m_selectionBar->setVisible(selectingInGrid);
 }
 
 void MainWindowView::updateTitle()

@@ -3,8 +3,8 @@
 // The content of the main window: the library's sidebar beside the detail column, which shows the
 // grid of the current section or the editor page of the open screenshot, under the permission
 // banner while the permission to read the screen is missing; a toolbar with the capture buttons and
-// "Add", the detail's title and its actions; the import of images dropped anywhere on it, the toast
-// and the move-to-trash confirmation.
+// "Add" (while selecting in the grid, the selection actions), the detail's title and its actions;
+// the import of images dropped anywhere on it, the toast and the move-to-trash confirmation.
 //
 // It takes part in the window's lifecycle: every time it is shown it installs the application's way
 // to bring the window forward, and it asks for onboarding until the user has completed it. The
@@ -28,6 +28,7 @@ class QToolBar;
 class Screenshot;
 class ScreenshotListModel;
 class SectionFilterModel;
+class SelectionActions;
 class SidebarView;
 class ThumbnailCache;
 class TitleBlock;
@@ -51,6 +52,7 @@ public:
     LibraryGridView& grid() const { return *m_grid; }
     TitleBlock& titleBlock() const { return *m_titleBlock; }
     TrashConfirmation& trashConfirmation() const { return *m_trash; }
+    SelectionActions& selectionActions() const { return *m_selectionActions; }
     // What the detail column shows now: the grid or the open page.
     QWidget* detail() const;
     EditorPane* page() const;
@@ -67,6 +69,7 @@ private:
     QWidget* makeDetailColumn();
     void makeToolBar();
     void addCaptureButtons();
+    void addSelectionActions();
     void followPermission();
     void followSelection();
     void scheduleSelectionCheck();
@@ -82,6 +85,9 @@ private:
     QSplitter* m_split = nullptr;
     QToolBar* m_toolBar = nullptr;
     QList<QAction*> m_leadingActions;
+    // The selection actions' own tool bar, in the leading place while selecting in the grid.
+    QAction* m_selectionBar = nullptr;
+    SelectionActions* m_selectionActions = nullptr;
     TitleBlock* m_titleBlock = nullptr;
     PermissionBanner* m_banner = nullptr;
     QVariantAnimation m_bannerSlide;

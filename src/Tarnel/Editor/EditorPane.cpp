@@ -13,11 +13,9 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSplitter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -261,18 +259,7 @@ void EditorPane::presentShareMenu(const QString& path)
         m_shareMenu->close();
     m_shareMenu = new ShareMenu({path}, this);
     m_shareMenu->setAttribute(Qt::WA_DeleteOnClose);
-    m_shareMenu->popup(shareMenuPosition());
-}
-
-// Under the Share button in the toolbar, else at the pointer.
-QPoint EditorPane::shareMenuPosition() const
-{
-    for (QObject* object : m_share->associatedObjects()) {
-        auto* button = qobject_cast<QToolButton*>(object);
-        if (button && button->isVisible())
-            return button->mapToGlobal(QPoint(0, button->height()));
-    }
-    return QCursor::pos();
+    m_shareMenu->popup(ShareMenu::positionFor(*m_share));
 }
 
 void EditorPane::trash()

@@ -93,7 +93,6 @@ private:
     void copy();
     void share();
     void presentShareMenu(const QString& path);
-    QPoint shareMenuPosition() const;
     void trash();
     void toggleInspector();
     void autosave();

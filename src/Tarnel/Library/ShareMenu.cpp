@@ -3,6 +3,9 @@
 #include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Storage/ClipboardService.h"
 
+#include <QCursor>
+#include <QToolButton>
+
 ShareMenu::ShareMenu(const QStringList& paths, QWidget* parent) : QMenu(parent)
 {
     connect(addAction(QStringLiteral("Copy")), &QAction::triggered, this,
@@ -15,4 +18,14 @@ ShareMenu::ShareMenu(const QStringList& paths, QWidget* parent) : QMenu(parent)
     connect(email, &QAction::triggered, this, [paths] { DesktopServices::shared().sendByEmail(paths); });
     connect(addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
             [paths] { DesktopServices::shared().revealFiles(paths); });
+}
+
+QPoint ShareMenu::positionFor(const QAction& share)
+{
+    for (QObject* object : share.associatedObjects()) {
+        auto* button = qobject_cast<QToolButton*>(object);
+        if (button && button->isVisible())
+            return button->mapToGlobal(QPoint(0, button->height()));
+    }
+    return QCursor::pos();
 }

@@ -14,4 +14,7 @@ class ShareMenu final : public QMenu
 public:
     // `paths`: one or several absolute paths of picture files.
     explicit ShareMenu(const QStringList& paths, QWidget* parent = nullptr);
+
+    // Where the menu opens for `share`: under its visible toolbar button, else at the pointer.
+    static QPoint positionFor(const QAction& share);
 };

@@ -126,6 +126,11 @@ QPainterPath star(qreal lineWidth)
     return stroked(outline, lineWidth);
 }
 
+QPainterPath starSlash(qreal lineWidth)
+{
+    return united({star(lineWidth), stroked(polyline({{1.5, 1.5}, {14.5, 14.5}}), lineWidth)});
+}
+
 QPainterPath documentWithText(qreal lineWidth)
 {
     QPainterPath page = polyline({{3.5, 1.5}, {9.5, 1.5}, {12.5, 4.5}, {12.5, 14.5}, {3.5, 14.5}});

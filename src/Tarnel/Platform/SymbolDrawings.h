@@ -28,6 +28,8 @@ QPainterPath buttonRoundedTop(qreal lineWidth);
 QPainterPath aspectRatio(qreal lineWidth);
 // A five-pointed star.
 QPainterPath star(qreal lineWidth);
+// The star crossed out by a slash from its top-left to its bottom-right.
+QPainterPath starSlash(qreal lineWidth);
 // A page with a folded corner and lines of text.
 QPainterPath documentWithText(qreal lineWidth);
 // An open hand raised, its fingers up.

@@ -88,9 +88,11 @@ constexpr std::array entries = {
     Entry{"square.grid.2x2", "view-grid-symbolic", nullptr},
     Entry{"star", nullptr, SymbolDrawings::star},
     Entry{"star.fill", "rating", nullptr},
+    Entry{"star.slash", nullptr, SymbolDrawings::starSlash},
     Entry{"strikethrough", "format-text-strikethrough", nullptr},
     Entry{"textformat", "draw-text", nullptr},
     Entry{"trash", "edit-delete", nullptr},
+    Entry{"trash.slash", "edit-delete-shred", nullptr},
     Entry{"underline", "format-text-underline", nullptr},
     Entry{"wand.and.stars", "special-effects-symbolic", nullptr},
 };

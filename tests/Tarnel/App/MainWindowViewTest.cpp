@@ -13,6 +13,7 @@
 #include "Tarnel/Editor/EditorPane.h"
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Library/LibraryGridView.h"
+#include "Tarnel/Library/SelectionActions.h"
 #include "Tarnel/Library/ShareMenu.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Settings/AppUpdater.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -199,10 +201,28 @@ TEST_F(MainWindowViewTest, TheToolBarLeadsWithTheCaptureButtonsAndAddExceptWhile
                            QStringLiteral("Add: Add an image (Ctrl+N), or drop or paste one anywhere")}));
     EXPECT_EQ(contentOf(window).titleBlock().title(), QStringLiteral("All Screenshots"));
 
+    const auto selectionButtons = [&] {
+        // The tool bar shows and hides its buttons when it lays them out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStringList shown;
+        for (QAction* action : contentOf(window).selectionActions().actions()) {
+            for (QObject* object : action->associatedObjects()) {
+                auto* button = qobject_cast<QToolButton*>(object);
+                if (button && button->isVisibleTo(&window))
+                    shown << action->text();
+            }
+        }
+        return shown;
+    };
+    EXPECT_TRUE(selectionButtons().isEmpty());
+
     AppState::shared().setIsSelecting(true);
     EXPECT_TRUE(leading().isEmpty());
+    EXPECT_EQ(selectionButtons(), QStringList({QStringLiteral("Share"), QStringLiteral("Copy"),
+                                               QStringLiteral("Favorite"), QStringLiteral("Move to Trash")}));
     AppState::shared().setIsSelecting(false);
     EXPECT_EQ(leading().size(), 4);
+    EXPECT_TRUE(selectionButtons().isEmpty());
 }
 
 TEST_F(MainWindowViewTest, TheWindowCannotBeMadeSmallerThanItsMinimum)

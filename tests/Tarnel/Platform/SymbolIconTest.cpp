@@ -57,6 +57,7 @@ constexpr const char* themeSymbols[] = {
     "strikethrough",
     "textformat",
     "trash",
+    "trash.slash",
     "underline",
     "wand.and.stars",
 };
@@ -78,6 +79,7 @@ constexpr const char* drawnSymbols[] = {
     "rectangle.fill",
     "sparkles",
     "star",
+    "star.slash",
 };
 
 QImage rendered(const QIcon& icon, int side, qreal scale = 1)
