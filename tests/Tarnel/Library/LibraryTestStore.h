@@ -3,6 +3,7 @@
 // A library store of the test's own in a temporary folder, with a thumbnail cache, for the views of
 // the library; and small records to put in it.
 
+#include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/ThumbnailCache.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <vector>
 
 inline QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
 {
@@ -27,6 +29,15 @@ inline QByteArray jpegOf(QSize size, QColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 95);
     return bytes;
+}
+
+// The records a model shows, row by row.
+inline std::vector<Screenshot*> rowsOf(const QAbstractItemModel& model)
+{
+    std::vector<Screenshot*> rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows.push_back(ScreenshotListModel::screenshot(model.index(row, 0)));
+    return rows;
 }
 
 struct LibraryTestStore

@@ -41,14 +41,6 @@ public:
     QStringList log;
 };
 
-std::vector<Screenshot*> rowsOf(const QAbstractItemModel& model)
-{
-    std::vector<Screenshot*> rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows.push_back(ScreenshotListModel::screenshot(model.index(row, 0)));
-    return rows;
-}
-
 // Runs the queued comparison and any deletion that is due.
 void settle()
 {

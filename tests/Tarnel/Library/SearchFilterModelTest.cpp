@@ -9,14 +9,6 @@
 
 namespace {
 
-std::vector<Screenshot*> rowsOf(const QAbstractItemModel& model)
-{
-    std::vector<Screenshot*> rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows.push_back(ScreenshotListModel::screenshot(model.index(row, 0)));
-    return rows;
-}
-
 class SearchFilterModelTest : public ::testing::Test
 {
 protected:
