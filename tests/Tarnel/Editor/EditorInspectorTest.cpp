@@ -29,13 +29,6 @@ namespace {
 using Tab = EditorSession::InspectorTab;
 using Layers = EditorSession::Layers;
 
-QImage testImage(int width, int height, QRgb colour = qRgb(30, 60, 90))
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);

@@ -30,13 +30,6 @@ namespace {
 
 using Layers = EditorSession::Layers;
 
-QImage testImage(int width, int height, QRgb colour = qRgb(30, 60, 90))
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 class EditorPaneTest : public ::testing::Test
 {
 protected:

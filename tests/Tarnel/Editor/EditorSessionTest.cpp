@@ -30,13 +30,6 @@ namespace {
 using Layers = EditorSession::Layers;
 using Tab = EditorSession::InspectorTab;
 
-QImage testImage(int width, int height, QRgb colour = qRgb(30, 60, 90))
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 QImage pixelsOf(const QImage& image)
 {
     return image.convertToFormat(QImage::Format_RGB32);

@@ -8,11 +8,20 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+// A screenshot of one colour.
+inline QImage testImage(int width, int height, QRgb colour = qRgb(30, 60, 90))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
 
 inline QTimer& autosaveTimer(EditorSession& session)
 {
