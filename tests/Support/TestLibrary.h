@@ -56,7 +56,8 @@ public:
         // The store reads its file on the first fetch; the trigger must not be read as a record.
         ScreenshotStore::shared().mainContext().fetchAll();
         const QString condition =
-            only ? QStringLiteral("WHEN OLD.id = '%1' ").arg(only->id().toString(QUuid::WithoutBraces)) : QString();
+            only ? QStringLiteral("WHEN OLD.id = '%1' ").arg(only->id().toString(QUuid::WithoutBraces))
+                 : QString();
         executeOnStore(QStringLiteral("CREATE TRIGGER refuseUpdates BEFORE UPDATE ON Screenshot %1"
                                       "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
                            .arg(condition));
