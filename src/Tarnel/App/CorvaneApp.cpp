@@ -75,8 +75,10 @@ void CorvaneApp::showInterface()
     QGuiApplication::setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder")));
     // The store edition creates the software updater here, for the Help menu's command.
     m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
-    QObject::connect(m_mainWindow.get(), &MainWindow::firstPainted, &m_application,
-                     [this] { finishLaunch(); });
+    QObject::connect(m_mainWindow.get(), &MainWindow::firstPainted, &m_application, [this] {
+        qCDebug(lcStartup, "main window painted");
+        finishLaunch();
+    });
     QTimer::singleShot(paintWaitMs, &m_application, [this] { finishLaunch(); });
     m_mainWindow->show();
 }
@@ -85,7 +87,6 @@ void CorvaneApp::finishLaunch()
 {
     if (m_trayIcon)
         return;
-    qCDebug(lcStartup, "main window painted");
     m_trayIcon = std::make_unique<TrayIcon>();
     CaptureService::shared().prepare();
     m_appDelegate.adoptLeftovers();
