@@ -36,6 +36,14 @@ public:
     QuilloryLaunch(const QuilloryLaunch&) = delete;
     QuilloryLaunch& operator=(const QuilloryLaunch&) = delete;
 
+    // Whether it still runs; once it has ended, it is not stopped again.
+    bool isRunning()
+    {
+        if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            m_pid = -1;
+        return m_pid > 0;
+    }
+
     // Waits until it logs that its global hot keys are armed; false when it ended without that.
     bool waitUntilArmed()
     {

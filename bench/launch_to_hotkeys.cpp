@@ -1,6 +1,11 @@
-// Launch to hot keys armed: from spawning `quillory` until it logs (quillory.startup) that its global
-// hot keys are armed, under an Xvfb with openbox; with a fresh home, and with a home whose library
-// holds 1,000 screenshots and needs no repair. Each launch is stopped once it has logged.
+// Launches of `quillory` under an Xvfb with openbox, with a fresh home and with a home whose library
+// holds 1,000 screenshots, needs no repair and has seen onboarding through. Two moments are timed from
+// the spawn:
+// - hot keys armed: it logs (quillory.startup) that its global hot keys are armed;
+// - main window painted: the middle of the screen, which the main window covers at its default size
+//   and at the place it keeps, no longer shows the empty desktop. The pixel is read from the
+//   screen, so the time includes the X server's drawing.
+// Each launch is stopped once it has been seen.
 
 #include "BenchDisplay.h"
 #include "BenchHome.h"
@@ -8,12 +13,17 @@
 #include "QuilloryLaunch.h"
 #include "Tarnel/Storage/LibraryService.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -21,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int launches = 10;
 constexpr int libraryRecords = 1000;
+constexpr int paintTimeoutMs = 20'000;
 
 // Adds the screenshots through the library, in a child process living in that home.
 bool fillLibrary(const BenchHome& home)
@@ -34,6 +45,8 @@ bool fillLibrary(const BenchHome& home)
         char name[] = "fill";
         char* argv[] = {name, nullptr};
         QGuiApplication application(argc, argv);
+        QSettings(QStringLiteral("Quillory"), QStringLiteral("Quillory"))
+            .setValue(QStringLiteral("hasCompletedOnboarding"), true);
         QImage image(320, 200, QImage::Format_RGB32);
         for (int i = 0; i < libraryRecords; ++i) {
             image.fill(QColor::fromHsv(i % 360, 120, 220));
@@ -56,13 +69,43 @@ std::optional<double> launchToHotkeys(const QByteArray& display, const BenchHome
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void measureLaunches(benchmark::State& state, const QByteArray& display, const BenchHome* library)
+// The middle of the empty desktop, read before the first launch.
+QRgb desktop = 0;
+
+QRgb screenMiddle()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint middle = screen->geometry().center();
+    return screen->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage().pixel(0, 0);
+}
+
+// Seconds from the spawn to the main window's first frame on the screen; nothing when the program
+// ended or timed out before.
+std::optional<double> launchToMainWindow(const QByteArray& display, const BenchHome& home)
+{
+    // The server may still be taking the last launch's window away.
+    for (const QDeadlineTimer deadline(paintTimeoutMs); screenMiddle() != desktop && !deadline.hasExpired();)
+        usleep(500);
+    const Clock::time_point start = Clock::now();
+    QuilloryLaunch quillory(home.environment() + QList<QByteArray>{"DISPLAY=" + display});
+    for (const QDeadlineTimer deadline(paintTimeoutMs); !deadline.hasExpired() && quillory.isRunning();) {
+        if (screenMiddle() != desktop)
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        usleep(500);
+    }
+    return std::nullopt;
+}
+
+using Launch = std::optional<double> (*)(const QByteArray& display, const BenchHome& home);
+
+void measureLaunches(benchmark::State& state, Launch launch, const QByteArray& display,
+                     const BenchHome* library)
 {
     for (auto _ : state) {
         const auto freshHome = library ? nullptr : std::make_unique<BenchHome>();
-        const std::optional<double> seconds = launchToHotkeys(display, library ? *library : *freshHome);
+        const std::optional<double> seconds = launch(display, library ? *library : *freshHome);
         if (!seconds) {
-            state.SkipWithError("quillory ended without arming its hot keys");
+            state.SkipWithError("quillory ended before the moment timed");
             break;
         }
         state.SetIterationTime(*seconds);
@@ -85,17 +128,30 @@ int main(int argc, char** argv)
         BenchDisplay::stop(*display);
         return 1;
     }
-    for (const auto& [name, home] : {std::pair{"LaunchToHotkeys/freshHome", (const BenchHome*)nullptr},
-                                     std::pair{"LaunchToHotkeys/library1000", &library}}) {
-        benchmark::RegisterBenchmark(name, measureLaunches, display->name, home)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(launches)
-            ->ComputeStatistics("max", maximum);
+    // The screen is read through an application of our own on the same display.
+    qputenv("DISPLAY", display->name);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int applicationArgc = 1;
+    char applicationName[] = "launch_to_hotkeys";
+    char* applicationArgv[] = {applicationName, nullptr};
+    auto application = std::make_unique<QGuiApplication>(applicationArgc, applicationArgv);
+    desktop = screenMiddle();
+    for (const auto& [moment, launch] : {std::pair{"LaunchToHotkeys", &launchToHotkeys},
+                                         std::pair{"LaunchToMainWindowPainted", &launchToMainWindow}}) {
+        for (const auto& [home, library] :
+             {std::pair{"freshHome", (const BenchHome*)nullptr}, std::pair{"library1000", &library}}) {
+            benchmark::RegisterBenchmark((std::string(moment) + '/' + home).c_str(), measureLaunches, launch,
+                                         display->name, library)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(launches)
+                ->ComputeStatistics("max", maximum);
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    application.reset();
     BenchDisplay::stop(*display);
     return 0;
 }

@@ -4,18 +4,12 @@
 // a hundred milliseconds. Tesseract is not thread-safe, so each thread has its own engine, made on
 // its first use and kept until the thread ends.
 //
-// Dictionaries are off (the words of a screenshot are names, numbers and code as often as
-// English), and Tesseract's own OpenMP threads are turned off in every thread that runs an engine:
-// the engines already run side by side, and nested thread teams would only fight over the cores.
+// Tesseract and its libraries live in the "textrecognition" plugin (PluginLibrary.h), loaded with
+// the first engine, which subclasses this interface.
 
 #include <QImage>
 #include <QRect>
-#include <memory>
 #include <vector>
-
-namespace tesseract {
-class TessBaseAPI;
-}
 
 class TesseractEngine
 {
@@ -26,21 +20,23 @@ public:
         std::vector<QRect> words;
     };
 
-    // Nothing when no engine can be started on this thread (no English data, for instance).
+    // The plugin's function that starts an engine on the calling thread: null when none can start
+    // (no English data, for instance).
+    using Start = TesseractEngine*();
+    static constexpr char pluginName[] = "textrecognition";
+    static constexpr char startSymbol[] = "quilloryStartTesseractEngine";
+
+    // Nothing when no engine can be started on this thread (no English data or no plugin).
     static TesseractEngine* forCurrentThread();
 
-    ~TesseractEngine();
-    TesseractEngine(const TesseractEngine&) = delete;
-    TesseractEngine& operator=(const TesseractEngine&) = delete;
+    virtual ~TesseractEngine() = default;
 
     // The text lines found in `region` of an 8-bit greyscale image, top to bottom as read, each with
     // its words that hold visible text; boxes in the image's pixels.
-    std::vector<Line> recognize(const QImage& gray, const QRect& region);
+    virtual std::vector<Line> recognize(const QImage& gray, const QRect& region) = 0;
 
-private:
-    TesseractEngine();
-    bool start();
-    std::vector<Line> recognizedLines(const QPoint& origin);
-
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+protected:
+    TesseractEngine() = default;
+    TesseractEngine(const TesseractEngine&) = delete;
+    TesseractEngine& operator=(const TesseractEngine&) = delete;
 };

@@ -25,6 +25,13 @@
 
 Q_LOGGING_CATEGORY(lcStartup, "quillory.startup", QtWarningMsg)
 
+namespace {
+
+// How long the rest of the launch waits for a main window that is not painted (one on no screen).
+constexpr int paintWaitMs = 2000;
+
+} // namespace
+
 CorvaneApp::CorvaneApp(int& argc, char** argv)
     : m_application(argc, argv), m_instance(std::make_unique<SingleInstance>()),
       m_appDelegate([](CaptureMode mode) { CaptureCoordinator::shared().start(mode); })
@@ -64,12 +71,23 @@ int CorvaneApp::exec()
 
 void CorvaneApp::showInterface()
 {
-    CaptureService::shared().prepare();
     // The application has no icon of its own yet: its windows show the tray's.
     QGuiApplication::setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder")));
     // The store edition creates the software updater here, for the Help menu's command.
     m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
+    QObject::connect(m_mainWindow.get(), &MainWindow::firstPainted, &m_application, [this] {
+        qCDebug(lcStartup, "main window painted");
+        finishLaunch();
+    });
+    QTimer::singleShot(paintWaitMs, &m_application, [this] { finishLaunch(); });
     m_mainWindow->show();
+}
+
+void CorvaneApp::finishLaunch()
+{
+    if (m_trayIcon)
+        return;
     m_trayIcon = std::make_unique<TrayIcon>();
+    CaptureService::shared().prepare();
     m_appDelegate.adoptLeftovers();
 }

@@ -5,8 +5,9 @@
 //
 // Launching does as little as it can before the hot keys are armed, since a user may press one as
 // soon as the program starts: the application object, the single-instance check, the library's
-// store and the launch sequence. The first turn of the event loop then prepares the screen grabs
-// and builds the main window and the tray icon.
+// store and the launch sequence. The first turn of the event loop then builds and shows the main
+// window. Only once its first frame is on the screen (or after a while, should it never be painted)
+// come the tray icon, the warm-up of the screen grabs and the adoption of leftover pictures.
 
 #include "Tarnel/App/AppDelegate.h"
 
@@ -31,6 +32,7 @@ public:
 
 private:
     void showInterface();
+    void finishLaunch();
 
     QApplication m_application;
     std::unique_ptr<SingleInstance> m_instance;

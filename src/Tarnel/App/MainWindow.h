@@ -25,7 +25,12 @@ public:
 
     void setVisible(bool visible) override;
 
+Q_SIGNALS:
+    // Once, after the window's first frame has been painted and handed to the screen.
+    void firstPainted();
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -36,4 +41,6 @@ private:
     // Puts the window where it was last, or at its default place.
     void restorePlacement();
     void rememberPlacement() const;
+
+    bool m_painted = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // The primary picture of a HEIF or HEIC file through libheif (Qt has no reader for it on Linux),
-// turned and mirrored as the file says.
+// turned and mirrored as the file says. libheif is loaded with the "heif" plugin (PluginLibrary.h)
+// on the first read.
 
 #include <QImage>
 #include <QString>
@@ -9,7 +10,13 @@
 
 namespace HeifReader {
 
-// Nothing for a file libheif cannot decode or a picture over the import limits.
+// Nothing for a file libheif cannot decode, a picture over the import limits, and when the plugin
+// cannot be loaded.
 std::optional<QImage> read(const QString& path);
+
+// What the plugin exports: read itself.
+using Read = std::optional<QImage>(const QString& path);
+inline constexpr char pluginName[] = "heif";
+inline constexpr char readSymbol[] = "quilloryReadHeifPicture";
 
 } // namespace HeifReader

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,23 @@ TEST(MainWindow, MenuBarHoldsFileCaptureAndHelpInOrder)
         (QStringList{"Welcome to Quillory", "Contact Support", "-", "About Quillory", "Check for Updates…"}));
     EXPECT_FALSE(menuAction(*topMenu(window, "Help"), "Check for Updates…")->isEnabled())
         << "the updater cannot check yet";
+}
+
+// The launch holds back its other work until this signal: it must come, and come once.
+TEST(MainWindow, SaysOnceThatItsFirstFrameIsPainted)
+{
+    MainWindow window(AppUpdater::shared());
+    QSignalSpy painted(&window, &MainWindow::firstPainted);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(painted.wait(5000));
+    window.repaint();
+    window.hide();
+    window.show();
+    QTest::qWait(100);
+
+    EXPECT_EQ(painted.count(), 1);
 }
 
 // Each test starts as on a first launch.

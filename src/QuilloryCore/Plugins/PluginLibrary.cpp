@@ -1,0 +1,62 @@
+#include "PluginLibrary.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+Q_LOGGING_CATEGORY(lcPlugins, "quillory.plugins", QtWarningMsg)
+
+namespace PluginLibrary {
+namespace {
+
+QStringList folders()
+{
+    const QFileInfo executable(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    QStringList folders{executable.absolutePath() + QStringLiteral("/plugins"),
+                        QStringLiteral(QUILLORY_PLUGIN_DIR)};
+    folders.removeDuplicates();
+    return folders;
+}
+
+// The first folder's library that loads; null after logging why none did.
+std::unique_ptr<QLibrary> load(const char* name)
+{
+    QStringList reasons;
+    for (const QString& folder : folders()) {
+        auto library =
+            std::make_unique<QLibrary>(folder + QStringLiteral("/quillory-") + QLatin1String(name));
+        if (library->load())
+            return library;
+        reasons << library->errorString();
+    }
+    qCWarning(lcPlugins).noquote() << "The" << name
+                                   << "plugin could not be loaded:" << reasons.join(QStringLiteral("; "));
+    return nullptr;
+}
+
+} // namespace
+
+QFunctionPointer resolve(const char* name, const char* symbol)
+{
+    static std::mutex mutex;
+    // Null where a plugin could not be loaded, so that it is tried and logged once.
+    static std::map<std::string, std::unique_ptr<QLibrary>> loaded;
+    const std::lock_guard lock(mutex);
+    auto found = loaded.find(name);
+    if (found == loaded.end())
+        found = loaded.emplace(name, load(name)).first;
+    if (!found->second)
+        return nullptr;
+    const QFunctionPointer function = found->second->resolve(symbol);
+    if (!function)
+        qCWarning(lcPlugins).noquote()
+            << "The" << name << "plugin has no" << symbol << ":" << found->second->errorString();
+    return function;
+}
+
+} // namespace PluginLibrary

@@ -1,0 +1,25 @@
+#pragma once
+
+// The program's plugins: shared libraries that hold what only some sessions need (PDF pages, HEIF
+// pictures, text recognition) together with the large libraries behind it, so that a launch does
+// not load and relocate those. A plugin is loaded when one of its functions is first asked for and
+// stays loaded until the process ends.
+//
+// A plugin "name" is the file libquillory-<name>.so, looked for in the "plugins" folder beside the
+// executable and then in the build tree's plugins folder (where tests and benchmarks find it).
+
+#include <QFunctionPointer>
+
+namespace PluginLibrary {
+
+// The address of `symbol` in the plugin, loading it on the first call; null when the plugin or the
+// symbol cannot be found, which is logged (once per plugin) with the reason.
+QFunctionPointer resolve(const char* name, const char* symbol);
+
+// The same, as a function of the signature the plugin exports it with.
+template <typename Signature> Signature* function(const char* name, const char* symbol)
+{
+    return reinterpret_cast<Signature*>(resolve(name, symbol));
+}
+
+} // namespace PluginLibrary
