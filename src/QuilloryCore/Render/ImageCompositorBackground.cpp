@@ -30,33 +30,36 @@ void drawSolid(RGB color, const QRectF& rect, QPainter& painter)
 }
 
 // Centred on rect and cut off where it overflows.
-void drawPicture(const QImage& picture, const QRectF& rect, QPainter& painter)
+void drawPicture(const QImage& bitmap, const QRectF& rect, QPainter& painter)
 {
-    const std::optional<QImage> bitmap = Platform::imageForDrawing(picture);
-    if (!bitmap)
-        return;
     painter.save();
     painter.setClipRect(Geometry::standardized(rect), Qt::IntersectClip);
-    drawImage(*bitmap, aspectFill(*bitmap, rect), painter);
+    drawImage(bitmap, aspectFill(bitmap, rect), painter);
     painter.restore();
 }
 
 // The source blurred by 5 % of its longer side with its edges repeated, so the picture stays
-// opaque up to its border, covering rect with its aspect kept and darkened a little so that the
-// content stands out.
-void drawBlurred(const QRectF& rect, QPainter& painter, const BlurSource& blurSource)
+// opaque up to its border.
+std::optional<QImage> blurredBitmap(const BlurSource& blurSource)
 {
     const std::optional<QImage> source = blurSource();
     if (!source)
-        return;
+        return std::nullopt;
     const std::optional<QImage> bitmap = Platform::imageForDrawing(*source);
     if (!bitmap)
-        return;
+        return std::nullopt;
     const double sigma = 0.05 * std::max(bitmap->width(), bitmap->height());
-    const QImage blurred = ImageFilters::gaussianBlur(*bitmap, sigma, ImageFilters::Edges::Clamp);
+    QImage blurred = ImageFilters::gaussianBlur(*bitmap, sigma, ImageFilters::Edges::Clamp);
     if (blurred.isNull())
-        return;
-    drawImage(blurred, aspectFill(*bitmap, rect), painter);
+        return std::nullopt;
+    return blurred;
+}
+
+// The blurred source covering rect with its aspect kept, darkened a little so that the content
+// stands out.
+void drawBlurred(const QImage& blurred, const QRectF& rect, QPainter& painter)
+{
+    drawImage(blurred, aspectFill(blurred, rect), painter);
     Drawing::setFillColor(painter, RGB(0, 0, 0).cgColor(0.08));
     Drawing::fill(painter, rect);
 }
@@ -65,6 +68,21 @@ void drawBlurred(const QRectF& rect, QPainter& painter, const BlurSource& blurSo
 
 void drawBackground(const BeautifyBackground& background, const QRectF& rect, QPainter& painter,
                     const BlurSource& blurSource)
+{
+    drawBackground(background, backgroundBitmap(background, blurSource), rect, painter);
+}
+
+std::optional<QImage> backgroundBitmap(const BeautifyBackground& background, const BlurSource& blurSource)
+{
+    if (background.kind() == BeautifyBackground::Kind::Blurred)
+        return blurredBitmap(blurSource);
+    if (const std::shared_ptr<const QImage> picture = background.picture())
+        return Platform::imageForDrawing(*picture);
+    return std::nullopt;
+}
+
+void drawBackground(const BeautifyBackground& background, const std::optional<QImage>& bitmap,
+                    const QRectF& rect, QPainter& painter)
 {
     switch (background.kind()) {
     case BeautifyBackground::Kind::Solid:
@@ -77,13 +95,14 @@ void drawBackground(const BeautifyBackground& background, const QRectF& rect, QP
         drawMesh(*background.meshPreset(), rect, painter);
         return;
     case BeautifyBackground::Kind::Image:
-        if (const std::shared_ptr<const QImage> picture = background.picture())
-            drawPicture(*picture, rect, painter);
+        if (bitmap)
+            drawPicture(*bitmap, rect, painter);
         return;
     case BeautifyBackground::Kind::None:
         return;
     case BeautifyBackground::Kind::Blurred:
-        drawBlurred(rect, painter, blurSource);
+        if (bitmap)
+            drawBlurred(*bitmap, rect, painter);
         return;
     }
 }

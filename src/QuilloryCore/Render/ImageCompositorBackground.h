@@ -30,6 +30,14 @@ using BlurSource = std::function<std::optional<QImage>()>;
 void drawBackground(const BeautifyBackground& background, const QRectF& rect, QPainter& painter,
                     const BlurSource& blurSource);
 
+// The same in two steps, for painting one background band by band on several threads at once:
+// first the bitmap it paints, made once (the picture converted for drawing, or the blurred copy of
+// the blur source; nothing for the other kinds or when it cannot be made), then the painting with
+// that bitmap.
+std::optional<QImage> backgroundBitmap(const BeautifyBackground& background, const BlurSource& blurSource);
+void drawBackground(const BeautifyBackground& background, const std::optional<QImage>& bitmap,
+                    const QRectF& rect, QPainter& painter);
+
 // The preset's linear gradient over rect in the CSS direction of its angle: the gradient line runs
 // through rect's centre so that rect's corners lie on the lines through its ends, and the end
 // colours extend beyond them. Nothing without stops.
