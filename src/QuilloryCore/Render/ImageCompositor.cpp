@@ -204,6 +204,21 @@ void layDeviceWithShadow(const Render& render, const Device& device, const Opaqu
     layDevice(canvas, device.image, topLeft, opaque, &laid);
 }
 
+// The background over the whole canvas, painted only where it shows.
+void paintBackground(const Render& render, const QRegion& shown, const QSizeF& canvasPixelsPerUnit,
+                     QPainter& painter)
+{
+    const BeautifyBackground& background = render.options.background;
+    const QRectF canvas = rectOf(render.geometry.canvas);
+    if (const MeshPreset* mesh = background.meshPreset()) {
+        paintMesh(*mesh, scaled(canvas, canvasPixelsPerUnit), static_cast<QImage&>(*painter.device()), shown);
+        return;
+    }
+    const std::optional<QImage> bitmap =
+        backgroundBitmap(background, [&] { return blurSource(render.image, render.size, render.layers); });
+    drawInBands(painter, shown, [&](QPainter& band) { drawBackground(background, bitmap, canvas, band); });
+}
+
 void drawCanvas(const Render& render, QPainter& painter)
 {
     // Offscreen renders always paint on an image.
@@ -216,11 +231,7 @@ void drawCanvas(const Render& render, QPainter& painter)
     const QRegion hidden =
         device ? opaque.region(pixelAt(device->box.topLeft(), canvasPixelsPerUnit)) : QRegion();
 
-    const std::optional<QImage> bitmap = backgroundBitmap(
-        render.options.background, [&] { return blurSource(render.image, render.size, render.layers); });
-    drawInBands(painter, QRegion(canvas.rect()).subtracted(hidden), [&](QPainter& band) {
-        drawBackground(render.options.background, bitmap, rectOf(render.geometry.canvas), band);
-    });
+    paintBackground(render, QRegion(canvas.rect()).subtracted(hidden), canvasPixelsPerUnit, painter);
     OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Behind,
                          painter);
     if (device)

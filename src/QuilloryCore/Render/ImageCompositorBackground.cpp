@@ -4,14 +4,18 @@
 #include "QuilloryCore/Image/ImageFilters.h"
 #include "QuilloryCore/Image/OffscreenRender.h"
 #include "QuilloryCore/Image/Platform.h"
+#include "QuilloryCore/Parallel.h"
 #include "QuilloryCore/Render/Drawing.h"
 #include "QuilloryCore/Render/FrameRendererLayout.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace ImageCompositor {
 
@@ -63,6 +67,69 @@ void drawBlurred(const QImage& blurred, const QRectF& rect, QPainter& painter)
     Drawing::setFillColor(painter, RGB(0, 0, 0).cgColor(0.08));
     Drawing::fill(painter, rect);
 }
+
+// Mesh pixels ---------------------------------------------------------------------------------------
+
+// QPainter's gradients look their colours up in a table of this many entries.
+constexpr int gradientTableSize = 1024;
+constexpr int bytesPerPixel = 4;
+constexpr int alphaByte = 3;
+
+// x × a / 255, rounded exactly as QPainter scales premultiplied components.
+uchar scaled(uchar x, int a)
+{
+    const int t = x * a;
+    return uchar((t + (t >> 8) + 0x80) >> 8);
+}
+
+// One blob's radial gradient as QPainter paints it: the table of its premultiplied colours from
+// the centre (colour at alpha 0.95) out to the edge (alpha 0), and the disc it covers in pixels.
+struct BlobPixels
+{
+    std::array<std::array<uchar, bytesPerPixel>, gradientTableSize> table;
+    double centreX;
+    double centreY;
+    double radius;
+
+    BlobPixels(const MeshPreset::Blob& blob, const QRectF& rect)
+        : centreX(rect.x() + blob.x() * rect.width()), centreY(rect.y() + blob.y() * rect.height()),
+          radius(blob.radius() * std::max(rect.width(), rect.height()))
+    {
+        // The stops' alpha in sixteen bits, as the table is made before it is rounded to bytes.
+        const double alpha = std::round(0.95 * 65535) / 65535;
+        const QColor color = blob.color().cgColor();
+        const int channels[3] = {color.red(), color.green(), color.blue()};
+        for (int i = 0; i < gradientTableSize; ++i) {
+            const double remaining = alpha * (1 - double(i) / (gradientTableSize - 1));
+            for (int c = 0; c < 3; ++c)
+                table[i][c] = uchar(std::lround(channels[c] * remaining));
+            table[i][alphaByte] = uchar(std::lround(255 * remaining));
+        }
+    }
+
+    // Columns [begin, end) of pixel row y, blended over what is there.
+    void paint(int y, int begin, int end, uchar* row) const
+    {
+        const double dy = y + 0.5 - centreY;
+        if (!(std::abs(dy) < radius))
+            return;
+        const double reach = std::sqrt(radius * radius - dy * dy);
+        const int from = std::max(begin, int(std::floor(centreX - reach)));
+        const int to = std::min(end, int(std::ceil(centreX + reach)) + 1);
+        const double perRadius = (gradientTableSize - 1) / radius;
+        for (int x = from; x < to; ++x) {
+            const double dx = x + 0.5 - centreX;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            if (distance >= radius)
+                continue;
+            const auto& colour = table[std::min(gradientTableSize - 1, int(distance * perRadius + 0.5))];
+            const int inverse = 255 - colour[alphaByte];
+            uchar* pixel = row + x * bytesPerPixel;
+            for (int c = 0; c < bytesPerPixel; ++c)
+                pixel[c] = uchar(colour[c] + scaled(pixel[c], inverse));
+        }
+    }
+};
 
 } // namespace
 
@@ -139,6 +206,44 @@ void drawMesh(const MeshPreset& preset, const QRectF& rect, QPainter& painter)
                                     {{0, blob.color().cgColor(0.95)}, {1, blob.color().cgColor(0)}});
     }
     painter.restore();
+}
+
+void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, const QRegion& pixels)
+{
+    const QRectF area = Geometry::standardized(rect);
+    std::vector<BlobPixels> blobs;
+    for (const MeshPreset::Blob& blob : preset.blobs())
+        blobs.emplace_back(blob, area);
+    const QColor base = preset.base().cgColor();
+    const std::array<uchar, bytesPerPixel> basePixel{uchar(base.red()), uchar(base.green()), uchar(base.blue()), 255};
+
+    // The pixels whose centres lie in the area, within `pixels` and the image; a row at a time.
+    const QRect whole(QPoint(int(std::ceil(area.left() - 0.5)), int(std::ceil(area.top() - 0.5))),
+                      QPoint(int(std::ceil(area.right() - 0.5)) - 1, int(std::ceil(area.bottom() - 0.5)) - 1));
+    const QRegion painted = pixels.intersected(whole.intersected(image.rect()));
+    struct Run
+    {
+        int y;
+        int begin;
+        int end;
+    };
+    std::vector<Run> runs;
+    for (const QRect& part : painted) {
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            runs.push_back({y, part.left(), part.right() + 1});
+    }
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    Parallel::forRanges(int(runs.size()), 16, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const Run& run = runs[i];
+            uchar* const row = bits + run.y * bytesPerLine;
+            for (int x = run.begin; x < run.end; ++x)
+                std::memcpy(row + x * bytesPerPixel, basePixel.data(), bytesPerPixel);
+            for (const BlobPixels& blob : blobs)
+                blob.paint(run.y, run.begin, run.end, row);
+        }
+    });
 }
 
 } // namespace ImageCompositor

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <functional>
 #include <optional>
 
@@ -45,5 +46,10 @@ void drawGradient(const GradientPreset& preset, const QRectF& rect, QPainter& pa
 
 // The preset's base colour over rect with its blobs fading out over it, in order, clipped to rect.
 void drawMesh(const MeshPreset& preset, const QRectF& rect, QPainter& painter);
+
+// The same painted straight onto the pixels of a Format_RGBA8888_Premultiplied image, with the
+// colour tables and the 8-bit blending QPainter uses (within a level of drawMesh), several times
+// faster: rect is in the image's pixels and only `pixels` are painted.
+void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, const QRegion& pixels);
 
 } // namespace ImageCompositor

@@ -58,13 +58,15 @@ double reducedSigma(double sigma, int factor)
 // Adds the alpha of each pixel of one row of the device to its cell's sum.
 void addAlphas(const uchar* pixels, int width, int factor, int* sums)
 {
-    if (factor == 1) {
-        for (int x = 0; x < width; ++x)
-            sums[x] += pixels[4 * x + 3];
-        return;
+    const int wholeCells = width / factor;
+    for (int cell = 0; cell < wholeCells; ++cell, pixels += 4 * factor) {
+        int sum = 0;
+        for (int i = 0; i < factor; ++i)
+            sum += pixels[4 * i + 3];
+        sums[cell] += sum;
     }
-    for (int x = 0; x < width; ++x)
-        sums[x / factor] += pixels[4 * x + 3];
+    for (int i = 0; i < width - wholeCells * factor; ++i)
+        sums[wholeCells] += pixels[4 * i + 3];
 }
 
 // The device's coverage averaged over blocks of factor × factor pixels: cell (i, j) covers pixels
