@@ -72,63 +72,88 @@ void drawBlurred(const QImage& blurred, const QRectF& rect, QPainter& painter)
 
 // QPainter's gradients look their colours up in a table of this many entries.
 constexpr int gradientTableSize = 1024;
-constexpr int bytesPerPixel = 4;
-constexpr int alphaByte = 3;
+constexpr int lastEntry = gradientTableSize - 1;
 
-// x × a / 255, rounded exactly as QPainter scales premultiplied components.
-uchar scaled(uchar x, int a)
+// Each byte of a premultiplied pixel times a / 255, rounded exactly as QPainter scales them; two
+// bytes at a time, whatever the byte order.
+quint32 scaled(quint32 pixel, quint32 a)
 {
-    const int t = x * a;
-    return uchar((t + (t >> 8) + 0x80) >> 8);
+    quint32 even = (pixel & 0xff00ff) * a;
+    even = ((even + ((even >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 odd = ((pixel >> 8) & 0xff00ff) * a;
+    odd = (odd + ((odd >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return even | odd;
 }
 
-// One blob's radial gradient as QPainter paints it: the table of its premultiplied colours from
-// the centre (colour at alpha 0.95) out to the edge (alpha 0), and the disc it covers in pixels.
-struct BlobPixels
+quint32 pixelOf(uchar red, uchar green, uchar blue, uchar alpha)
 {
-    std::array<std::array<uchar, bytesPerPixel>, gradientTableSize> table;
-    double centreX;
-    double centreY;
-    double radius;
+    const uchar bytes[4] = {red, green, blue, alpha};
+    quint32 pixel;
+    std::memcpy(&pixel, bytes, sizeof pixel);
+    return pixel;
+}
 
+// One blob's radial gradient as QPainter paints it: its table of premultiplied colours from the
+// centre (colour at alpha 0.95) out to the edge (alpha 0, which leaves a pixel as it is), looked
+// up by the distance of each pixel's centre.
+class BlobPixels
+{
+public:
     BlobPixels(const MeshPreset::Blob& blob, const QRectF& rect)
-        : centreX(rect.x() + blob.x() * rect.width()), centreY(rect.y() + blob.y() * rect.height()),
-          radius(blob.radius() * std::max(rect.width(), rect.height()))
+        : m_centreX(rect.x() + blob.x() * rect.width()), m_centreY(rect.y() + blob.y() * rect.height()),
+          m_radius(blob.radius() * std::max(rect.width(), rect.height()))
     {
         // The stops' alpha in sixteen bits, as the table is made before it is rounded to bytes.
         const double alpha = std::round(0.95 * 65535) / 65535;
         const QColor color = blob.color().cgColor();
-        const int channels[3] = {color.red(), color.green(), color.blue()};
+        const double perEntry = m_radius / lastEntry;
         for (int i = 0; i < gradientTableSize; ++i) {
-            const double remaining = alpha * (1 - double(i) / (gradientTableSize - 1));
-            for (int c = 0; c < 3; ++c)
-                table[i][c] = uchar(std::lround(channels[c] * remaining));
-            table[i][alphaByte] = uchar(std::lround(255 * remaining));
+            const double remaining = alpha * (1 - double(i) / lastEntry);
+            const auto channel = [&](int value) { return uchar(std::lround(value * remaining)); };
+            m_colours[i] = pixelOf(channel(color.red()), channel(color.green()), channel(color.blue()),
+                                   channel(255));
+            m_inverses[i] = 255 - channel(255);
+            // Entry i is read up to a distance of (i + 0.5) entries.
+            m_bounds[i] = (i + 0.5) * perEntry * ((i + 0.5) * perEntry);
         }
     }
 
-    // Columns [begin, end) of pixel row y, blended over what is there.
-    void paint(int y, int begin, int end, uchar* row) const
+    // Columns [begin, end) of pixel row y, blended over what is there. Walks away from the centre,
+    // so that the entry only ever grows and no distance needs a square root.
+    void paint(int y, int begin, int end, quint32* row) const
     {
-        const double dy = y + 0.5 - centreY;
-        if (!(std::abs(dy) < radius))
+        const double dy = y + 0.5 - m_centreY;
+        if (!(std::abs(dy) < m_radius))
             return;
-        const double reach = std::sqrt(radius * radius - dy * dy);
-        const int from = std::max(begin, int(std::floor(centreX - reach)));
-        const int to = std::min(end, int(std::ceil(centreX + reach)) + 1);
-        const double perRadius = (gradientTableSize - 1) / radius;
-        for (int x = from; x < to; ++x) {
-            const double dx = x + 0.5 - centreX;
-            const double distance = std::sqrt(dx * dx + dy * dy);
-            if (distance >= radius)
-                continue;
-            const auto& colour = table[std::min(gradientTableSize - 1, int(distance * perRadius + 0.5))];
-            const int inverse = 255 - colour[alphaByte];
-            uchar* pixel = row + x * bytesPerPixel;
-            for (int c = 0; c < bytesPerPixel; ++c)
-                pixel[c] = uchar(colour[c] + scaled(pixel[c], inverse));
+        const int centre = int(std::floor(m_centreX));
+        const int split = std::clamp(centre, begin, end);
+        walk(dy * dy, split, end, 1, row);
+        walk(dy * dy, split - 1, begin - 1, -1, row);
+    }
+
+private:
+    void walk(double dy2, int from, int to, int step, quint32* row) const
+    {
+        if (from == to)
+            return;
+        int entry = 0;
+        for (int x = from; x != to; x += step) {
+            const double dx = x + 0.5 - m_centreX;
+            const double distance2 = dx * dx + dy2;
+            while (entry < lastEntry && distance2 >= m_bounds[entry])
+                ++entry;
+            if (entry == lastEntry)
+                return;
+            row[x] = m_colours[entry] + scaled(row[x], m_inverses[entry]);
         }
     }
+
+    double m_centreX;
+    double m_centreY;
+    double m_radius;
+    std::array<quint32, gradientTableSize> m_colours;
+    std::array<quint32, gradientTableSize> m_inverses;
+    std::array<double, gradientTableSize> m_bounds;
 };
 
 } // namespace
@@ -215,7 +240,7 @@ void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, cons
     for (const MeshPreset::Blob& blob : preset.blobs())
         blobs.emplace_back(blob, area);
     const QColor base = preset.base().cgColor();
-    const std::array<uchar, bytesPerPixel> basePixel{uchar(base.red()), uchar(base.green()), uchar(base.blue()), 255};
+    const quint32 basePixel = pixelOf(uchar(base.red()), uchar(base.green()), uchar(base.blue()), 255);
 
     // The pixels whose centres lie in the area, within `pixels` and the image; a row at a time.
     const QRect whole(QPoint(int(std::ceil(area.left() - 0.5)), int(std::ceil(area.top() - 0.5))),
@@ -237,9 +262,8 @@ void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, cons
     Parallel::forRanges(int(runs.size()), 16, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const Run& run = runs[i];
-            uchar* const row = bits + run.y * bytesPerLine;
-            for (int x = run.begin; x < run.end; ++x)
-                std::memcpy(row + x * bytesPerPixel, basePixel.data(), bytesPerPixel);
+            auto* const row = reinterpret_cast<quint32*>(bits + run.y * bytesPerLine);
+            std::fill(row + run.begin, row + run.end, basePixel);
             for (const BlobPixels& blob : blobs)
                 blob.paint(run.y, run.begin, run.end, row);
         }
