@@ -53,7 +53,7 @@ OpaqueSpans::OpaqueSpans(const QImage& image)
     m_rows.resize(std::size_t(image.height()));
     const uchar* const bits = image.constBits();
     const qsizetype bytesPerLine = image.bytesPerLine();
-    Parallel::forRanges(image.height(), rowGrain, [&](int begin, int end) {
+    Parallel::forRanges(image.height(), Parallel::grainFor(rowGrain, image.width()), [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
             m_rows[y] = longestOpaqueRun(bits + y * bytesPerLine, image.width());
     });

@@ -6,8 +6,8 @@
 #include "QuilloryCore/Render/FrameRenderer.h"
 #include "QuilloryCore/Render/ImageCompositorBackground.h"
 #include "QuilloryCore/Render/ImageCompositorGeometry.h"
-#include "QuilloryCore/Render/ImageCompositorLaying.h"
 #include "QuilloryCore/Render/ImageCompositorLayers.h"
+#include "QuilloryCore/Render/ImageCompositorLaying.h"
 #include "QuilloryCore/Render/ImageCompositorShadow.h"
 #include "QuilloryCore/Render/OverlayEffects.h"
 
@@ -191,10 +191,10 @@ void layDeviceWithShadow(const Render& render, const Device& device, const Opaqu
 {
     const QPoint topLeft = pixelAt(device.box.topLeft(), canvasPixelsPerUnit);
     const std::optional<DeviceShadow> shadow =
-        render.options.shadow > 0 ? DeviceShadow::make(device.image, render.options.shadow,
-                                                       FrameRenderer::unit(render.geometry.layout.size),
-                                                       render.scale)
-                                  : std::nullopt;
+        render.options.shadow > 0
+            ? DeviceShadow::make(device.image, render.options.shadow,
+                                 FrameRenderer::unit(render.geometry.layout.size), render.scale)
+            : std::nullopt;
     if (!shadow) {
         layDevice(canvas, device.image, topLeft, opaque, nullptr);
         return;

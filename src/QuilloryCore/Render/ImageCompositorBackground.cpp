@@ -110,8 +110,8 @@ public:
         for (int i = 0; i < gradientTableSize; ++i) {
             const double remaining = alpha * (1 - double(i) / lastEntry);
             const auto channel = [&](int value) { return uchar(std::lround(value * remaining)); };
-            m_colours[i] = pixelOf(channel(color.red()), channel(color.green()), channel(color.blue()),
-                                   channel(255));
+            m_colours[i] =
+                pixelOf(channel(color.red()), channel(color.green()), channel(color.blue()), channel(255));
             m_inverses[i] = 255 - channel(255);
             // Entry i is read up to a distance of (i + 0.5) entries.
             m_bounds[i] = (i + 0.5) * perEntry * ((i + 0.5) * perEntry);
@@ -243,8 +243,9 @@ void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, cons
     const quint32 basePixel = pixelOf(uchar(base.red()), uchar(base.green()), uchar(base.blue()), 255);
 
     // The pixels whose centres lie in the area, within `pixels` and the image; a row at a time.
-    const QRect whole(QPoint(int(std::ceil(area.left() - 0.5)), int(std::ceil(area.top() - 0.5))),
-                      QPoint(int(std::ceil(area.right() - 0.5)) - 1, int(std::ceil(area.bottom() - 0.5)) - 1));
+    const QRect whole(
+        QPoint(int(std::ceil(area.left() - 0.5)), int(std::ceil(area.top() - 0.5))),
+        QPoint(int(std::ceil(area.right() - 0.5)) - 1, int(std::ceil(area.bottom() - 0.5)) - 1));
     const QRegion painted = pixels.intersected(whole.intersected(image.rect()));
     struct Run
     {
@@ -259,15 +260,17 @@ void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, cons
     }
     uchar* const bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
-    Parallel::forRanges(int(runs.size()), 16, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const Run& run = runs[i];
-            auto* const row = reinterpret_cast<quint32*>(bits + run.y * bytesPerLine);
-            std::fill(row + run.begin, row + run.end, basePixel);
-            for (const BlobPixels& blob : blobs)
-                blob.paint(run.y, run.begin, run.end, row);
-        }
-    });
+    Parallel::forRanges(int(runs.size()),
+                        Parallel::grainFor(16, qint64(image.width()) * qint64(blobs.size() + 1)),
+                        [&](int begin, int end) {
+                            for (int i = begin; i < end; ++i) {
+                                const Run& run = runs[i];
+                                auto* const row = reinterpret_cast<quint32*>(bits + run.y * bytesPerLine);
+                                std::fill(row + run.begin, row + run.end, basePixel);
+                                for (const BlobPixels& blob : blobs)
+                                    blob.paint(run.y, run.begin, run.end, row);
+                            }
+                        });
 }
 
 } // namespace ImageCompositor

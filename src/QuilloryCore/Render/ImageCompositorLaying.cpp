@@ -88,49 +88,53 @@ void layDevice(QImage& canvas, const QImage& device, QPoint topLeft, const Opaqu
     const uchar* const deviceBits = device.constBits();
     const qsizetype deviceBytesPerLine = device.bytesPerLine();
 
-    Parallel::forRanges(rows.height(), rowGrain, [&](int begin, int end) {
-        std::optional<DeviceShadow::RowReader> reader;
-        if (shadow)
-            reader.emplace(shadow->shadow);
-        std::vector<uchar> alphas;
-        for (int y = rows.top() + begin; y < rows.top() + end; ++y) {
-            uchar* const canvasRow = canvasBits + y * canvasBytesPerLine;
-            const int deviceRow = y - topLeft.y();
-            const bool onDevice = deviceRow >= 0 && deviceRow < device.height();
-            const OpaqueSpans::Span span = opaque.row(deviceRow);
-            const Columns hidden = onDevice && !span.isEmpty()
-                                       ? Columns{topLeft.x() + span.begin, topLeft.x() + span.end}
-                                       : Columns{0, 0};
-            if (reader && y >= shadowRect.top() && y <= shadowRect.bottom()) {
+    // A row of the shadow reads three layers for each of its pixels.
+    Parallel::forRanges(
+        rows.height(), Parallel::grainFor(rowGrain, 4 * qint64(rows.width())), [&](int begin, int end) {
+            std::optional<DeviceShadow::RowReader> reader;
+            if (shadow)
+                reader.emplace(shadow->shadow);
+            std::vector<uchar> alphas;
+            for (int y = rows.top() + begin; y < rows.top() + end; ++y) {
+                uchar* const canvasRow = canvasBits + y * canvasBytesPerLine;
+                const int deviceRow = y - topLeft.y();
+                const bool onDevice = deviceRow >= 0 && deviceRow < device.height();
+                const OpaqueSpans::Span span = opaque.row(deviceRow);
+                const Columns hidden = onDevice && !span.isEmpty()
+                                           ? Columns{topLeft.x() + span.begin, topLeft.x() + span.end}
+                                           : Columns{0, 0};
+                if (reader && y >= shadowRect.top() && y <= shadowRect.bottom()) {
+                    const Columns columns = intersected(
+                        {shadowRect.left(), shadowRect.left() + shadowRect.width()}, canvasColumns);
+                    const auto [left, right] = around(columns, hidden);
+                    for (const Columns part : {left, right}) {
+                        if (part.isEmpty())
+                            continue;
+                        alphas.resize(std::size_t(part.end - part.begin));
+                        reader->read(y - shadowRect.top(), part.begin - shadowRect.left(),
+                                     part.end - shadowRect.left(), alphas.data());
+                        darken(canvasRow + part.begin * bytesPerPixel, alphas.data(), part.end - part.begin);
+                    }
+                }
+                if (!onDevice)
+                    continue;
                 const Columns columns =
-                    intersected({shadowRect.left(), shadowRect.left() + shadowRect.width()}, canvasColumns);
+                    intersected({topLeft.x(), topLeft.x() + device.width()}, canvasColumns);
+                const uchar* const source = deviceBits + deviceRow * deviceBytesPerLine;
+                const auto sourceAt = [&](int x) { return source + (x - topLeft.x()) * bytesPerPixel; };
                 const auto [left, right] = around(columns, hidden);
                 for (const Columns part : {left, right}) {
-                    if (part.isEmpty())
-                        continue;
-                    alphas.resize(std::size_t(part.end - part.begin));
-                    reader->read(y - shadowRect.top(), part.begin - shadowRect.left(), part.end - shadowRect.left(),
-                                 alphas.data());
-                    darken(canvasRow + part.begin * bytesPerPixel, alphas.data(), part.end - part.begin);
+                    if (!part.isEmpty())
+                        blend(canvasRow + part.begin * bytesPerPixel, sourceAt(part.begin),
+                              part.end - part.begin);
+                }
+                const Columns copied = intersected(columns, hidden);
+                if (!copied.isEmpty()) {
+                    std::memcpy(canvasRow + copied.begin * bytesPerPixel, sourceAt(copied.begin),
+                                std::size_t(copied.end - copied.begin) * bytesPerPixel);
                 }
             }
-            if (!onDevice)
-                continue;
-            const Columns columns = intersected({topLeft.x(), topLeft.x() + device.width()}, canvasColumns);
-            const uchar* const source = deviceBits + deviceRow * deviceBytesPerLine;
-            const auto sourceAt = [&](int x) { return source + (x - topLeft.x()) * bytesPerPixel; };
-            const auto [left, right] = around(columns, hidden);
-            for (const Columns part : {left, right}) {
-                if (!part.isEmpty())
-                    blend(canvasRow + part.begin * bytesPerPixel, sourceAt(part.begin), part.end - part.begin);
-            }
-            const Columns copied = intersected(columns, hidden);
-            if (!copied.isEmpty()) {
-                std::memcpy(canvasRow + copied.begin * bytesPerPixel, sourceAt(copied.begin),
-                            std::size_t(copied.end - copied.begin) * bytesPerPixel);
-            }
-        }
-    });
+        });
 }
 
 } // namespace ImageCompositor

@@ -82,17 +82,19 @@ FloatMask coverage(const QImage& device, int factor)
     const uchar* const bits = device.constBits();
     const qsizetype bytesPerLine = device.bytesPerLine();
     const float scale = 1.0f / (255.0f * float(factor) * float(factor));
-    Parallel::forRanges(height, std::max(1, rowGrain / factor), [&](int begin, int end) {
-        std::vector<int> sums(static_cast<std::size_t>(width));
-        for (int row = begin; row < end; ++row) {
-            std::fill(sums.begin(), sums.end(), 0);
-            for (int y = row * factor; y < std::min(deviceHeight, (row + 1) * factor); ++y)
-                addAlphas(bits + y * bytesPerLine, deviceWidth, factor, sums.data());
-            float* values = mask.row(row);
-            for (int cell = 0; cell < width; ++cell)
-                values[cell] = float(sums[cell]) * scale;
-        }
-    });
+    Parallel::forRanges(
+        height, Parallel::grainFor(std::max(1, rowGrain / factor), qint64(deviceWidth) * factor),
+        [&](int begin, int end) {
+            std::vector<int> sums(static_cast<std::size_t>(width));
+            for (int row = begin; row < end; ++row) {
+                std::fill(sums.begin(), sums.end(), 0);
+                for (int y = row * factor; y < std::min(deviceHeight, (row + 1) * factor); ++y)
+                    addAlphas(bits + y * bytesPerLine, deviceWidth, factor, sums.data());
+                float* values = mask.row(row);
+                for (int cell = 0; cell < width; ++cell)
+                    values[cell] = float(sums[cell]) * scale;
+            }
+        });
     return mask;
 }
 
@@ -104,8 +106,10 @@ FloatMask halved(const FloatMask& mask)
     FloatMask result = FloatMask::uninitialized(width, height);
     if (result.isNull())
         return result;
-    const auto at = [&](int x, int y) { return x < mask.width() && y < mask.height() ? mask.at(x, y) : 0.0f; };
-    Parallel::forRanges(height, rowGrain, [&](int begin, int end) {
+    const auto at = [&](int x, int y) {
+        return x < mask.width() && y < mask.height() ? mask.at(x, y) : 0.0f;
+    };
+    Parallel::forRanges(height, Parallel::grainFor(rowGrain, 4 * width), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             float* values = result.row(y);
             for (int x = 0; x < width; ++x)
@@ -136,8 +140,9 @@ std::optional<DeviceShadow> DeviceShadow::make(const QImage& device, double amou
         // Too small to blur: the device's own shape.
         sigmas.push_back(sigma > 0.01 ? sigma : 0);
         layer.margin = ImageFilters::spreadMargin(sigmas.back());
-        frame = Geometry::unite(frame, QRectF(-layer.margin, -layer.margin - layer.offset,
-                                              deviceWidth + 2.0 * layer.margin, deviceHeight + 2.0 * layer.margin));
+        frame = Geometry::unite(frame,
+                                QRectF(-layer.margin, -layer.margin - layer.offset,
+                                       deviceWidth + 2.0 * layer.margin, deviceHeight + 2.0 * layer.margin));
         shadow.m_layers.push_back(std::move(layer));
     }
     frame = Geometry::integral(frame);
@@ -230,17 +235,18 @@ std::optional<Shadow> shadowImage(const QImage& device, double amount, double un
         return std::nullopt;
     uchar* const bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
-    Parallel::forRanges(size.height(), rowGrain, [&](int begin, int end) {
-        DeviceShadow::RowReader reader(*shadow);
-        std::vector<uchar> alphas(std::size_t(size.width()));
-        for (int y = begin; y < end; ++y) {
-            reader.read(y, 0, size.width(), alphas.data());
-            quint32* pixels = reinterpret_cast<quint32*>(bits + y * bytesPerLine);
-            // Black: only the alpha byte, the last in memory, is set.
-            for (int x = 0; x < size.width(); ++x)
-                pixels[x] = qToLittleEndian(quint32(alphas[x]) << 24);
-        }
-    });
+    Parallel::forRanges(size.height(), Parallel::grainFor(rowGrain, 4 * size.width()),
+                        [&](int begin, int end) {
+                            DeviceShadow::RowReader reader(*shadow);
+                            std::vector<uchar> alphas(std::size_t(size.width()));
+                            for (int y = begin; y < end; ++y) {
+                                reader.read(y, 0, size.width(), alphas.data());
+                                quint32* pixels = reinterpret_cast<quint32*>(bits + y * bytesPerLine);
+                                // Black: only the alpha byte, the last in memory, is set.
+                                for (int x = 0; x < size.width(); ++x)
+                                    pixels[x] = qToLittleEndian(quint32(alphas[x]) << 24);
+                            }
+                        });
     return Shadow{std::move(image), shadow->frame()};
 }
 

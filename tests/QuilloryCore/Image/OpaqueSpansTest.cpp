@@ -13,7 +13,8 @@ QImage rows(const std::vector<std::string>& lines)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const char c = lines[y][x];
-            image.setPixelColor(x, y, c == '#' ? QColor(10, 20, 30, 255) : QColor(0, 0, 0, c == '+' ? 254 : 0));
+            image.setPixelColor(x, y,
+                                c == '#' ? QColor(10, 20, 30, 255) : QColor(0, 0, 0, c == '+' ? 254 : 0));
         }
     }
     return image;
@@ -30,12 +31,9 @@ TEST(OpaqueSpans, EachRowKeepsItsLongestRunOfOpaquePixels)
     };
     // Runs longer and shorter than the eight pixels looked at together, at both ends and inside.
     const Case cases[] = {
-        {"####################", {0, 20}},
-        {"....................", {0, 0}},
-        {"##.##########.######", {3, 13}},
-        {"..###.##########+###", {6, 16}},
-        {"#.#.#.#.#.#.#.#.####", {16, 20}},
-        {"+++++++++++++++++++#", {19, 20}},
+        {"####################", {0, 20}},  {"....................", {0, 0}},
+        {"##.##########.######", {3, 13}},  {"..###.##########+###", {6, 16}},
+        {"#.#.#.#.#.#.#.#.####", {16, 20}}, {"+++++++++++++++++++#", {19, 20}},
     };
     for (const Case& c : cases) {
         const OpaqueSpans spans(rows({c.row}));
