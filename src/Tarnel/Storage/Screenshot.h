@@ -89,7 +89,7 @@ public:
 
     // The picture file's name without its last extension: the title of editor pages and what the
     // library search matches. "Quillory 2025-03-07 at 09.15.02 (2).png" gives everything before ".png".
-    QString fileName() const;
+    QString fileName() const { return m_fileName; }
 
 Q_SIGNALS:
     void idChanged();
@@ -109,5 +109,10 @@ private:
     template <typename T>
     void assign(T Fields::*field, std::type_identity_t<T> value, void (Screenshot::*changed)());
 
+    static QString fileNameOf(const QString& filePath);
+
     Fields m_fields;
+    // Kept with the path: the search asks for it on every keystroke, and the same string each time
+    // lets it skip comparing the characters.
+    QString m_fileName;
 };
