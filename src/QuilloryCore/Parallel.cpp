@@ -75,7 +75,8 @@ void forRanges(int count, int grain, const std::function<void(int begin, int end
 int grainFor(int grain, qint64 itemSteps)
 {
     constexpr qint64 stepsPerRange = 1 << 16;
-    return int(std::clamp<qint64>(stepsPerRange / std::max<qint64>(1, itemSteps), std::max(1, grain), INT_MAX));
+    const qint64 items = stepsPerRange / std::max<qint64>(1, itemSteps);
+    return int(std::clamp<qint64>(items, std::max(1, grain), INT_MAX));
 }
 
 } // namespace Parallel

@@ -379,8 +379,8 @@ bool blur(const Source& source, const Kernel& kernel, Edges edges, int margin, O
         const int bandCell = ys.cell[bandBegin];
         // Small copies are blurred on the calling thread alone.
         const qint64 rowSteps = stride * (2 * radius + 1);
-        const int rowGrain = Parallel::grainFor(4, rowSteps);
-        Parallel::forRanges(ys.cell[bandEnd - 1] + 2 - bandCell + 2 * radius, rowGrain, [&](int begin, int end) {
+        const int blurredRows = ys.cell[bandEnd - 1] + 2 - bandCell + 2 * radius;
+        Parallel::forRanges(blurredRows, Parallel::grainFor(4, rowSteps), [&](int begin, int end) {
             std::vector<float> columns, cells;
             for (int r = begin; r < end; ++r) {
                 reduceRow(source, edges, factor, ys.cellBegin + bandCell - radius + r, xs.cellBegin - radius,

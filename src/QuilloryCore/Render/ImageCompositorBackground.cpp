@@ -4,6 +4,7 @@
 #include "QuilloryCore/Image/ImageFilters.h"
 #include "QuilloryCore/Image/OffscreenRender.h"
 #include "QuilloryCore/Image/Platform.h"
+#include "QuilloryCore/Image/PremultipliedPixel.h"
 #include "QuilloryCore/Parallel.h"
 #include "QuilloryCore/Render/Drawing.h"
 #include "QuilloryCore/Render/FrameRendererLayout.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -74,25 +74,6 @@ void drawBlurred(const QImage& blurred, const QRectF& rect, QPainter& painter)
 constexpr int gradientTableSize = 1024;
 constexpr int lastEntry = gradientTableSize - 1;
 
-// Each byte of a premultiplied pixel times a / 255, rounded exactly as QPainter scales them; two
-// bytes at a time, whatever the byte order.
-quint32 scaled(quint32 pixel, quint32 a)
-{
-    quint32 even = (pixel & 0xff00ff) * a;
-    even = ((even + ((even >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    quint32 odd = ((pixel >> 8) & 0xff00ff) * a;
-    odd = (odd + ((odd >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return even | odd;
-}
-
-quint32 pixelOf(uchar red, uchar green, uchar blue, uchar alpha)
-{
-    const uchar bytes[4] = {red, green, blue, alpha};
-    quint32 pixel;
-    std::memcpy(&pixel, bytes, sizeof pixel);
-    return pixel;
-}
-
 // One blob's radial gradient as QPainter paints it: its table of premultiplied colours from the
 // centre (colour at alpha 0.95) out to the edge (alpha 0, which leaves a pixel as it is), looked
 // up by the distance of each pixel's centre.
@@ -110,9 +91,8 @@ public:
         for (int i = 0; i < gradientTableSize; ++i) {
             const double remaining = alpha * (1 - double(i) / lastEntry);
             const auto channel = [&](int value) { return uchar(std::lround(value * remaining)); };
-            m_colours[i] =
-                pixelOf(channel(color.red()), channel(color.green()), channel(color.blue()), channel(255));
-            m_inverses[i] = 255 - channel(255);
+            m_colours[i] = PremultipliedPixel::fromBytes(channel(color.red()), channel(color.green()),
+                                                         channel(color.blue()), channel(255));
             // Entry i is read up to a distance of (i + 0.5) entries.
             m_bounds[i] = (i + 0.5) * perEntry * ((i + 0.5) * perEntry);
         }
@@ -134,8 +114,6 @@ public:
 private:
     void walk(double dy2, int from, int to, int step, quint32* row) const
     {
-        if (from == to)
-            return;
         int entry = 0;
         for (int x = from; x != to; x += step) {
             const double dx = x + 0.5 - m_centreX;
@@ -144,7 +122,7 @@ private:
                 ++entry;
             if (entry == lastEntry)
                 return;
-            row[x] = m_colours[entry] + scaled(row[x], m_inverses[entry]);
+            row[x] = PremultipliedPixel::over(m_colours[entry], row[x]);
         }
     }
 
@@ -152,7 +130,6 @@ private:
     double m_centreY;
     double m_radius;
     std::array<quint32, gradientTableSize> m_colours;
-    std::array<quint32, gradientTableSize> m_inverses;
     std::array<double, gradientTableSize> m_bounds;
 };
 
@@ -240,7 +217,8 @@ void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, cons
     for (const MeshPreset::Blob& blob : preset.blobs())
         blobs.emplace_back(blob, area);
     const QColor base = preset.base().cgColor();
-    const quint32 basePixel = pixelOf(uchar(base.red()), uchar(base.green()), uchar(base.blue()), 255);
+    const quint32 basePixel =
+        PremultipliedPixel::fromBytes(uchar(base.red()), uchar(base.green()), uchar(base.blue()), 255);
 
     // The pixels whose centres lie in the area, within `pixels` and the image; a row at a time.
     const QRect whole(
@@ -260,17 +238,16 @@ void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, cons
     }
     uchar* const bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
-    Parallel::forRanges(int(runs.size()),
-                        Parallel::grainFor(16, qint64(image.width()) * qint64(blobs.size() + 1)),
-                        [&](int begin, int end) {
-                            for (int i = begin; i < end; ++i) {
-                                const Run& run = runs[i];
-                                auto* const row = reinterpret_cast<quint32*>(bits + run.y * bytesPerLine);
-                                std::fill(row + run.begin, row + run.end, basePixel);
-                                for (const BlobPixels& blob : blobs)
-                                    blob.paint(run.y, run.begin, run.end, row);
-                            }
-                        });
+    const int grain = Parallel::grainFor(16, qint64(image.width()) * qint64(blobs.size() + 1));
+    Parallel::forRanges(int(runs.size()), grain, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const Run& run = runs[i];
+            auto* const row = reinterpret_cast<quint32*>(bits + run.y * bytesPerLine);
+            std::fill(row + run.begin, row + run.end, basePixel);
+            for (const BlobPixels& blob : blobs)
+                blob.paint(run.y, run.begin, run.end, row);
+        }
+    });
 }
 
 } // namespace ImageCompositor

@@ -1,9 +1,9 @@
 #include "ImageCompositorLaying.h"
 
+#include "QuilloryCore/Image/PremultipliedPixel.h"
 #include "QuilloryCore/Parallel.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,40 +13,25 @@ namespace ImageCompositor {
 namespace {
 
 constexpr int rowGrain = 16;
-constexpr int bytesPerPixel = 4;
-constexpr int alphaByte = 3;
-
-// x × a / 255, rounded exactly as QPainter scales premultiplied components.
-uchar scaled(uchar x, int a)
-{
-    const int t = x * a;
-    return uchar((t + (t >> 8) + 0x80) >> 8);
-}
-
 // Source over, premultiplied, for pixels [0, count).
-void blend(uchar* canvas, const uchar* source, int count)
+void blend(quint32* canvas, const quint32* source, int count)
 {
-    for (int x = 0; x < count; ++x, canvas += bytesPerPixel, source += bytesPerPixel) {
-        const int alpha = source[alphaByte];
-        if (alpha == 255) {
-            std::memcpy(canvas, source, bytesPerPixel);
-        } else if (alpha != 0) {
-            for (int c = 0; c < bytesPerPixel; ++c)
-                canvas[c] = uchar(source[c] + scaled(canvas[c], 255 - alpha));
-        }
+    for (int x = 0; x < count; ++x) {
+        const uchar alpha = PremultipliedPixel::alpha(source[x]);
+        if (alpha == 255)
+            canvas[x] = source[x];
+        else if (alpha != 0)
+            canvas[x] = PremultipliedPixel::over(source[x], canvas[x]);
     }
 }
 
 // Black of each alpha in turn over pixels [0, count).
-void darken(uchar* canvas, const uchar* alphas, int count)
+void darken(quint32* canvas, const uchar* alphas, int count)
 {
-    for (int x = 0; x < count; ++x, canvas += bytesPerPixel) {
-        const int alpha = alphas[x];
-        if (alpha == 0)
-            continue;
-        for (int c = 0; c < alphaByte; ++c)
-            canvas[c] = scaled(canvas[c], 255 - alpha);
-        canvas[alphaByte] = uchar(alpha + scaled(canvas[alphaByte], 255 - alpha));
+    for (int x = 0; x < count; ++x) {
+        if (alphas[x] != 0)
+            canvas[x] =
+                PremultipliedPixel::over(PremultipliedPixel::fromBytes(0, 0, 0, alphas[x]), canvas[x]);
     }
 }
 
@@ -72,69 +57,76 @@ std::pair<Columns, Columns> around(Columns columns, Columns hidden)
             {std::clamp(hidden.end, columns.begin, columns.end), columns.end}};
 }
 
+// What one canvas row receives.
+struct RowLaying
+{
+    const QImage& device;
+    QPoint topLeft;
+    const OpaqueSpans& opaque;
+    const LaidShadow* shadow;
+    Columns canvasColumns;
+
+    void lay(int y, quint32* canvasRow, std::optional<DeviceShadow::RowReader>& reader,
+             std::vector<uchar>& alphas) const
+    {
+        const int deviceRow = y - topLeft.y();
+        const bool onDevice = deviceRow >= 0 && deviceRow < device.height();
+        const OpaqueSpans::Span span = opaque.row(deviceRow);
+        const Columns hidden = onDevice && !span.isEmpty()
+                                   ? Columns{topLeft.x() + span.begin, topLeft.x() + span.end}
+                                   : Columns{0, 0};
+        const QRect shadowRect = shadow ? QRect(shadow->topLeft, shadow->shadow.size()) : QRect();
+        if (reader && y >= shadowRect.top() && y <= shadowRect.bottom()) {
+            const Columns columns = intersected({shadowRect.left(), shadowRect.right() + 1}, canvasColumns);
+            const auto [left, right] = around(columns, hidden);
+            for (const Columns part : {left, right}) {
+                if (part.isEmpty())
+                    continue;
+                alphas.resize(std::size_t(part.end - part.begin));
+                reader->read(y - shadowRect.top(), part.begin - shadowRect.left(),
+                             part.end - shadowRect.left(), alphas.data());
+                darken(canvasRow + part.begin, alphas.data(), part.end - part.begin);
+            }
+        }
+        if (!onDevice)
+            return;
+        const Columns columns = intersected({topLeft.x(), topLeft.x() + device.width()}, canvasColumns);
+        const auto* const source =
+            reinterpret_cast<const quint32*>(device.constScanLine(deviceRow)) - topLeft.x();
+        const auto [left, right] = around(columns, hidden);
+        for (const Columns part : {left, right}) {
+            if (!part.isEmpty())
+                blend(canvasRow + part.begin, source + part.begin, part.end - part.begin);
+        }
+        const Columns copied = intersected(columns, hidden);
+        if (!copied.isEmpty())
+            std::copy(source + copied.begin, source + copied.end, canvasRow + copied.begin);
+    }
+};
+
 } // namespace
 
 void layDevice(QImage& canvas, const QImage& device, QPoint topLeft, const OpaqueSpans& opaque,
                const LaidShadow* shadow)
 {
-    const Columns canvasColumns{0, canvas.width()};
     const QRect deviceRect(topLeft, device.size());
     const QRect shadowRect = shadow ? QRect(shadow->topLeft, shadow->shadow.size()) : QRect();
     const QRect rows = deviceRect.united(shadowRect).intersected(canvas.rect());
     if (rows.isEmpty())
         return;
+    const RowLaying laying{device, topLeft, opaque, shadow, {0, canvas.width()}};
     uchar* const canvasBits = canvas.bits();
     const qsizetype canvasBytesPerLine = canvas.bytesPerLine();
-    const uchar* const deviceBits = device.constBits();
-    const qsizetype deviceBytesPerLine = device.bytesPerLine();
-
     // A row of the shadow reads three layers for each of its pixels.
-    Parallel::forRanges(
-        rows.height(), Parallel::grainFor(rowGrain, 4 * qint64(rows.width())), [&](int begin, int end) {
-            std::optional<DeviceShadow::RowReader> reader;
-            if (shadow)
-                reader.emplace(shadow->shadow);
-            std::vector<uchar> alphas;
-            for (int y = rows.top() + begin; y < rows.top() + end; ++y) {
-                uchar* const canvasRow = canvasBits + y * canvasBytesPerLine;
-                const int deviceRow = y - topLeft.y();
-                const bool onDevice = deviceRow >= 0 && deviceRow < device.height();
-                const OpaqueSpans::Span span = opaque.row(deviceRow);
-                const Columns hidden = onDevice && !span.isEmpty()
-                                           ? Columns{topLeft.x() + span.begin, topLeft.x() + span.end}
-                                           : Columns{0, 0};
-                if (reader && y >= shadowRect.top() && y <= shadowRect.bottom()) {
-                    const Columns columns = intersected(
-                        {shadowRect.left(), shadowRect.left() + shadowRect.width()}, canvasColumns);
-                    const auto [left, right] = around(columns, hidden);
-                    for (const Columns part : {left, right}) {
-                        if (part.isEmpty())
-                            continue;
-                        alphas.resize(std::size_t(part.end - part.begin));
-                        reader->read(y - shadowRect.top(), part.begin - shadowRect.left(),
-                                     part.end - shadowRect.left(), alphas.data());
-                        darken(canvasRow + part.begin * bytesPerPixel, alphas.data(), part.end - part.begin);
-                    }
-                }
-                if (!onDevice)
-                    continue;
-                const Columns columns =
-                    intersected({topLeft.x(), topLeft.x() + device.width()}, canvasColumns);
-                const uchar* const source = deviceBits + deviceRow * deviceBytesPerLine;
-                const auto sourceAt = [&](int x) { return source + (x - topLeft.x()) * bytesPerPixel; };
-                const auto [left, right] = around(columns, hidden);
-                for (const Columns part : {left, right}) {
-                    if (!part.isEmpty())
-                        blend(canvasRow + part.begin * bytesPerPixel, sourceAt(part.begin),
-                              part.end - part.begin);
-                }
-                const Columns copied = intersected(columns, hidden);
-                if (!copied.isEmpty()) {
-                    std::memcpy(canvasRow + copied.begin * bytesPerPixel, sourceAt(copied.begin),
-                                std::size_t(copied.end - copied.begin) * bytesPerPixel);
-                }
-            }
-        });
+    const int grain = Parallel::grainFor(rowGrain, 4 * qint64(rows.width()));
+    Parallel::forRanges(rows.height(), grain, [&](int begin, int end) {
+        std::optional<DeviceShadow::RowReader> reader;
+        if (shadow)
+            reader.emplace(shadow->shadow);
+        std::vector<uchar> alphas;
+        for (int y = rows.top() + begin; y < rows.top() + end; ++y)
+            laying.lay(y, reinterpret_cast<quint32*>(canvasBits + y * canvasBytesPerLine), reader, alphas);
+    });
 }
 
 } // namespace ImageCompositor

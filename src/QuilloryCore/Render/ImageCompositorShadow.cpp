@@ -82,19 +82,18 @@ FloatMask coverage(const QImage& device, int factor)
     const uchar* const bits = device.constBits();
     const qsizetype bytesPerLine = device.bytesPerLine();
     const float scale = 1.0f / (255.0f * float(factor) * float(factor));
-    Parallel::forRanges(
-        height, Parallel::grainFor(std::max(1, rowGrain / factor), qint64(deviceWidth) * factor),
-        [&](int begin, int end) {
-            std::vector<int> sums(static_cast<std::size_t>(width));
-            for (int row = begin; row < end; ++row) {
-                std::fill(sums.begin(), sums.end(), 0);
-                for (int y = row * factor; y < std::min(deviceHeight, (row + 1) * factor); ++y)
-                    addAlphas(bits + y * bytesPerLine, deviceWidth, factor, sums.data());
-                float* values = mask.row(row);
-                for (int cell = 0; cell < width; ++cell)
-                    values[cell] = float(sums[cell]) * scale;
-            }
-        });
+    const int grain = Parallel::grainFor(std::max(1, rowGrain / factor), qint64(deviceWidth) * factor);
+    Parallel::forRanges(height, grain, [&](int begin, int end) {
+        std::vector<int> sums(static_cast<std::size_t>(width));
+        for (int row = begin; row < end; ++row) {
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int y = row * factor; y < std::min(deviceHeight, (row + 1) * factor); ++y)
+                addAlphas(bits + y * bytesPerLine, deviceWidth, factor, sums.data());
+            float* values = mask.row(row);
+            for (int cell = 0; cell < width; ++cell)
+                values[cell] = float(sums[cell]) * scale;
+        }
+    });
     return mask;
 }
 
@@ -235,18 +234,18 @@ std::optional<Shadow> shadowImage(const QImage& device, double amount, double un
         return std::nullopt;
     uchar* const bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
-    Parallel::forRanges(size.height(), Parallel::grainFor(rowGrain, 4 * size.width()),
-                        [&](int begin, int end) {
-                            DeviceShadow::RowReader reader(*shadow);
-                            std::vector<uchar> alphas(std::size_t(size.width()));
-                            for (int y = begin; y < end; ++y) {
-                                reader.read(y, 0, size.width(), alphas.data());
-                                quint32* pixels = reinterpret_cast<quint32*>(bits + y * bytesPerLine);
-                                // Black: only the alpha byte, the last in memory, is set.
-                                for (int x = 0; x < size.width(); ++x)
-                                    pixels[x] = qToLittleEndian(quint32(alphas[x]) << 24);
-                            }
-                        });
+    const int grain = Parallel::grainFor(rowGrain, 4 * qint64(size.width()));
+    Parallel::forRanges(size.height(), grain, [&](int begin, int end) {
+        DeviceShadow::RowReader reader(*shadow);
+        std::vector<uchar> alphas(std::size_t(size.width()));
+        for (int y = begin; y < end; ++y) {
+            reader.read(y, 0, size.width(), alphas.data());
+            quint32* pixels = reinterpret_cast<quint32*>(bits + y * bytesPerLine);
+            // Black: only the alpha byte, the last in memory, is set.
+            for (int x = 0; x < size.width(); ++x)
+                pixels[x] = qToLittleEndian(quint32(alphas[x]) << 24);
+        }
+    });
     return Shadow{std::move(image), shadow->frame()};
 }
 
