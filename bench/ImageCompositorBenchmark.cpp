@@ -1,6 +1,6 @@
 // Renders of a 5K screenshot-like image (5120 × 2880) with padding 0.1 and shadow 0.5 on the first
-// gradient, for three frames, and of template looks: at full size and as a 1600-pixel preview, with
-// 8 threads.
+// gradient, for three frames, and under every template: at full size and as a 1600-pixel preview,
+// with 8 threads.
 
 #include "QuilloryCore/Look/BeautifyPresets.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
@@ -30,16 +30,6 @@ BeautifyOptions look(FrameStyle frame)
     return options;
 }
 
-// A template by its id.
-BeautifyOptions templateLook(const QString& id)
-{
-    for (const BeautifyPresets::Template& look : BeautifyPresets::templates()) {
-        if (look.id() == id)
-            return look.options();
-    }
-    return BeautifyOptions();
-}
-
 void render(benchmark::State& state, const BeautifyOptions& options, std::optional<double> maxPixelSide)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
@@ -50,9 +40,8 @@ void render(benchmark::State& state, const BeautifyOptions& options, std::option
         benchmark::DoNotOptimize(ImageCompositor::composite(image, {}, options, maxPixelSide));
 }
 
-void registerRenders(const char* name, const BeautifyOptions& options)
+void registerRenders(const std::string& base, const BeautifyOptions& options)
 {
-    const std::string base(name);
     benchmark::RegisterBenchmark((base + "/fullSize").c_str(), render, options, std::nullopt)
         ->Arg(8)
         ->Unit(benchmark::kMillisecond)
@@ -69,9 +58,8 @@ const bool registered = [] {
     registerRenders("none", look(FrameStyle::None));
     registerRenders("macLight", look(FrameStyle::MacLight));
     registerRenders("iphoneBlack", look(FrameStyle::IphoneBlack));
-    // The look beautify starts with, and one on a mesh in a window.
-    registerRenders("templatePlum", templateLook("plum"));
-    registerRenders("templatePeach", templateLook("peach"));
+    for (const BeautifyPresets::Template& look : BeautifyPresets::templates())
+        registerRenders("template/" + look.id().toStdString(), look.options());
     return true;
 }();
 

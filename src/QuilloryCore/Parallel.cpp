@@ -1,6 +1,7 @@
 #include "Parallel.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -69,6 +70,13 @@ void forRanges(int count, int grain, const std::function<void(int begin, int end
     }
     ranges->run();
     ranges->waitUntilFinished();
+}
+
+int grainFor(int grain, qint64 itemSteps)
+{
+    constexpr qint64 stepsPerRange = 1 << 16;
+    const qint64 items = stepsPerRange / std::max<qint64>(1, itemSteps);
+    return int(std::clamp<qint64>(items, std::max(1, grain), INT_MAX));
 }
 
 } // namespace Parallel

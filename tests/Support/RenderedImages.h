@@ -62,6 +62,22 @@ inline void expectProbes(const QImage& image, std::initializer_list<Probe> probe
     }
 }
 
+// The largest difference of any channel of any pixel, unpremultiplied, between two images of one
+// size.
+inline int largestDifference(const QImage& first, const QImage& second)
+{
+    const QImage a = first.convertToFormat(QImage::Format_RGBA8888);
+    const QImage b = second.convertToFormat(QImage::Format_RGBA8888);
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* aRow = a.constScanLine(y);
+        const uchar* bRow = b.constScanLine(y);
+        for (int i = 0; i < a.width() * 4; ++i)
+            worst = std::max(worst, std::abs(int(aRow[i]) - int(bRow[i])));
+    }
+    return worst;
+}
+
 // Every channel of every pixel within tolerance levels of the golden image.
 inline ::testing::AssertionResult matchesGolden(const QImage& rendered, const QString& name,
                                                 int tolerance = 2)
@@ -81,13 +97,7 @@ inline ::testing::AssertionResult matchesGolden(const QImage& rendered, const QS
                << "size " << actual.width() << " x " << actual.height() << ", golden " << golden.width()
                << " x " << golden.height() << "; rendered image: " << keep(actual, name).toStdString();
     }
-    int worst = 0;
-    for (int y = 0; y < actual.height(); ++y) {
-        const uchar* a = actual.constScanLine(y);
-        const uchar* g = golden.constScanLine(y);
-        for (int i = 0; i < actual.width() * 4; ++i)
-            worst = std::max(worst, std::abs(int(a[i]) - int(g[i])));
-    }
+    const int worst = largestDifference(actual, golden);
     if (worst > tolerance) {
         return ::testing::AssertionFailure()
                << "differs by up to " << worst << " levels from " << goldenPath(name).toStdString()

@@ -377,7 +377,10 @@ bool blur(const Source& source, const Kernel& kernel, Edges edges, int margin, O
         const int bandEnd = std::min(ys.outCount, bandBegin + bandRows);
         // Row r of the buffer holds reduced row ys.cellBegin + bandCell - radius + r, blurred along x.
         const int bandCell = ys.cell[bandBegin];
-        Parallel::forRanges(ys.cell[bandEnd - 1] + 2 - bandCell + 2 * radius, 4, [&](int begin, int end) {
+        // Small copies are blurred on the calling thread alone.
+        const qint64 rowSteps = stride * (2 * radius + 1);
+        const int blurredRows = ys.cell[bandEnd - 1] + 2 - bandCell + 2 * radius;
+        Parallel::forRanges(blurredRows, Parallel::grainFor(4, rowSteps), [&](int begin, int end) {
             std::vector<float> columns, cells;
             for (int r = begin; r < end; ++r) {
                 reduceRow(source, edges, factor, ys.cellBegin + bandCell - radius + r, xs.cellBegin - radius,
@@ -387,7 +390,8 @@ bool blur(const Source& source, const Kernel& kernel, Edges edges, int margin, O
             }
         });
 
-        Parallel::forRanges(bandEnd - bandBegin, std::max(32, 16 * rowsPerCell), [&](int begin, int end) {
+        const int columnGrain = Parallel::grainFor(std::max(32, 16 * rowsPerCell), rowSteps);
+        Parallel::forRanges(bandEnd - bandBegin, columnGrain, [&](int begin, int end) {
             begin += bandBegin;
             end += bandBegin;
             // The task's rows of the blurred copy, made a strip of columns at a time so that the

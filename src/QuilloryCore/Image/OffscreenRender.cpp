@@ -26,20 +26,48 @@ bool isDrawableSide(double logical)
     return logical > 0 && std::isfinite(logical);
 }
 
-// A painter on the rows of painter's bitmap from top on, in painter's state.
-void startLike(QPainter& band, const QPainter& painter, int top)
+// A painter on the rows of painter's bitmap from top on, in painter's state, limited to pixels
+// where given.
+void startLike(QPainter& band, const QPainter& painter, int top, const QRegion* pixels)
 {
     band.setRenderHints(painter.renderHints());
     band.setPen(painter.pen());
     band.setBrush(painter.brush());
+    // Set before the transform, so that it is read in pixels.
+    if (pixels)
+        band.setClipRegion(pixels->translated(0, -top));
     band.setTransform(painter.transform() * QTransform::fromTranslate(0, -top));
     if (painter.hasClipping())
-        band.setClipPath(painter.clipPath());
+        band.setClipPath(painter.clipPath(), pixels ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 // Enough rows that a band's fixed costs stay small, few enough that the threads share the work
 // evenly. Fixed, so that a render does not depend on the number of threads.
 constexpr int bandRows = 64;
+
+void drawBands(QPainter& painter, const QRegion* pixels, const DrawingStep& drawStep)
+{
+    auto* const image = dynamic_cast<QImage*>(painter.device());
+    if (!image) {
+        drawStep(painter);
+        return;
+    }
+    uchar* const bits = image->bits();
+    const auto drawBand = [&](int band) {
+        const int top = band * bandRows;
+        QImage rows(bits + qsizetype(top) * image->bytesPerLine(), image->width(),
+                    std::min(bandRows, image->height() - top), image->bytesPerLine(), image->format());
+        QPainter bandPainter(&rows);
+        startLike(bandPainter, painter, top, pixels);
+        drawStep(bandPainter);
+    };
+    drawBand(0);
+    const int bands = (image->height() + bandRows - 1) / bandRows;
+    Parallel::forRanges(bands - 1, 1, [&](int begin, int end) {
+        for (int band = begin; band < end; ++band)
+            drawBand(band + 1);
+    });
+}
 
 } // namespace
 
@@ -76,26 +104,12 @@ std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const Dr
 
 void drawInBands(QPainter& painter, const DrawingStep& drawStep)
 {
-    auto* const image = dynamic_cast<QImage*>(painter.device());
-    if (!image) {
-        drawStep(painter);
-        return;
-    }
-    uchar* const bits = image->bits();
-    const auto drawBand = [&](int band) {
-        const int top = band * bandRows;
-        QImage rows(bits + qsizetype(top) * image->bytesPerLine(), image->width(),
-                    std::min(bandRows, image->height() - top), image->bytesPerLine(), image->format());
-        QPainter bandPainter(&rows);
-        startLike(bandPainter, painter, top);
-        drawStep(bandPainter);
-    };
-    drawBand(0);
-    const int bands = (image->height() + bandRows - 1) / bandRows;
-    Parallel::forRanges(bands - 1, 1, [&](int begin, int end) {
-        for (int band = begin; band < end; ++band)
-            drawBand(band + 1);
-    });
+    drawBands(painter, nullptr, drawStep);
+}
+
+void drawInBands(QPainter& painter, const QRegion& pixels, const DrawingStep& drawStep)
+{
+    drawBands(painter, &pixels, drawStep);
 }
 
 void drawImage(const QImage& image, const QRectF& rect, QPainter& painter)

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <functional>
 #include <optional>
@@ -47,6 +48,10 @@ std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const Dr
 // the shot) is ready before the others start. The step must be safe to run on several threads at
 // once. On a device other than an image the step simply runs on painter.
 void drawInBands(QPainter& painter, const DrawingStep& drawStep);
+
+// The same, drawing only the bitmap's pixels within `pixels`, a region of its pixels whatever the
+// painter's transform; on a device other than an image, everywhere.
+void drawInBands(QPainter& painter, const QRegion& pixels, const DrawingStep& drawStep);
 
 // Draws the whole image upright into rect (read with the rectangle rules of Geometry.h), stretched
 // to it, with smooth interpolation; the painter's state is left as it was.

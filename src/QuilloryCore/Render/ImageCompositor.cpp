@@ -2,10 +2,12 @@
 
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/Image/OffscreenRender.h"
+#include "QuilloryCore/Image/OpaqueSpans.h"
 #include "QuilloryCore/Render/FrameRenderer.h"
 #include "QuilloryCore/Render/ImageCompositorBackground.h"
 #include "QuilloryCore/Render/ImageCompositorGeometry.h"
 #include "QuilloryCore/Render/ImageCompositorLayers.h"
+#include "QuilloryCore/Render/ImageCompositorLaying.h"
 #include "QuilloryCore/Render/ImageCompositorShadow.h"
 #include "QuilloryCore/Render/OverlayEffects.h"
 
@@ -176,59 +178,64 @@ std::optional<Device> renderDevice(const Render& render, const QSizeF& canvasPix
     return Device{std::move(*image), scaled(pixels, unitsPerPixel)};
 }
 
-// A bitmap laid on the canvas's pixels unscaled, its top-left corner on the pixel nearest to
-// topLeft (canvas units). Drawn in bands like the device itself: at full size the shadow and the
-// device cover most of the canvas.
-void drawOnPixels(const QImage& image, const QPointF& topLeft, const QSizeF& canvasPixelsPerUnit,
-                  QPainter& painter)
+// The canvas pixel nearest to a point in canvas units.
+QPoint pixelAt(const QPointF& point, const QSizeF& canvasPixelsPerUnit)
 {
-    const QPoint pixel(int(std::lround(topLeft.x() * canvasPixelsPerUnit.width())),
-                       int(std::lround(topLeft.y() * canvasPixelsPerUnit.height())));
-    painter.save();
-    painter.resetTransform();
-    drawInBands(painter, [&](QPainter& band) { band.drawImage(pixel, image); });
-    painter.restore();
+    return QPoint(int(std::lround(point.x() * canvasPixelsPerUnit.width())),
+                  int(std::lround(point.y() * canvasPixelsPerUnit.height())));
 }
 
-void drawShadow(const Render& render, const Device& device, const QSizeF& canvasPixelsPerUnit,
-                QPainter& painter)
+// The shadow under the device and the device over it.
+void layDeviceWithShadow(const Render& render, const Device& device, const OpaqueSpans& opaque,
+                         const QSizeF& canvasPixelsPerUnit, QImage& canvas)
 {
-    const double unit = FrameRenderer::unit(render.geometry.layout.size);
-    const std::optional<Shadow> shadow = shadowImage(device.image, render.options.shadow, unit, render.scale);
-    if (shadow) {
-        const QRectF rect = shadowRectOnCanvas(shadow->frame, device.box, device.image.size());
-        drawOnPixels(shadow->image, rect.topLeft(), canvasPixelsPerUnit, painter);
+    const QPoint topLeft = pixelAt(device.box.topLeft(), canvasPixelsPerUnit);
+    const std::optional<DeviceShadow> shadow =
+        render.options.shadow > 0
+            ? DeviceShadow::make(device.image, render.options.shadow,
+                                 FrameRenderer::unit(render.geometry.layout.size), render.scale)
+            : std::nullopt;
+    if (!shadow) {
+        layDevice(canvas, device.image, topLeft, opaque, nullptr);
+        return;
     }
+    const QRectF rect = shadowRectOnCanvas(shadow->frame(), device.box, device.image.size());
+    const LaidShadow laid{*shadow, pixelAt(rect.topLeft(), canvasPixelsPerUnit)};
+    layDevice(canvas, device.image, topLeft, opaque, &laid);
 }
 
-// Gradients and meshes are a few shapes that take long only because they cover the whole canvas.
-// The others are not: a picture may be converted and a blurred background made afresh on every
-// call, which every band would then do again.
-bool isDrawnInBands(const BeautifyBackground& background)
+// The background over the whole canvas, painted only where it shows.
+void paintBackground(const Render& render, const QRegion& shown, const QSizeF& canvasPixelsPerUnit,
+                     QPainter& painter)
 {
-    return background.kind() == BeautifyBackground::Kind::Gradient ||
-           background.kind() == BeautifyBackground::Kind::Mesh;
+    const BeautifyBackground& background = render.options.background;
+    const QRectF canvas = rectOf(render.geometry.canvas);
+    if (const MeshPreset* mesh = background.meshPreset()) {
+        paintMesh(*mesh, scaled(canvas, canvasPixelsPerUnit), static_cast<QImage&>(*painter.device()), shown);
+        return;
+    }
+    const std::optional<QImage> bitmap =
+        backgroundBitmap(background, [&] { return blurSource(render.image, render.size, render.layers); });
+    drawInBands(painter, shown, [&](QPainter& band) { drawBackground(background, bitmap, canvas, band); });
 }
 
 void drawCanvas(const Render& render, QPainter& painter)
 {
+    // Offscreen renders always paint on an image.
+    QImage& canvas = static_cast<QImage&>(*painter.device());
     const QRectF content = render.content();
     const QSizeF canvasPixelsPerUnit = pixelsPerUnit(render, painter);
-    const auto paintBackground = [&](QPainter& backgroundPainter) {
-        drawBackground(render.options.background, rectOf(render.geometry.canvas), backgroundPainter,
-                       [&] { return blurSource(render.image, render.size, render.layers); });
-    };
-    if (isDrawnInBands(render.options.background))
-        drawInBands(painter, paintBackground);
-    else
-        paintBackground(painter);
+    // The device comes first: nothing need be painted where it will hide the canvas.
+    const std::optional<Device> device = renderDevice(render, canvasPixelsPerUnit);
+    const OpaqueSpans opaque = device ? OpaqueSpans(device->image) : OpaqueSpans();
+    const QRegion hidden =
+        device ? opaque.region(pixelAt(device->box.topLeft(), canvasPixelsPerUnit)) : QRegion();
+
+    paintBackground(render, QRegion(canvas.rect()).subtracted(hidden), canvasPixelsPerUnit, painter);
     OverlayEffects::draw(render.options.effect, render.geometry.canvas, content, OverlayEffects::Pass::Behind,
                          painter);
-    if (const std::optional<Device> device = renderDevice(render, canvasPixelsPerUnit)) {
-        if (render.options.shadow > 0)
-            drawShadow(render, *device, canvasPixelsPerUnit, painter);
-        drawOnPixels(device->image, device->box.topLeft(), canvasPixelsPerUnit, painter);
-    }
+    if (device)
+        layDeviceWithShadow(render, *device, opaque, canvasPixelsPerUnit, canvas);
     if (render.frontEffects)
         OverlayEffects::draw(render.options.effect, render.geometry.canvas, content,
                              OverlayEffects::Pass::Front, painter);

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,14 @@ using BlurSource = std::function<std::optional<QImage>()>;
 void drawBackground(const BeautifyBackground& background, const QRectF& rect, QPainter& painter,
                     const BlurSource& blurSource);
 
+// The same in two steps, for painting one background band by band on several threads at once:
+// first the bitmap it paints, made once (the picture converted for drawing, or the blurred copy of
+// the blur source; nothing for the other kinds or when it cannot be made), then the painting with
+// that bitmap.
+std::optional<QImage> backgroundBitmap(const BeautifyBackground& background, const BlurSource& blurSource);
+void drawBackground(const BeautifyBackground& background, const std::optional<QImage>& bitmap,
+                    const QRectF& rect, QPainter& painter);
+
 // The preset's linear gradient over rect in the CSS direction of its angle: the gradient line runs
 // through rect's centre so that rect's corners lie on the lines through its ends, and the end
 // colours extend beyond them. Nothing without stops.
@@ -37,5 +46,10 @@ void drawGradient(const GradientPreset& preset, const QRectF& rect, QPainter& pa
 
 // The preset's base colour over rect with its blobs fading out over it, in order, clipped to rect.
 void drawMesh(const MeshPreset& preset, const QRectF& rect, QPainter& painter);
+
+// The same painted straight onto the pixels of a Format_RGBA8888_Premultiplied image, with the
+// colour tables and the 8-bit blending QPainter uses (within a level of drawMesh), several times
+// faster: rect is in the image's pixels and only `pixels` are painted.
+void paintMesh(const MeshPreset& preset, const QRectF& rect, QImage& image, const QRegion& pixels);
 
 } // namespace ImageCompositor

@@ -2,7 +2,6 @@
 
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/Image/FloatMask.h"
-#include "QuilloryCore/Image/ImageFilters.h"
 #include "QuilloryCore/Image/LargeBuffer.h"
 #include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Parallel.h"
@@ -12,7 +11,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <vector>
 
 namespace ImageCompositor {
 
@@ -32,145 +30,223 @@ struct LayerSpec
 constexpr std::array<LayerSpec, 3> layerSpecs = {LayerSpec{3, 1, 0.16}, LayerSpec{22, 10, 0.18},
                                                  LayerSpec{70, 34, 0.26}};
 
-// One layer as it is laid out before its mask is blurred.
-struct Layer
+// A layer's sigma in its reduced copy's cells stays at least this: below it the reduction and the
+// enlargement would shape the blur more than the Gaussian does (the error stays below 4e-3 of
+// full coverage at this sigma).
+constexpr double smallestReducedSigma = 2;
+constexpr int largestFactor = 1 << 20;
+
+// Device pixels per cell of the copy a layer of that sigma is blurred from.
+int reductionFor(double sigma)
 {
-    double alpha;
-    // Above 0.01 the mask is blurred, spreading by margin pixels on every side.
-    double sigma;
-    int margin;
-    // Downwards, in pixels; fractional.
-    double offset;
-
-    bool isBlurred() const { return sigma > 0.01; }
-
-    // The blurred, moved layer's rectangle, y up like the frame.
-    QRectF extent(const QSize& device) const
-    {
-        return QRectF(-margin, -margin - offset, device.width() + 2.0 * margin,
-                      device.height() + 2.0 * margin);
-    }
-};
-
-Layer layerFor(const LayerSpec& spec, double amount, double unitScale)
-{
-    Layer layer{std::min(0.6, spec.opacity * amount * 1.4), spec.blur * unitScale * 0.47, 0,
-                spec.y * unitScale};
-    if (layer.isBlurred())
-        layer.margin = ImageFilters::spreadMargin(layer.sigma);
-    return layer;
+    int factor = 1;
+    while (sigma / (2.0 * factor) >= smallestReducedSigma && factor < largestFactor)
+        factor *= 2;
+    return factor;
 }
 
-FloatMask alphaMask(const QImage& device)
+// The sigma, in cells, that together with the box reduction and the linear enlargement (which
+// add factor² / 4 to the variance) blurs by sigma pixels.
+double reducedSigma(double sigma, int factor)
 {
-    FloatMask mask = FloatMask::uninitialized(device.width(), device.height());
+    if (factor == 1)
+        return sigma;
+    const double f = factor;
+    return std::sqrt(sigma * sigma / (f * f) - 0.25);
+}
+
+// Adds the alpha of each pixel of one row of the device to its cell's sum.
+void addAlphas(const uchar* pixels, int width, int factor, int* sums)
+{
+    const int wholeCells = width / factor;
+    for (int cell = 0; cell < wholeCells; ++cell, pixels += 4 * factor) {
+        int sum = 0;
+        for (int i = 0; i < factor; ++i)
+            sum += pixels[4 * i + 3];
+        sums[cell] += sum;
+    }
+    for (int i = 0; i < width - wholeCells * factor; ++i)
+        sums[wholeCells] += pixels[4 * i + 3];
+}
+
+// The device's coverage averaged over blocks of factor × factor pixels: cell (i, j) covers pixels
+// [i f, i f + f) × [j f, j f + f), and pixels beyond the device count as transparent.
+FloatMask coverage(const QImage& device, int factor)
+{
+    const int deviceWidth = device.width(), deviceHeight = device.height();
+    const int width = (deviceWidth + factor - 1) / factor;
+    const int height = (deviceHeight + factor - 1) / factor;
+    FloatMask mask = FloatMask::uninitialized(width, height);
     if (mask.isNull())
         return mask;
-    Parallel::forRanges(device.height(), rowGrain, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            const uchar* pixels = device.constScanLine(y);
-            float* values = mask.row(y);
-            for (int x = 0; x < mask.width(); ++x)
-                values[x] = float(pixels[4 * x + 3]) / 255.0f;
+    const uchar* const bits = device.constBits();
+    const qsizetype bytesPerLine = device.bytesPerLine();
+    const float scale = 1.0f / (255.0f * float(factor) * float(factor));
+    const int grain = Parallel::grainFor(std::max(1, rowGrain / factor), qint64(deviceWidth) * factor);
+    Parallel::forRanges(height, grain, [&](int begin, int end) {
+        std::vector<int> sums(static_cast<std::size_t>(width));
+        for (int row = begin; row < end; ++row) {
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int y = row * factor; y < std::min(deviceHeight, (row + 1) * factor); ++y)
+                addAlphas(bits + y * bytesPerLine, deviceWidth, factor, sums.data());
+            float* values = mask.row(row);
+            for (int cell = 0; cell < width; ++cell)
+                values[cell] = float(sums[cell]) * scale;
         }
     });
     return mask;
 }
 
-// One layer's blurred mask as the rows of the frame read it: each frame pixel's centre, moved up by
-// the layer's offset, is sampled between two rows of the mask (whose pixel (0, 0) lies at
-// (-margin, -margin) of the device's y-down pixels); the columns line up whole.
-class LayerSampler
+// The mask reduced by two more: each cell the mean of four, those beyond the mask counting as 0.
+FloatMask halved(const FloatMask& mask)
 {
-public:
-    LayerSampler(const ImageFilters::BlurredMask& mask, const Layer& layer, const QRectF& frame,
-                 int deviceHeight)
-        : m_mask(mask), m_alpha(float(layer.alpha)),
-          m_firstRow(deviceHeight - Geometry::maxY(frame) - layer.offset + layer.margin),
-          m_firstColumn(int(Geometry::minX(frame)) + layer.margin)
-    {}
-
-    // Multiplies each pixel of the frame's row y by what this layer lets through, 1 − alpha × mask;
-    // values holds a row of the mask.
-    void attenuate(int y, float* transparency, int width, std::vector<float>& values) const
-    {
-        values.resize(std::size_t(m_mask.width()));
-        m_mask.readRow(m_firstRow + y, values.data());
-        const int begin = std::max(0, -m_firstColumn);
-        const int end = std::min(width, m_mask.width() - m_firstColumn);
-        const float* columns = values.data() + m_firstColumn;
-        for (int x = begin; x < end; ++x)
-            transparency[x] *= 1 - m_alpha * columns[x];
-    }
-
-private:
-    const ImageFilters::BlurredMask& m_mask;
-    float m_alpha;
-    double m_firstRow;
-    int m_firstColumn;
-};
-
-// Black, the layers laid over each other as alpha, rounded to whole levels once.
-QImage composited(const std::vector<LayerSampler>& layers, const QSize& size)
-{
-    QImage image = LargeBuffer::image(size.width(), size.height(), QImage::Format_RGBA8888_Premultiplied);
-    if (image.isNull())
-        return image;
-    uchar* const bits = image.bits();
-    const qsizetype bytesPerLine = image.bytesPerLine();
-    Parallel::forRanges(size.height(), rowGrain, [&](int begin, int end) {
-        std::vector<float> transparency(std::size_t(size.width()));
-        std::vector<float> values;
+    const int width = (mask.width() + 1) / 2;
+    const int height = (mask.height() + 1) / 2;
+    FloatMask result = FloatMask::uninitialized(width, height);
+    if (result.isNull())
+        return result;
+    const auto at = [&](int x, int y) {
+        return x < mask.width() && y < mask.height() ? mask.at(x, y) : 0.0f;
+    };
+    Parallel::forRanges(height, Parallel::grainFor(rowGrain, 4 * width), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
-            std::fill(transparency.begin(), transparency.end(), 1.0f);
-            for (const LayerSampler& layer : layers)
-                layer.attenuate(y, transparency.data(), size.width(), values);
-            quint32* pixels = reinterpret_cast<quint32*>(bits + y * bytesPerLine);
-            for (int x = 0; x < size.width(); ++x) {
-                const auto alpha = quint32(std::clamp(1 - transparency[x], 0.0f, 1.0f) * 255.0f + 0.5f);
-                // Black: only the alpha byte, the last in memory, is set.
-                pixels[x] = qToLittleEndian(alpha << 24);
-            }
+            float* values = result.row(y);
+            for (int x = 0; x < width; ++x)
+                values[x] = 0.25f * (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                     at(2 * x + 1, 2 * y + 1));
         }
     });
-    return image;
+    return result;
 }
 
 } // namespace
 
-std::optional<Shadow> shadowImage(const QImage& device, double amount, double unit, double scale)
+std::optional<DeviceShadow> DeviceShadow::make(const QImage& device, double amount, double unit, double scale)
 {
     const std::optional<QImage> bitmap = Platform::imageForDrawing(device);
     if (!bitmap)
         return std::nullopt;
-    const FloatMask mask = alphaMask(*bitmap);
-    if (mask.isNull())
-        return std::nullopt;
+    const int deviceWidth = bitmap->width(), deviceHeight = bitmap->height();
 
-    std::array<Layer, layerSpecs.size()> layers;
+    DeviceShadow shadow;
+    std::vector<double> sigmas;
     QRectF frame = Geometry::null();
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        layers[i] = layerFor(layerSpecs[i], amount, unit * scale);
-        frame = Geometry::unite(frame, layers[i].extent(bitmap->size()));
+    for (const LayerSpec& spec : layerSpecs) {
+        Layer layer;
+        layer.alpha = float(std::min(0.6, spec.opacity * amount * 1.4));
+        layer.offset = spec.y * unit * scale;
+        const double sigma = spec.blur * unit * scale * 0.47;
+        // Too small to blur: the device's own shape.
+        sigmas.push_back(sigma > 0.01 ? sigma : 0);
+        layer.margin = ImageFilters::spreadMargin(sigmas.back());
+        frame = Geometry::unite(frame,
+                                QRectF(-layer.margin, -layer.margin - layer.offset,
+                                       deviceWidth + 2.0 * layer.margin, deviceHeight + 2.0 * layer.margin));
+        shadow.m_layers.push_back(std::move(layer));
     }
     frame = Geometry::integral(frame);
     if (!(Geometry::width(frame) < INT_MAX && Geometry::height(frame) < INT_MAX))
         return std::nullopt;
+    shadow.m_frame = frame;
+    shadow.m_deviceHeight = deviceHeight;
+    shadow.m_top = int(deviceHeight - Geometry::maxY(frame));
+    const int frameLeft = int(Geometry::minX(frame));
+    const int frameWidth = int(Geometry::width(frame));
 
-    // A layer too small to blur takes the device's mask as it is.
-    std::array<ImageFilters::BlurredMask, layerSpecs.size()> blurred;
-    std::vector<LayerSampler> samplers;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const double sigma = layers[i].isBlurred() ? layers[i].sigma : 0;
-        blurred[i] = ImageFilters::gaussianBlur(mask, sigma, ImageFilters::Edges::Spread);
-        if (blurred[i].isNull())
+    // Each layer's copy is reduced from the one before, the sigmas growing from layer to layer.
+    FloatMask mask;
+    int maskFactor = 0;
+    for (std::size_t i = 0; i < shadow.m_layers.size(); ++i) {
+        Layer& layer = shadow.m_layers[i];
+        const int factor = sigmas[i] > 0 ? reductionFor(sigmas[i]) : 1;
+        if (mask.isNull() || factor < maskFactor) {
+            mask = coverage(*bitmap, factor);
+            maskFactor = factor;
+        }
+        while (maskFactor < factor && !mask.isNull()) {
+            mask = halved(mask);
+            maskFactor *= 2;
+        }
+        if (mask.isNull())
             return std::nullopt;
-        samplers.emplace_back(blurred[i], layers[i], frame, bitmap->height());
+        layer.factor = factor;
+        layer.blurred = ImageFilters::gaussianBlur(mask, sigmas[i] > 0 ? reducedSigma(sigmas[i], factor) : 0,
+                                                   ImageFilters::Edges::Spread);
+        if (layer.blurred.isNull())
+            return std::nullopt;
+        layer.cellMargin = (layer.blurred.width() - mask.width()) / 2;
+
+        // The columns whose centres lie within the layer's margin, each between two cells.
+        layer.firstColumn = std::clamp(-layer.margin - frameLeft, 0, frameWidth);
+        layer.endColumn = std::clamp(deviceWidth + layer.margin - frameLeft, layer.firstColumn, frameWidth);
+        const int lastCell = layer.blurred.width() - 1;
+        for (int x = layer.firstColumn; x < layer.endColumn; ++x) {
+            const double cell =
+                std::clamp((frameLeft + x + 0.5) / factor - 0.5 + layer.cellMargin, 0.0, double(lastCell));
+            const int left = std::min(int(cell), lastCell);
+            layer.columnCell.push_back(left);
+            layer.columnWeight.push_back(float(cell - left));
+        }
     }
-    QImage image = composited(samplers, QSize(int(Geometry::width(frame)), int(Geometry::height(frame))));
+    return shadow;
+}
+
+QSize DeviceShadow::size() const
+{
+    return QSize(int(Geometry::width(m_frame)), int(Geometry::height(m_frame)));
+}
+
+DeviceShadow::RowReader::RowReader(const DeviceShadow& shadow) : m_shadow(shadow) {}
+
+void DeviceShadow::RowReader::read(int y, int begin, int end, uchar* out)
+{
+    m_transparency.assign(std::size_t(std::max(0, end - begin)), 1.0f);
+    const double deviceRow = y + m_shadow.m_top + 0.5;
+    for (const Layer& layer : m_shadow.m_layers) {
+        const double centre = deviceRow - layer.offset;
+        const int from = std::max(begin, layer.firstColumn), to = std::min(end, layer.endColumn);
+        if (centre < -layer.margin || centre > m_shadow.m_deviceHeight + layer.margin || from >= to)
+            continue;
+        // One cell more than the row holds, so that the last cell's neighbour reads as 0.
+        m_cells.resize(std::size_t(layer.blurred.width()) + 1);
+        m_cells.back() = 0;
+        layer.blurred.readRow(centre / layer.factor - 0.5 + layer.cellMargin, m_cells.data());
+        const int* cells = layer.columnCell.data() - layer.firstColumn;
+        const float* weights = layer.columnWeight.data() - layer.firstColumn;
+        float* transparency = m_transparency.data() - begin;
+        for (int x = from; x < to; ++x) {
+            const float* left = m_cells.data() + cells[x];
+            transparency[x] *= 1 - layer.alpha * (left[0] + (left[1] - left[0]) * weights[x]);
+        }
+    }
+    for (int x = begin; x < end; ++x)
+        out[x - begin] = uchar(std::clamp(1 - m_transparency[x - begin], 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+std::optional<Shadow> shadowImage(const QImage& device, double amount, double unit, double scale)
+{
+    const std::optional<DeviceShadow> shadow = DeviceShadow::make(device, amount, unit, scale);
+    if (!shadow)
+        return std::nullopt;
+    const QSize size = shadow->size();
+    QImage image = LargeBuffer::image(size.width(), size.height(), QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull())
         return std::nullopt;
-    return Shadow{std::move(image), frame};
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const int grain = Parallel::grainFor(rowGrain, 4 * qint64(size.width()));
+    Parallel::forRanges(size.height(), grain, [&](int begin, int end) {
+        DeviceShadow::RowReader reader(*shadow);
+        std::vector<uchar> alphas(std::size_t(size.width()));
+        for (int y = begin; y < end; ++y) {
+            reader.read(y, 0, size.width(), alphas.data());
+            quint32* pixels = reinterpret_cast<quint32*>(bits + y * bytesPerLine);
+            // Black: only the alpha byte, the last in memory, is set.
+            for (int x = 0; x < size.width(); ++x)
+                pixels[x] = qToLittleEndian(quint32(alphas[x]) << 24);
+        }
+    });
+    return Shadow{std::move(image), shadow->frame()};
 }
 
 QRectF shadowRectOnCanvas(const QRectF& frame, const QRectF& deviceBox, const QSize& devicePixels)

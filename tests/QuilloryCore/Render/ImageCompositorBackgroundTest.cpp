@@ -1,6 +1,7 @@
 #include "QuilloryCore/Render/ImageCompositorBackground.h"
 
 #include "QuilloryCore/Image/OffscreenRender.h"
+#include "QuilloryCore/Look/BeautifyPresets.h"
 #include "Support/RenderedImages.h"
 
 #include <QPainter>
@@ -115,6 +116,30 @@ TEST(ImageCompositorBackground, MeshBlobsFadeFromTheirCentreToTheBase)
                          {{419, 219}, QColor(0x20, 0x20, 0x20)},
                          {{10, 120}, transparent},
                          {{430, 120}, transparent}});
+}
+
+TEST(ImageCompositorBackground, MeshPaintedOnPixelsMatchesTheDrawnMeshWhereAsked)
+{
+    // Pixels outside the region or the rectangle keep their colour; inside both, every preset
+    // within a level or two of QPainter's own drawing.
+    const QSize canvas(330, 190);
+    const QRect rect(10, 5, 300, 180);
+    const QRegion region = QRegion(0, 0, 330, 190).subtracted(QRegion(60, 40, 200, 100));
+    for (const MeshPreset& mesh : BeautifyPresets::meshes()) {
+        QImage painted(canvas, QImage::Format_RGBA8888_Premultiplied);
+        painted.fill(red);
+
+        ImageCompositor::paintMesh(mesh, rect, painted, region);
+
+        QImage expected(canvas, QImage::Format_RGBA8888_Premultiplied);
+        expected.fill(red);
+        QPainter painter(&expected);
+        painter.setClipRegion(region.intersected(rect));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, paintBackground(BeautifyBackground::mesh(mesh), canvas, rect));
+        painter.end();
+        EXPECT_LE(RenderedImages::largestDifference(painted, expected), 2) << mesh.id().toStdString();
+    }
 }
 
 TEST(ImageCompositorBackground, PictureIsAspectFilledAndCutToTheRectangle)

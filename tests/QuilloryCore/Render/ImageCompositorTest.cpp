@@ -3,6 +3,7 @@
 #include "QuilloryCore/Annotation/InkDrawing.h"
 #include "QuilloryCore/Image/OffscreenRender.h"
 #include "QuilloryCore/Look/BeautifyPresets.h"
+#include "QuilloryCore/Render/ImageCompositorShadow.h"
 #include "QuilloryCore/Render/OverlayEffects.h"
 #include "Support/RenderedImages.h"
 
@@ -159,6 +160,37 @@ TEST(ImageCompositor, CanvasHoldsBackgroundShadowAndDevice)
     EXPECT_LT(luminance(result, 70, 99), qGray(QColor(0x33, 0x66, 0x99).rgb()));
     expectProbes(result, {{{70, 2}, QColor(0x33, 0x66, 0x99)}});
     RenderedImages::keepIfFailed(result, "compositor-canvas");
+}
+
+TEST(ImageCompositor, ShadowShowsThroughTheShotWhereverItIsNotOpaque)
+{
+    // The shadow is left out only under the device's opaque pixels: a canvas made from the whole
+    // shadow laid with QPainter under the shot matches, inside the see-through band and around it.
+    QImage image = noise({200, 120});
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(80, 0, 30, 120, Qt::transparent);
+        painter.fillRect(130, 30, 20, 60, QColor(255, 255, 255, 100));
+    }
+    const BeautifyOptions look = solidLook(0x336699, 0.1, 1);
+
+    const QImage result = composite(image, {}, look);
+
+    // A margin of 20, frame none without rounding: the device is the shot itself at (20, 20).
+    QImage expected = filled({240, 160}, QColor(0x33, 0x66, 0x99));
+    const std::optional<ImageCompositor::Shadow> shadow = ImageCompositor::shadowImage(image, 1, 0.45, 1);
+    ASSERT_TRUE(shadow);
+    {
+        const QRectF rect =
+            ImageCompositor::shadowRectOnCanvas(shadow->frame, QRectF(20, 20, 200, 120), image.size());
+        QPainter painter(&expected);
+        painter.drawImage(rect.topLeft().toPoint(), shadow->image);
+        painter.drawImage(20, 20, image);
+    }
+    ASSERT_EQ(result.size(), expected.size());
+    EXPECT_LE(RenderedImages::largestDifference(result, expected), 1);
+    RenderedImages::keepIfFailed(result, "compositor-see-through");
 }
 
 TEST(ImageCompositor, ShadowStrengthZeroDrawsNoShadow)
