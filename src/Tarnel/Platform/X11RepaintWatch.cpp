@@ -42,14 +42,17 @@ X11RepaintWatch::~X11RepaintWatch()
 }
 
 // The damage object is made before the windows are read, so that nothing drawn after the list was
-// made can be missed.
+// made can be missed. Made, it reports the whole root as damaged at once: events that carry the
+// creation's sequence number are left out, which may leave out drawing done just then as well and
+// so at worst lets the caller's bound end the wait.
 void X11RepaintWatch::watch(const QRegion& uncovered, std::function<void()> repainted)
 {
     cancel();
     if (!m_firstEvent)
         return;
     m_damage = xcb_generate_id(m_connection);
-    xcb_damage_create(m_connection, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    m_creation = quint16(
+        xcb_damage_create(m_connection, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES).sequence);
     m_waitingFor = uncovered & windowsShowing();
     if (m_waitingFor.isEmpty()) {
         cancel();
@@ -78,7 +81,7 @@ bool X11RepaintWatch::nativeEventFilter(const QByteArray& eventType, void* messa
     if ((event->response_type & 0x7f) != m_firstEvent + XCB_DAMAGE_NOTIFY)
         return false;
     const auto* damage = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
-    if (m_damage && damage->damage == m_damage) {
+    if (m_damage && damage->damage == m_damage && damage->sequence != m_creation) {
         m_waitingFor -= QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
         if (m_waitingFor.isEmpty()) {
             const std::function<void()> repainted = std::move(m_repainted);

@@ -33,6 +33,8 @@ private:
     quint8 m_firstEvent = 0;
     // Set while a watch runs.
     quint32 m_damage = 0;
+    // The low bits of the sequence number of the damage object's creation.
+    quint16 m_creation = 0;
     QRegion m_waitingFor;
     std::function<void()> m_repainted;
 };
