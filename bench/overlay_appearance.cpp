@@ -4,8 +4,9 @@
 // starts just before the first key goes out and stops when a pixel far from the pointer changes (the
 // overlay dims it), read back from the server. Interleaved with the full-screen key until the card
 // shows (a pixel in its corner changes), the reference this run gives. Each overlay is cancelled with
-// Esc, and each card is left to go away by itself before the next round, so every key press starts
-// from the same screen.
+// Esc, and each card is left to go away by itself before the next round; every key press comes a
+// moment after the screen is back as it was (a grab within 50 ms of our own window leaving the
+// screen may wait for what lay beneath to be repainted, which is not what is measured here).
 //
 // Each size runs in a child process that lives in a fresh temporary home, which the programs it
 // starts share with it.
@@ -45,6 +46,7 @@ constexpr int cardProbeInset = 60;
 constexpr useconds_t pollInterval = 300;
 constexpr int escTries = 10;
 constexpr int escWaitMs = 500;
+constexpr int settledMs = 100;
 
 // Our own connection to the display: XTest key presses and single pixels read back.
 class Display
@@ -129,6 +131,7 @@ bool waitFor(int timeoutMs, const std::function<bool()>& done)
 std::optional<double> pressUntilChanged(Display& display, const std::vector<xcb_keysym_t>& keys,
                                         const QPoint& probe)
 {
+    waitFor(settledMs, [] { return false; });
     const quint32 before = display.pixel(probe);
     const Clock::time_point start = Clock::now();
     display.chord(keys);
