@@ -63,7 +63,8 @@ inline pid_t startServer(const QSize& size, QByteArray& display)
         const pid_t server =
             spawn({"Xvfb", fixed, "-screen", "0", sizeName(size) + "x24", "-noreset", "-nolisten", "tcp"});
         // Xvfb has no way to say it is ready on a fixed number but to accept connections.
-        for (int tries = 0; tries < 200 && access(("/tmp/.X11-unix/X" + fixed.mid(1)).constData(), F_OK) != 0; ++tries)
+        for (int tries = 0; tries < 200 && access(("/tmp/.X11-unix/X" + fixed.mid(1)).constData(), F_OK) != 0;
+             ++tries)
             usleep(20000);
         return server;
     }

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <map>
@@ -26,7 +27,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -90,11 +90,11 @@ public:
 
     quint32 pixel(const QPoint& at)
     {
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(at.x()), qint16(at.y()), 1,
-                          1, ~0u),
-            nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(at.x()),
+                                              qint16(at.y()), 1, 1, ~0u),
+                                nullptr);
         quint32 value = 0;
         if (reply && xcb_get_image_data_length(reply) >= 4)
             value = *reinterpret_cast<const quint32*>(xcb_get_image_data(reply)) & 0xffffff;
@@ -144,9 +144,9 @@ std::optional<double> pressUntilChanged(Display& display, const std::vector<xcb_
 // centre) and the card (bottom right), on a part of the picture bright enough to darken.
 QPoint dimmingProbe(Display& display, const QSize& size)
 {
-    for (const QPoint candidate : {QPoint(size.width() / 8, size.height() / 8),
-                                   QPoint(size.width() / 8, size.height() / 2),
-                                   QPoint(size.width() / 4, size.height() * 3 / 4)}) {
+    for (const QPoint candidate :
+         {QPoint(size.width() / 8, size.height() / 8), QPoint(size.width() / 8, size.height() / 2),
+          QPoint(size.width() / 4, size.height() * 3 / 4)}) {
         const quint32 value = display.pixel(candidate);
         if (((value >> 16) & 0xff) + ((value >> 8) & 0xff) + (value & 0xff) > 96)
             return candidate;
@@ -190,7 +190,8 @@ bool measureRound(Display& display, PictureWindow& picture, const QSize& size, S
         return false;
     const QPoint cardProbe(size.width() - cardProbeInset, size.height() - cardProbeInset);
     const quint32 cornerPixel = display.pixel(cardProbe);
-    const std::optional<double> card = pressUntilChanged(display, {XK_Control_L, XK_Shift_L, XK_1}, cardProbe);
+    const std::optional<double> card =
+        pressUntilChanged(display, {XK_Control_L, XK_Shift_L, XK_1}, cardProbe);
     if (!card)
         return failed("The card did not show");
     samples.fullScreen.push_back(*card);
@@ -224,10 +225,11 @@ std::optional<Samples> measure(const QByteArray& name, const QSize& size, Pictur
 void report(const std::string& name, std::vector<double> seconds)
 {
     auto next = std::make_shared<std::size_t>(0);
-    benchmark::RegisterBenchmark(name.c_str(), [seconds, next](benchmark::State& state) {
-        for (auto _ : state)
-            state.SetIterationTime(seconds[(*next)++ % seconds.size()]);
-    })
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [seconds, next](benchmark::State& state) {
+                                     for (auto _ : state)
+                                         state.SetIterationTime(seconds[(*next)++ % seconds.size()]);
+                                 })
         ->Iterations(1)
         ->Repetitions(int(seconds.size()))
         ->ReportAggregatesOnly(true)

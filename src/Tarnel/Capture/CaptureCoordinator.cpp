@@ -54,9 +54,8 @@ CaptureCoordinator& CaptureCoordinator::shared()
 {
     // Never released: destroyed at exit, after the application object, it would stop its timer
     // with no event dispatcher left.
-    static CaptureCoordinator* const coordinator =
-        new CaptureCoordinator(CaptureService::shared(), Backends::screenCaptureAccess(),
-                               &Backends::windowBackdrop());
+    static CaptureCoordinator* const coordinator = new CaptureCoordinator(
+        CaptureService::shared(), Backends::screenCaptureAccess(), &Backends::windowBackdrop());
     return *coordinator;
 }
 

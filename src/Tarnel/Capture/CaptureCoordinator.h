@@ -59,7 +59,8 @@ public:
     static constexpr std::chrono::milliseconds keyboardGrabTimeout{500};
 
     // Without a backdrop the overlay shows once it has painted itself.
-    CaptureCoordinator(CaptureService& service, ScreenCaptureAccess& access, WindowBackdrop* backdrop = nullptr);
+    CaptureCoordinator(CaptureService& service, ScreenCaptureAccess& access,
+                       WindowBackdrop* backdrop = nullptr);
     ~CaptureCoordinator() override;
 
     // The coordinator of the shared capture service and the system's access; made on first use,

@@ -152,9 +152,10 @@ bool CaptureService::eventFilter(QObject* watched, QEvent* event)
 {
     const auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     if (event->type() == QEvent::Hide && widget && widget->isWindow())
-        noteDeparture(widget->screen() ? CaptureGeometry::rootFrame(widget->frameGeometry(),
-                                                                     CaptureGeometry::screenPixels(*widget->screen()))
-                                       : QRegion(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        noteDeparture(widget->screen()
+                          ? CaptureGeometry::rootFrame(widget->frameGeometry(),
+                                                       CaptureGeometry::screenPixels(*widget->screen()))
+                          : QRegion(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     else if (event->type() == QEvent::Close)
         std::erase_if(m_hiddenPanels, [&](const QPointer<QWidget>& panel) { return panel == watched; });
     return false;

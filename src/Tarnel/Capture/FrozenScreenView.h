@@ -15,10 +15,9 @@
 // The view takes the keyboard focus when shown and turns Esc into onCancel. Every outcome is
 // reported at most once: the coordinator's own Esc handling may already have cancelled.
 
-#include <functional>
-
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 class FrozenScreenView : public QWidget
 {

@@ -1,10 +1,9 @@
 #include "RowBands.h"
 
-#include <algorithm>
-#include <vector>
-
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -17,8 +16,9 @@ namespace RowBands {
 
 void forEach(int rowCount, qsizetype bytesPerRow, const std::function<void(int first, int count)>& rows)
 {
-    const int bands =
-        qsizetype(rowCount) * bytesPerRow < parallelBytes ? 1 : std::clamp(QThread::idealThreadCount(), 1, threads);
+    const int bands = qsizetype(rowCount) * bytesPerRow < parallelBytes
+                          ? 1
+                          : std::clamp(QThread::idealThreadCount(), 1, threads);
     const int rowsPerBand = std::max(1, (rowCount + bands - 1) / bands);
     std::vector<int> firstRows;
     for (int first = 0; first < rowCount; first += rowsPerBand)
@@ -27,7 +27,8 @@ void forEach(int rowCount, qsizetype bytesPerRow, const std::function<void(int f
         rows(0, rowCount);
         return;
     }
-    QtConcurrent::blockingMap(firstRows, [&](int first) { rows(first, std::min(rowsPerBand, rowCount - first)); });
+    QtConcurrent::blockingMap(firstRows,
+                              [&](int first) { rows(first, std::min(rowsPerBand, rowCount - first)); });
 }
 
 } // namespace RowBands

@@ -1,9 +1,8 @@
 #include "X11Connection.h"
 
-#include <array>
-
 #include <QGuiApplication>
 #include <QSysInfo>
+#include <array>
 #include <xcb/xcb.h>
 
 namespace X11Connection {
@@ -56,7 +55,8 @@ bool hostByteOrderIs(quint8 imageByteOrder)
 
 int bitsPerPixel(const xcb_setup_t& setup, quint8 depth)
 {
-    for (auto formats = xcb_setup_pixmap_formats_iterator(&setup); formats.rem > 0; xcb_format_next(&formats)) {
+    for (auto formats = xcb_setup_pixmap_formats_iterator(&setup); formats.rem > 0;
+         xcb_format_next(&formats)) {
         if (formats.data->depth == depth)
             return formats.data->bits_per_pixel;
     }
@@ -72,8 +72,8 @@ bool rootIsRgb32(xcb_connection_t* connection)
     const xcb_visualtype_t* visual = rootVisual(screen);
     return visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000 &&
            visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
-           (screen.root_depth == 24 || screen.root_depth == 32) && bitsPerPixel(setup, screen.root_depth) == 32 &&
-           hostByteOrderIs(setup.image_byte_order);
+           (screen.root_depth == 24 || screen.root_depth == 32) &&
+           bitsPerPixel(setup, screen.root_depth) == 32 && hostByteOrderIs(setup.image_byte_order);
 }
 
 QString describe(const xcb_generic_error_t& error)

@@ -1,11 +1,11 @@
 #include "X11RepaintWatch.h"
 
+#include "X11Connection.h"
+
 #include <QCoreApplication>
 #include <utility>
 #include <vector>
 #include <xcb/damage.h>
-
-#include "X11Connection.h"
 
 using X11Connection::Reply;
 
@@ -18,8 +18,7 @@ bool offersDamage(xcb_connection_t* connection)
     if (!extension || !extension->present)
         return false;
     const Reply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(
-        connection,
-        xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+        connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
         nullptr));
     return bool(version);
 }

@@ -1,17 +1,16 @@
 #include "X11ScreenGrabber.h"
 
-#include <algorithm>
+#include "QuilloryCore/QuilloryError.h"
+#include "RowBands.h"
+#include "X11Connection.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-
-#include "QuilloryCore/QuilloryError.h"
-#include "RowBands.h"
-#include "X11Connection.h"
 
 using X11Connection::Reply;
 
@@ -52,8 +51,7 @@ void copyOpaque(const uchar* source, int sourceBytesPerLine, QImage& image, int 
 } // namespace
 
 X11ScreenGrabber::X11ScreenGrabber()
-    : m_connection(X11Connection::qtConnection()),
-      m_segment(m_connection, X11SharedSegment::Writer::Server)
+    : m_connection(X11Connection::qtConnection()), m_segment(m_connection, X11SharedSegment::Writer::Server)
 {
     if (!m_connection)
         return;

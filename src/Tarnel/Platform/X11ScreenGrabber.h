@@ -11,11 +11,11 @@
 // up to two finished images per prepared screen size are reused: a grab writes into such an image
 // again once every copy handed out before has been dropped.
 
-#include <cstddef>
-#include <vector>
-
 #include "ScreenGrabber.h"
 #include "X11SharedSegment.h"
+
+#include <cstddef>
+#include <vector>
 
 struct xcb_connection_t;
 

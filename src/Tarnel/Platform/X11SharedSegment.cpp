@@ -1,11 +1,11 @@
 #include "X11SharedSegment.h"
 
+#include "X11Connection.h"
+
 #include <QCoreApplication>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/shm.h>
-
-#include "X11Connection.h"
 
 bool X11SharedSegment::isOffered(xcb_connection_t* connection)
 {

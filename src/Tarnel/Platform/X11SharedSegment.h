@@ -5,15 +5,18 @@
 // only read them, or we write them and the server reads them (a shared pixmap, which the server
 // takes only from a segment it may write). It grows on demand and is kept until destroyed.
 
-#include <cstddef>
-
 #include <QtGlobal>
+#include <cstddef>
 #include <xcb/xcb.h>
 
 class X11SharedSegment
 {
 public:
-    enum class Writer { Server, Us };
+    enum class Writer
+    {
+        Server,
+        Us
+    };
 
     // Whether the display can attach segments (MIT-SHM 1.2, by file descriptor).
     static bool isOffered(xcb_connection_t* connection);

@@ -1,10 +1,10 @@
 #include "X11WindowBackdrop.h"
 
-#include <QColor>
-#include <xcb/shm.h>
-
 #include "RowBands.h"
 #include "X11Connection.h"
+
+#include <QColor>
+#include <xcb/shm.h>
 
 using X11Connection::Reply;
 
@@ -36,8 +36,7 @@ bool offersSharedPixmaps(xcb_connection_t* connection)
 } // namespace
 
 X11WindowBackdrop::X11WindowBackdrop()
-    : m_connection(X11Connection::qtConnection()),
-      m_segment(m_connection, X11SharedSegment::Writer::Us)
+    : m_connection(X11Connection::qtConnection()), m_segment(m_connection, X11SharedSegment::Writer::Us)
 {
     if (!m_connection)
         return;

@@ -1,12 +1,12 @@
 // Captures from the request to the stored file on a real display, driven by another program's
 // pointer and keys (xdotool), with a recording preview and the test's temporary home.
 
+#include "OverlayTesting.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/ReadClipboard.h"
 #include "Support/RecordingPreview.h"
 #include "Support/ShownWindows.h"
 #include "Support/X11TestClient.h"
-#include "OverlayTesting.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureOverlayPanel.h"
 #include "Tarnel/Platform/Backends.h"
@@ -178,7 +178,8 @@ TEST_F(CaptureCoordinatorX11Test, OverlaysFirstFrameIsTheFrozenScreenDimmed)
     client.createWindow({.rect = whole, .colour = blue, .overrideRedirect = true});
     const QPoint pointer(100, 100);
     QCursor::setPos(pointer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == pointer && onScreen(whole.center()) == blue; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QCursor::pos() == pointer && onScreen(whole.center()) == blue; }));
     std::vector<QPoint> probes;
     for (int x = whole.width() / 16; x < whole.width(); x += whole.width() / 8) {
         for (int y = whole.height() / 4; y < whole.height(); y += whole.height() / 6)
