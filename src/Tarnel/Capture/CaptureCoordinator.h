@@ -11,9 +11,10 @@
 // first (for a window, together with the list of its windows), the overlay shows that image, and the
 // chosen rectangle or window frame is cut from it. The user gets exactly what they saw, and nothing
 // is grabbed after the overlay goes. The display is given the frozen screen, dimmed, as the overlay
-// window's background before the window is mapped, so that it shows from the overlay's first frame
-// on, however long our own first paint takes. The cut and the hand-off run on a later turn of the event loop
-// than the overlay's dismissal, so that the screen beneath is repainted while the picture is stored.
+// window's background and shows the window before our own first paint, however long that takes: the
+// overlay's first frame is the frozen screen. The cut and the hand-off run on a later turn of the
+// event loop than the overlay's dismissal, so that the screen beneath is repainted while the
+// picture is stored.
 // A grabber that leaves our windows out gets a translucent overlay over the live screen instead, and
 // the screen is grabbed once the choice is made; one that grabs a window alone is asked for the
 // picked window. A grabber that sees none of the other programs' windows cannot capture at all.

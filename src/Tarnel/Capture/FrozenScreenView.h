@@ -6,11 +6,10 @@
 // The image is what the screen showed when the capture began, so the view is opaque and paints it
 // first: a translucent window over the live screen would need a compositing manager. Given no
 // image, the view is transparent where it paints nothing, for a grabber that can leave the overlay
-// out of the grab that follows it. The image
-// is shared rather than copied (a pixmap would be a copy, and on the raster engine draws no faster)
-// and is drawn one exposed rectangle at a time, so that a pointer move repaints only the few small
-// areas it changed even on a 5K screen. The image is never given a device pixel ratio: that would
-// copy it.
+// out of the grab that follows it. The image is shared rather than copied (a pixmap would be a copy,
+// and on the raster engine draws no faster) and is drawn one exposed rectangle at a time, so that a
+// pointer move repaints only the few small areas it changed even on a 5K screen. The image is never
+// given a device pixel ratio: that would copy it.
 //
 // The view takes the keyboard focus when shown and turns Esc into onCancel. Every outcome is
 // reported at most once: the coordinator's own Esc handling may already have cancelled.
