@@ -53,9 +53,21 @@ inline QByteArray sizeName(const QSize& size)
     return QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
 }
 
-// Starts Xvfb on a display number it picks itself; returns its pid and sets the display's name.
+// Starts Xvfb on a display number it picks itself, or on the one QUILLORY_BENCH_DISPLAY names (":N",
+// for a machine whose display numbers are shared out); returns its pid and sets the display's name.
 inline pid_t startServer(const QSize& size, QByteArray& display)
 {
+    const QByteArray fixed = qgetenv("QUILLORY_BENCH_DISPLAY");
+    if (!fixed.isEmpty()) {
+        display = fixed;
+        const pid_t server =
+            spawn({"Xvfb", fixed, "-screen", "0", sizeName(size) + "x24", "-noreset", "-nolisten", "tcp"});
+        // Xvfb has no way to say it is ready on a fixed number but to accept connections.
+        for (int tries = 0; tries < 200 && access(("/tmp/.X11-unix/X" + fixed.mid(1)).constData(), F_OK) != 0;
+             ++tries)
+            usleep(20000);
+        return server;
+    }
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return -1;

@@ -9,6 +9,7 @@
 #include "Tarnel/Capture/CaptureError.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/ScreenCaptureAccess.h"
+#include "Tarnel/Platform/WindowBackdrop.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/QuickPreview.h"
 #include "Tarnel/Shared/Screens.h"
@@ -31,8 +32,9 @@ constexpr auto keyboardRetryInterval = 5ms;
 
 } // namespace
 
-CaptureCoordinator::CaptureCoordinator(CaptureService& service, ScreenCaptureAccess& access)
-    : m_service(service), m_access(access)
+CaptureCoordinator::CaptureCoordinator(CaptureService& service, ScreenCaptureAccess& access,
+                                       WindowBackdrop* backdrop)
+    : m_service(service), m_access(access), m_backdrop(backdrop)
 {
     m_keyboardRetry.setSingleShot(true);
     m_keyboardRetry.setInterval(keyboardRetryInterval);
@@ -52,8 +54,8 @@ CaptureCoordinator& CaptureCoordinator::shared()
 {
     // Never released: destroyed at exit, after the application object, it would stop its timer
     // with no event dispatcher left.
-    static CaptureCoordinator* const coordinator =
-        new CaptureCoordinator(CaptureService::shared(), Backends::screenCaptureAccess());
+    static CaptureCoordinator* const coordinator = new CaptureCoordinator(
+        CaptureService::shared(), Backends::screenCaptureAccess(), &Backends::windowBackdrop());
     return *coordinator;
 }
 
@@ -173,6 +175,7 @@ void CaptureCoordinator::showOverlay(std::unique_ptr<FrozenScreenView> view, Qt:
     panel->setAttribute(Qt::WA_TranslucentBackground, view->isOverLiveScreen());
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(QMargins());
+    const FrozenScreenView& content = *view;
     layout->addWidget(view.release());
     // Override-redirect: above panels and docks, and left alone by the window manager.
     panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -180,6 +183,10 @@ void CaptureCoordinator::showOverlay(std::unique_ptr<FrozenScreenView> view, Qt:
     panel->createWinId();
     panel->windowHandle()->setScreen(m_screen);
     panel->setGeometry(m_screen->geometry());
+    // A hidden widget hands its geometry to its window only as it is shown.
+    panel->windowHandle()->setGeometry(m_screen->geometry());
+    if (m_backdrop && !content.isOverLiveScreen())
+        m_backdrop->show(quint32(panel->winId()), content.frozenScreen(), content.dimming());
     // On the panel's window, Esc is seen before the view that has the focus.
     panel->windowHandle()->installEventFilter(this);
     m_panel = panel;

@@ -10,8 +10,11 @@
 // cannot leave our overlay out of a grab (X11) gets a frozen screen: the whole screen is grabbed
 // first (for a window, together with the list of its windows), the overlay shows that image, and the
 // chosen rectangle or window frame is cut from it. The user gets exactly what they saw, and nothing
-// is grabbed after the overlay goes. The cut and the hand-off run on a later turn of the event loop
-// than the overlay's dismissal, so that the screen beneath is repainted while the picture is stored.
+// is grabbed after the overlay goes. The display is given the frozen screen, dimmed, as the overlay
+// window's background and shows the window before our own first paint, however long that takes: the
+// overlay's first frame is the frozen screen. The cut and the hand-off run on a later turn of the
+// event loop than the overlay's dismissal, so that the screen beneath is repainted while the
+// picture is stored.
 // A grabber that leaves our windows out gets a translucent overlay over the live screen instead, and
 // the screen is grabbed once the choice is made; one that grabs a window alone is asked for the
 // picked window. A grabber that sees none of the other programs' windows cannot capture at all.
@@ -47,6 +50,7 @@ class FrozenScreenView;
 class QMessageBox;
 class QuilloryError;
 class ScreenCaptureAccess;
+class WindowBackdrop;
 
 class CaptureCoordinator final : public QObject
 {
@@ -55,7 +59,9 @@ class CaptureCoordinator final : public QObject
 public:
     static constexpr std::chrono::milliseconds keyboardGrabTimeout{500};
 
-    CaptureCoordinator(CaptureService& service, ScreenCaptureAccess& access);
+    // Without a backdrop the overlay shows once it has painted itself.
+    CaptureCoordinator(CaptureService& service, ScreenCaptureAccess& access,
+                       WindowBackdrop* backdrop = nullptr);
     ~CaptureCoordinator() override;
 
     // The coordinator of the shared capture service and the system's access; made on first use,
@@ -91,6 +97,7 @@ private:
 
     CaptureService& m_service;
     ScreenCaptureAccess& m_access;
+    WindowBackdrop* m_backdrop;
     bool m_isCapturing = false;
     // The screen of the running capture; it may go away meanwhile.
     QPointer<QScreen> m_screen;

@@ -41,4 +41,10 @@ QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen)
                   rootFrame.height() / screen.scale);
 }
 
+QRect rootFrame(const QRect& globalFrame, const ScreenPixels& screen)
+{
+    const QPointF offset = QPointF(globalFrame.topLeft() - screen.rect.topLeft()) * screen.scale;
+    return QRectF(screen.rect.topLeft() + offset, QSizeF(globalFrame.size()) * screen.scale).toAlignedRect();
+}
+
 } // namespace CaptureGeometry

@@ -31,5 +31,7 @@ QRect pixelRect(const QRectF& points, qreal scale, const QSize& bounds);
 
 // A frame in root pixels, in points of the screen's own space.
 QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen);
+// The other way: a frame in Qt's global points on that screen, in root pixels, rounded outwards.
+QRect rootFrame(const QRect& globalFrame, const ScreenPixels& screen);
 
 } // namespace CaptureGeometry

@@ -4,6 +4,7 @@
 #include "CaptureGeometry.h"
 #include "CaptureOverlayPanel.h"
 #include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/RepaintWatch.h"
 #include "Tarnel/Platform/WindowLister.h"
 #include "Tarnel/Shared/QuickPreviewPanel.h"
 
@@ -67,8 +68,8 @@ QImage cut(const QImage& frozen, const QRect& pixels)
 
 } // namespace
 
-CaptureService::CaptureService(ScreenGrabber& grabber, WindowLister& lister)
-    : m_grabber(grabber), m_lister(lister)
+CaptureService::CaptureService(ScreenGrabber& grabber, WindowLister& lister, RepaintWatch* repaints)
+    : m_grabber(grabber), m_lister(lister), m_repaints(repaints)
 {
     m_settleTimer.setSingleShot(true);
     // A coarse timer may fire a little early, which would only start another wait.
@@ -79,7 +80,8 @@ CaptureService::CaptureService(ScreenGrabber& grabber, WindowLister& lister)
 
 CaptureService& CaptureService::shared()
 {
-    static CaptureService service(Backends::screenGrabber(), Backends::windowLister());
+    static CaptureService service(Backends::screenGrabber(), Backends::windowLister(),
+                                  &Backends::repaintWatch());
     return service;
 }
 
@@ -127,7 +129,13 @@ std::vector<PickableWindow> CaptureService::pickableWindows(QScreen* screen) con
 
 void CaptureService::noteWindowLeftScreen()
 {
+    noteDeparture(QRegion(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+void CaptureService::noteDeparture(const QRegion& uncovered)
+{
     m_lastDeparture = std::chrono::steady_clock::now();
+    m_uncovered += uncovered;
 }
 
 QImage CaptureService::cutArea(const QImage& frozen, const QRectF& rect, qreal scale)
@@ -142,9 +150,12 @@ QImage CaptureService::cutWindow(const QImage& frozen, const QRect& window)
 
 bool CaptureService::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isWindow())
-        noteWindowLeftScreen();
+    const auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+    if (event->type() == QEvent::Hide && widget && widget->isWindow())
+        noteDeparture(widget->screen()
+                          ? CaptureGeometry::rootFrame(widget->frameGeometry(),
+                                                       CaptureGeometry::screenPixels(*widget->screen()))
+                          : QRegion(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     else if (event->type() == QEvent::Close)
         std::erase_if(m_hiddenPanels, [&](const QPointer<QWidget>& panel) { return panel == watched; });
     return false;
@@ -179,12 +190,21 @@ void CaptureService::grabWhenSettled()
     // The server has unmapped what was hidden; the wait lets what lay beneath repaint.
     m_grabber.sync();
     m_settleTimer.start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
+    if (m_repaints)
+        m_repaints->watch(m_uncovered, [this] {
+            m_settleTimer.stop();
+            grabPending();
+        });
 }
 
 void CaptureService::grabPending()
 {
     // Every grab is made and the panels are back before any caller hears of a result, so a caller
     // that starts another capture at once finds a settled state.
+    if (m_repaints)
+        m_repaints->cancel();
+    m_lastDeparture.reset();
+    m_uncovered = QRegion();
     std::deque<PendingGrab> grabs = std::exchange(m_pending, {});
     for (PendingGrab& pending : grabs) {
         try {

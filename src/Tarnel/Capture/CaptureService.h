@@ -9,9 +9,11 @@
 // subclasses included) and shows them again afterwards without activating them; a panel closed or
 // deleted meanwhile stays away. Without a compositing manager, what lay beneath a window that has
 // just left the screen is repainted only after a while (other programs redraw on Expose, ours when
-// the event loop runs), so a grab waits settleTime after the last of our windows left the screen.
-// Hidden panels, any other window of ours being hidden and noteWindowLeftScreen() all count. With
-// nothing gone recently the grab is made at once, and the returned future is already finished.
+// the event loop runs), so a grab made within settleTime of one of our windows leaving the screen
+// waits until the windows beneath have repainted the area it covered, as the RepaintWatch tells,
+// and at most until settleTime has passed since it left. Hidden panels, any other window of ours
+// being hidden and noteWindowLeftScreen() (which covers the whole screen) all count. With nothing
+// gone recently the grab is made at once, and the returned future is already finished.
 //
 // Everything runs on the GUI thread. Results arrive as QFutures: the image, or a QuilloryError
 // (CaptureError::noDisplay, or the display's own error) carrying its description.
@@ -24,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -32,6 +35,7 @@
 #include <vector>
 
 class QScreen;
+class RepaintWatch;
 class WindowLister;
 
 class CaptureService final : public QObject
@@ -41,10 +45,11 @@ class CaptureService final : public QObject
 public:
     static constexpr std::chrono::milliseconds settleTime{50};
 
-    CaptureService(ScreenGrabber& grabber, WindowLister& lister);
+    // Without a repaint watch a grab after a departure waits the whole settleTime.
+    CaptureService(ScreenGrabber& grabber, WindowLister& lister, RepaintWatch* repaints = nullptr);
 
-    // The service on the platform's grabber and window list; made on first use, after the
-    // application object.
+    // The service on the platform's grabber, window list and repaint watch; made on first use, after
+    // the application object.
     static CaptureService& shared();
 
     // What the grabber can do, which decides how a capture goes.
@@ -91,11 +96,15 @@ private:
     QImage grab(const PendingGrab& pending);
     void hideVisiblePanels();
     void showHiddenPanels();
+    void noteDeparture(const QRegion& uncovered);
 
     ScreenGrabber& m_grabber;
     WindowLister& m_lister;
+    RepaintWatch* m_repaints;
     std::deque<PendingGrab> m_pending;
     std::vector<QPointer<QWidget>> m_hiddenPanels;
     std::optional<std::chrono::steady_clock::time_point> m_lastDeparture;
+    // In root pixels: what the windows that left since the last grab covered.
+    QRegion m_uncovered;
     QTimer m_settleTimer;
 };

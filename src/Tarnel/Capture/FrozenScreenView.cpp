@@ -15,8 +15,8 @@ constexpr qreal dragDistance = 2;
 
 } // namespace
 
-FrozenScreenView::FrozenScreenView(const QImage& frozenScreen, QWidget* parent)
-    : QWidget(parent), m_backdrop(QPixmap::fromImage(frozenScreen))
+FrozenScreenView::FrozenScreenView(const QImage& frozenScreen, qreal dimming, QWidget* parent)
+    : QWidget(parent), m_frozenScreen(frozenScreen), m_dimming(dimming)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, !isOverLiveScreen());
     setMouseTracking(true);
@@ -45,10 +45,10 @@ void FrozenScreenView::paintBackdrop(QPainter& painter, const QRect& area) const
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
     }
-    const qreal xScale = qreal(m_backdrop.width()) / width();
-    const qreal yScale = qreal(m_backdrop.height()) / height();
+    const qreal xScale = qreal(m_frozenScreen.width()) / width();
+    const qreal yScale = qreal(m_frozenScreen.height()) / height();
     const QRectF source(area.x() * xScale, area.y() * yScale, area.width() * xScale, area.height() * yScale);
-    painter.drawPixmap(QRectF(area), m_backdrop, source);
+    painter.drawImage(QRectF(area), m_frozenScreen, source);
 }
 
 void FrozenScreenView::end(const std::function<void()>& report)

@@ -6,19 +6,17 @@
 // The image is what the screen showed when the capture began, so the view is opaque and paints it
 // first: a translucent window over the live screen would need a compositing manager. Given no
 // image, the view is transparent where it paints nothing, for a grabber that can leave the overlay
-// out of the grab that follows it. The image
-// becomes a pixmap once, shared rather than copied, and is drawn one exposed rectangle at a time,
-// so that a pointer move repaints only the few small areas it changed even on a 5K screen. The
-// image is never given a device pixel ratio: that would copy it.
+// out of the grab that follows it. The image is shared rather than copied (a pixmap would be a copy,
+// and on the raster engine draws no faster) and is drawn one exposed rectangle at a time, so that a
+// pointer move repaints only the few small areas it changed even on a 5K screen. The image is never
+// given a device pixel ratio: that would copy it.
 //
 // The view takes the keyboard focus when shown and turns Esc into onCancel. Every outcome is
 // reported at most once: the coordinator's own Esc handling may already have cancelled.
 
-#include <functional>
-
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
+#include <functional>
 
 class FrozenScreenView : public QWidget
 {
@@ -29,11 +27,14 @@ public:
     std::function<void()> onCancel;
 
     // Made without a frozen image: its window must be translucent to show the screen beneath.
-    bool isOverLiveScreen() const { return m_backdrop.isNull(); }
+    bool isOverLiveScreen() const { return m_frozenScreen.isNull(); }
+    const QImage& frozenScreen() const { return m_frozenScreen; }
+    // The opacity of the black that dims the screen outside whatever the view picks out.
+    qreal dimming() const { return m_dimming; }
 
 protected:
     // The image's pixel size is the view's size in points times the screen's scale.
-    FrozenScreenView(const QImage& frozenScreen, QWidget* parent);
+    FrozenScreenView(const QImage& frozenScreen, qreal dimming, QWidget* parent);
 
     // Paints each exposed rectangle on its own: the frozen screen, then paintOver() clipped to it.
     // Then paintOnTop() once, clipped to the whole exposed region.
@@ -60,6 +61,7 @@ protected:
 private:
     void paintBackdrop(QPainter& painter, const QRect& area) const;
 
-    QPixmap m_backdrop;
+    QImage m_frozenScreen;
+    qreal m_dimming;
     bool m_ended = false;
 };

@@ -91,7 +91,7 @@ std::vector<QRectF> borderChanges(const std::optional<QRectF>& before, const std
 } // namespace
 
 SelectionView::SelectionView(const QImage& frozenScreen, std::optional<QPointF> initialPoint, QWidget* parent)
-    : FrozenScreenView(frozenScreen, parent)
+    : FrozenScreenView(frozenScreen, 0.25, parent)
 {
     m_state.pointer = initialPoint;
 }
@@ -100,16 +100,16 @@ SelectionView::SelectionView(const QImage& frozenScreen, std::optional<QPointF> 
 // part inside `area` is made into a shape: the raster engine would walk all of a screen-sized one.
 void SelectionView::paintOver(QPainter& painter, const QRect& area) const
 {
-    const QColor dimming = QColor::fromRgbF(0, 0, 0, 0.25);
+    const QColor shade = QColor::fromRgbF(0, 0, 0, dimming());
     if (!m_state.isDragging) {
-        painter.fillRect(area, dimming);
+        painter.fillRect(area, shade);
         return;
     }
     QPainterPath outside;
     outside.addRect(area);
     QPainterPath selection;
     selection.addRect(m_state.currentRect);
-    painter.fillPath(outside.subtracted(selection), dimming);
+    painter.fillPath(outside.subtracted(selection), shade);
     paintOutline(painter, m_state.currentRect, 1, QColor::fromRgbF(1, 1, 1, 0.9));
 }
 

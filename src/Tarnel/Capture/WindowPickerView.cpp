@@ -36,7 +36,7 @@ QString oneLine(QString text)
 
 WindowPickerView::WindowPickerView(const QImage& frozenScreen, std::vector<PickableWindow> windows,
                                    QWidget* parent)
-    : FrozenScreenView(frozenScreen, parent), m_windows(std::move(windows))
+    : FrozenScreenView(frozenScreen, 0.2, parent), m_windows(std::move(windows))
 {
     m_frames.reserve(m_windows.size());
     for (const PickableWindow& window : m_windows)
@@ -47,7 +47,7 @@ WindowPickerView::WindowPickerView(const QImage& frozenScreen, std::vector<Picka
 // centred on the frame's edge.
 void WindowPickerView::paintOver(QPainter& painter, const QRect& area) const
 {
-    painter.fillRect(area, QColor::fromRgbF(0, 0, 0, 0.2));
+    painter.fillRect(area, QColor::fromRgbF(0, 0, 0, dimming()));
     if (!m_hovered)
         return;
     const QRectF& frame = m_windows[*m_hovered].localFrame;

@@ -5,9 +5,11 @@
 #include "Tarnel/Platform/ProcessAppLauncher.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
 #include "Tarnel/Platform/X11KeyEventLocks.h"
+#include "Tarnel/Platform/X11RepaintWatch.h"
 #include "Tarnel/Platform/X11ScreenCaptureAccess.h"
 #include "Tarnel/Platform/X11ScreenGrabber.h"
 #include "Tarnel/Platform/X11WindowActivation.h"
+#include "Tarnel/Platform/X11WindowBackdrop.h"
 #include "Tarnel/Platform/X11WindowLister.h"
 #include "Tarnel/Platform/XdgDesktopServices.h"
 #include "Tarnel/Platform/XdgLoginItem.h"
@@ -32,6 +34,16 @@ ScreenGrabber& screenGrabber()
 WindowLister& windowLister()
 {
     return sharedInstance<X11WindowLister>();
+}
+
+RepaintWatch& repaintWatch()
+{
+    return sharedInstance<X11RepaintWatch>();
+}
+
+WindowBackdrop& windowBackdrop()
+{
+    return sharedInstance<X11WindowBackdrop>();
 }
 
 ScreenCaptureAccess& screenCaptureAccess()

@@ -15,16 +15,20 @@ class DesktopServices;
 class GlobalHotkeys;
 class KeyEventLocks;
 class LoginItem;
+class RepaintWatch;
 class ScreenCaptureAccess;
 class ScreenGrabber;
 class UpdateChecker;
 class WindowActivation;
+class WindowBackdrop;
 class WindowLister;
 
 namespace Backends {
 
 ScreenGrabber& screenGrabber();
 WindowLister& windowLister();
+RepaintWatch& repaintWatch();
+WindowBackdrop& windowBackdrop();
 ScreenCaptureAccess& screenCaptureAccess();
 // The desktop's own services; DesktopServices::shared() answers them while no fake is installed.
 DesktopServices& desktopServices();

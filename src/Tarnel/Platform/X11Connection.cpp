@@ -1,8 +1,8 @@
 #include "X11Connection.h"
 
-#include <array>
-
 #include <QGuiApplication>
+#include <QSysInfo>
+#include <array>
 #include <xcb/xcb.h>
 
 namespace X11Connection {
@@ -30,6 +30,50 @@ xcb_screen_t* defaultScreen(xcb_connection_t* connection)
             return screens.data;
     }
     return first;
+}
+
+namespace {
+
+const xcb_visualtype_t* rootVisual(const xcb_screen_t& screen)
+{
+    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0; xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen.root_visual)
+                return visuals.data;
+        }
+    }
+    return nullptr;
+}
+
+bool hostByteOrderIs(quint8 imageByteOrder)
+{
+    const quint8 host =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    return imageByteOrder == host;
+}
+
+int bitsPerPixel(const xcb_setup_t& setup, quint8 depth)
+{
+    for (auto formats = xcb_setup_pixmap_formats_iterator(&setup); formats.rem > 0;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == depth)
+            return formats.data->bits_per_pixel;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool rootIsRgb32(xcb_connection_t* connection)
+{
+    const xcb_setup_t& setup = *xcb_get_setup(connection);
+    const xcb_screen_t& screen = *defaultScreen(connection);
+    const xcb_visualtype_t* visual = rootVisual(screen);
+    return visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000 &&
+           visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
+           (screen.root_depth == 24 || screen.root_depth == 32) &&
+           bitsPerPixel(setup, screen.root_depth) == 32 && hostByteOrderIs(setup.image_byte_order);
 }
 
 QString describe(const xcb_generic_error_t& error)

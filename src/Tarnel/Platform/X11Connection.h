@@ -17,6 +17,9 @@ xcb_connection_t* qtConnection();
 // The X screen that DISPLAY names, the one Qt works on.
 xcb_screen_t* defaultScreen(xcb_connection_t* connection);
 
+// Root pixels are 32-bit words 0x??RRGGBB in this machine's byte order, as QImage's RGB32 rows are.
+bool rootIsRgb32(xcb_connection_t* connection);
+
 struct FreeDeleter
 {
     void operator()(void* pointer) const { std::free(pointer); }

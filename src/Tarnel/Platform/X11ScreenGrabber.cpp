@@ -1,20 +1,16 @@
 #include "X11ScreenGrabber.h"
 
-#include <algorithm>
+#include "QuilloryCore/QuilloryError.h"
+#include "RowBands.h"
+#include "X11Connection.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <algorithm>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-
-#include "QuilloryCore/QuilloryError.h"
-#include "X11Connection.h"
 
 using X11Connection::Reply;
 
@@ -25,52 +21,8 @@ Q_LOGGING_CATEGORY(lcGrab, "quillory.platform", QtWarningMsg)
 // GetImage bands of about this size keep the replies small while the requests still stream.
 constexpr int bandBytes = 8 << 20;
 
-// Copies of more than this many bytes are split among up to copyThreads threads.
-constexpr qsizetype parallelCopyBytes = 1 << 20;
-constexpr int copyThreads = 4;
-
 // Finished images kept for reuse per prepared screen size.
 constexpr std::ptrdiff_t sparesPerSize = 2;
-
-const xcb_visualtype_t* rootVisual(const xcb_screen_t& screen)
-{
-    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0; xcb_depth_next(&depths)) {
-        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-             xcb_visualtype_next(&visuals)) {
-            if (visuals.data->visual_id == screen.root_visual)
-                return visuals.data;
-        }
-    }
-    return nullptr;
-}
-
-bool hostByteOrderIs(quint8 imageByteOrder)
-{
-    const quint8 host =
-        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
-    return imageByteOrder == host;
-}
-
-bool rootIsRgb32(const xcb_setup_t& setup, const xcb_screen_t& screen, int bitsPerPixel)
-{
-    const xcb_visualtype_t* visual = rootVisual(screen);
-    return visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000 &&
-           visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
-           (screen.root_depth == 24 || screen.root_depth == 32) && bitsPerPixel == 32 &&
-           hostByteOrderIs(setup.image_byte_order);
-}
-
-// Attaching a segment by file descriptor needs MIT-SHM 1.2.
-bool offersSharedMemory(xcb_connection_t* connection)
-{
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
-    if (!extension || !extension->present)
-        return false;
-    const Reply<xcb_shm_query_version_reply_t> version(
-        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
-    return version &&
-           (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
-}
 
 QuilloryError grabFailure(const xcb_generic_error_t* error)
 {
@@ -79,40 +31,27 @@ QuilloryError grabFailure(const xcb_generic_error_t* error)
     return QuilloryError(QStringLiteral("The screen couldn't be grabbed: %1.").arg(reason));
 }
 
-// One pass from the server's rows into RGB32 rows, setting the pad byte to 0xff on the way. The copy
-// is bound by memory speed, and a few threads together move a large screen about twice as fast as
-// one (5K: 2 ms instead of 4 ms); the calling thread takes part, so a busy pool only slows it down.
+// One pass from the server's rows into RGB32 rows, setting the pad byte to 0xff on the way (5K: 2 ms
+// on a few threads instead of 4 ms on one).
 void copyOpaque(const uchar* source, int sourceBytesPerLine, QImage& image, int top, int rows)
 {
     const int width = image.width();
     const qsizetype targetBytesPerLine = image.bytesPerLine();
     uchar* target = image.bits() + top * targetBytesPerLine;
-    const auto copyRows = [=](int first, int count) {
+    RowBands::forEach(rows, targetBytesPerLine, [=](int first, int count) {
         for (int row = first; row < first + count; ++row) {
             const auto* from = reinterpret_cast<const quint32*>(source + qsizetype(row) * sourceBytesPerLine);
             auto* to = reinterpret_cast<quint32*>(target + row * targetBytesPerLine);
             for (int x = 0; x < width; ++x)
                 to[x] = from[x] | 0xff000000u;
         }
-    };
-    const int bands = qsizetype(rows) * targetBytesPerLine < parallelCopyBytes
-                          ? 1
-                          : std::clamp(QThread::idealThreadCount(), 1, copyThreads);
-    const int rowsPerBand = (rows + bands - 1) / bands;
-    std::vector<int> firstRows;
-    for (int first = 0; first < rows; first += rowsPerBand)
-        firstRows.push_back(first);
-    if (firstRows.size() < 2) {
-        copyRows(0, rows);
-        return;
-    }
-    QtConcurrent::blockingMap(firstRows,
-                              [&](int first) { copyRows(first, std::min(rowsPerBand, rows - first)); });
+    });
 }
 
 } // namespace
 
-X11ScreenGrabber::X11ScreenGrabber() : m_connection(X11Connection::qtConnection())
+X11ScreenGrabber::X11ScreenGrabber()
+    : m_connection(X11Connection::qtConnection()), m_segment(m_connection, X11SharedSegment::Writer::Server)
 {
     if (!m_connection)
         return;
@@ -126,17 +65,12 @@ X11ScreenGrabber::X11ScreenGrabber() : m_connection(X11Connection::qtConnection(
             m_scanlinePad = formats.data->scanline_pad;
         }
     }
-    m_rootIsRgb32 = rootIsRgb32(*setup, *screen, m_bitsPerPixel);
-    m_sharedMemory = m_rootIsRgb32 && offersSharedMemory(m_connection);
+    m_rootIsRgb32 = X11Connection::rootIsRgb32(m_connection);
+    m_sharedMemory = m_rootIsRgb32 && X11SharedSegment::isOffered(m_connection);
     if (!m_rootIsRgb32)
         qCInfo(lcGrab) << "The root visual is not 24-bit TrueColor: grabbing through Qt";
     else if (!m_sharedMemory)
         qCInfo(lcGrab) << "No MIT-SHM 1.2 on this display: grabbing with GetImage";
-}
-
-X11ScreenGrabber::~X11ScreenGrabber()
-{
-    releaseSegment();
 }
 
 // The root window shows every client's windows and ours alike; without a compositing manager there
@@ -186,7 +120,7 @@ QImage X11ScreenGrabber::grab(QScreen& screen, const QRect& pixels)
     if (!m_rootIsRgb32)
         return grabThroughQt(screen, rootPixels.translated(-origin));
     const std::size_t size = std::size_t(bytesPerLine(rootPixels.width())) * std::size_t(rootPixels.height());
-    if (m_sharedMemory && !reserveSegment(size)) {
+    if (m_sharedMemory && !m_segment.reserve(size)) {
         qCInfo(lcGrab) << "The X server did not attach a shared segment: grabbing with GetImage";
         m_sharedMemory = false;
     }
@@ -223,61 +157,20 @@ int X11ScreenGrabber::bytesPerLine(int width) const
     return (width * m_bitsPerPixel + m_scanlinePad - 1) / m_scanlinePad * m_scanlinePad / 8;
 }
 
-bool X11ScreenGrabber::reserveSegment(std::size_t size)
-{
-    if (m_segment.size >= size)
-        return true;
-    releaseSegment();
-    const int descriptor = memfd_create("quillory-screen-grab", MFD_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    void* data = MAP_FAILED;
-    if (ftruncate(descriptor, off_t(size)) == 0)
-        data = mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
-    if (data == MAP_FAILED) {
-        close(descriptor);
-        return false;
-    }
-    // xcb hands the descriptor to the server and closes it here: once both sides have mapped the
-    // memory nothing else names it, so a crash leaves nothing behind.
-    const quint32 id = xcb_generate_id(m_connection);
-    const Reply<xcb_generic_error_t> error(
-        xcb_request_check(m_connection, xcb_shm_attach_fd_checked(m_connection, id, descriptor, 0)));
-    if (error) {
-        munmap(data, size);
-        return false;
-    }
-    m_segment = Segment{id, static_cast<const uchar*>(data), size};
-    return true;
-}
-
-void X11ScreenGrabber::releaseSegment()
-{
-    if (!m_segment.data)
-        return;
-    // Qt closes its connection with the application object; the server then lets go by itself.
-    if (QCoreApplication::instance()) {
-        xcb_shm_detach(m_connection, m_segment.id);
-        xcb_flush(m_connection);
-    }
-    munmap(const_cast<uchar*>(m_segment.data), m_segment.size);
-    m_segment = Segment();
-}
-
 QImage X11ScreenGrabber::grabThroughSharedMemory(const QRect& rootPixels)
 {
     xcb_generic_error_t* rawError = nullptr;
     const Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         m_connection,
         xcb_shm_get_image(m_connection, m_root, rootPixels.x(), rootPixels.y(), rootPixels.width(),
-                          rootPixels.height(), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.id, 0),
+                          rootPixels.height(), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.id(), 0),
         &rawError));
     const Reply<xcb_generic_error_t> error(rawError);
     const int sourceBytesPerLine = bytesPerLine(rootPixels.width());
     if (!reply || reply->size < quint64(sourceBytesPerLine) * quint64(rootPixels.height()))
         throw grabFailure(error.get());
     return filledImage(rootPixels.size(), [&](QImage& image) {
-        copyOpaque(m_segment.data, sourceBytesPerLine, image, 0, rootPixels.height());
+        copyOpaque(m_segment.data(), sourceBytesPerLine, image, 0, rootPixels.height());
     });
 }
 

@@ -11,10 +11,11 @@
 // up to two finished images per prepared screen size are reused: a grab writes into such an image
 // again once every copy handed out before has been dropped.
 
+#include "ScreenGrabber.h"
+#include "X11SharedSegment.h"
+
 #include <cstddef>
 #include <vector>
-
-#include "ScreenGrabber.h"
 
 struct xcb_connection_t;
 
@@ -23,7 +24,6 @@ class X11ScreenGrabber final : public ScreenGrabber
 public:
     // Uses Qt's connection; unavailable on any other platform.
     X11ScreenGrabber();
-    ~X11ScreenGrabber() override;
     X11ScreenGrabber(const X11ScreenGrabber&) = delete;
     X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
 
@@ -35,17 +35,8 @@ public:
     QImage grabWindow(quint32 window) override;
 
 private:
-    struct Segment
-    {
-        quint32 id = 0;
-        const uchar* data = nullptr;
-        std::size_t size = 0;
-    };
-
     QRect clippedToRoot(const QRect& rootPixels);
     int bytesPerLine(int width) const;
-    bool reserveSegment(std::size_t size);
-    void releaseSegment();
     QImage grabThroughSharedMemory(const QRect& rootPixels);
     QImage grabInBands(const QRect& rootPixels);
     QImage grabThroughQt(QScreen& screen, const QRect& pixels);
@@ -60,6 +51,6 @@ private:
     // Root pixels are 32-bit words 0x??RRGGBB in this machine's byte order, as RGB32 rows are.
     bool m_rootIsRgb32 = false;
     bool m_sharedMemory = false;
-    Segment m_segment;
+    X11SharedSegment m_segment;
     std::vector<QImage> m_spareImages;
 };

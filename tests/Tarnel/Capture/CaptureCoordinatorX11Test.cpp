@@ -1,6 +1,7 @@
 // Captures from the request to the stored file on a real display, driven by another program's
 // pointer and keys (xdotool), with a recording preview and the test's temporary home.
 
+#include "OverlayTesting.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/ReadClipboard.h"
 #include "Support/RecordingPreview.h"
@@ -14,6 +15,7 @@
 #include "Tarnel/Storage/FileService.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QPainter>
 #include <QProcess>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -32,6 +35,11 @@ constexpr QRgb yellow = 0xffffff00;
 QScreen* screen()
 {
     return QGuiApplication::primaryScreen();
+}
+
+QRgb onScreen(const QPoint& point)
+{
+    return screen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixel(0, 0);
 }
 
 CaptureCoordinator& coordinator()
@@ -160,6 +168,45 @@ TEST_F(CaptureCoordinatorX11Test, DraggedAreaIsStoredWithTheScreensPixelsAndCopi
     EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
     const QImage pasted = QImage::fromData(readClipboard(QStringLiteral("image/png")), "PNG");
     EXPECT_EQ(pasted.size(), QSize(300, 200));
+}
+
+// Every frame the screen shows from the request on is the screen as it was, or all of it dimmed:
+// never a blank, black or half-drawn overlay. Looked at away from the crosshair and the hint.
+TEST_F(CaptureCoordinatorX11Test, OverlaysFirstFrameIsTheFrozenScreenDimmed)
+{
+    const QRect whole = screen()->geometry();
+    client.createWindow({.rect = whole, .colour = blue, .overrideRedirect = true});
+    const QPoint pointer(100, 100);
+    QCursor::setPos(pointer);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QCursor::pos() == pointer && onScreen(whole.center()) == blue; }));
+    std::vector<QPoint> probes;
+    for (int x = whole.width() / 16; x < whole.width(); x += whole.width() / 8) {
+        for (int y = whole.height() / 4; y < whole.height(); y += whole.height() / 6)
+            probes.push_back(QPoint(x, y));
+    }
+    for (const auto& [mode, dimming] : {std::pair{CaptureMode::Area, 0.25}, {CaptureMode::Window, 0.2}}) {
+        const QColor dimmedBlue = OverlayTesting::dimmed(QColor(blue), dimming);
+        std::set<QRgb> strange;
+        coordinator().start(mode);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage frame = screen()->grabWindow(0).toImage();
+                bool allDimmed = true;
+                for (const QPoint& probe : probes) {
+                    const QColor shown = frame.pixelColor(probe);
+                    const bool dimmed = OverlayTesting::near(shown, dimmedBlue, 1);
+                    if (!dimmed && shown != QColor(blue))
+                        strange.insert(shown.rgb());
+                    allDimmed = allDimmed && dimmed;
+                }
+                return allDimmed;
+            },
+            5000));
+        EXPECT_TRUE(strange.empty()) << "a frame showed " << std::hex << *strange.begin();
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(endedCleanly());
+    }
 }
 
 TEST_F(CaptureCoordinatorX11Test, EscAndSmallDragsEndTheSelectionSilently)

@@ -3,8 +3,10 @@
 #include "Support/FakeScreenGrabber.h"
 #include "Support/FakeWindowLister.h"
 #include "Tarnel/Capture/CaptureError.h"
+#include "Tarnel/Capture/CaptureGeometry.h"
 #include "Tarnel/Capture/CaptureOverlayPanel.h"
 #include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/RepaintWatch.h"
 #include "Tarnel/Shared/QuickPreviewPanel.h"
 
 #include <QApplication>
@@ -47,6 +49,21 @@ protected:
 class SubclassedPreviewPanel : public QuickPreviewPanel
 {};
 
+// Tells of the repaint only when the test says so.
+class FakeRepaintWatch : public RepaintWatch
+{
+public:
+    void watch(const QRegion& uncovered, std::function<void()> repainted) override
+    {
+        watched.push_back(uncovered);
+        pending = std::move(repainted);
+    }
+    void cancel() override { pending = nullptr; }
+
+    std::vector<QRegion> watched;
+    std::function<void()> pending;
+};
+
 } // namespace
 
 TEST_F(CaptureServiceTest, GrabsAtOnceWhenNothingLeftTheScreen)
@@ -83,6 +100,28 @@ TEST_F(CaptureServiceTest, VisiblePanelsAreHiddenForTheGrabAndShownAgain)
     EXPECT_GE(waited.elapsed(), CaptureService::settleTime.count());
     EXPECT_EQ(visibleDuringGrab, (std::vector<bool>{false, false, false, true}));
     EXPECT_TRUE(preview.isVisible() && hud.isVisible() && overlay.isVisible());
+    EXPECT_GE(grabber.syncs, 1);
+}
+
+TEST_F(CaptureServiceTest, WaitEndsOnceWhatThePanelsCoveredIsRepainted)
+{
+    FakeRepaintWatch repaints;
+    CaptureService watching(grabber, lister, &repaints);
+    QuickPreviewPanel preview;
+    preview.setGeometry(100, 80, 200, 120);
+    preview.show();
+    const QRect rootFrame =
+        CaptureGeometry::rootFrame(preview.frameGeometry(), CaptureGeometry::screenPixels(*screen()));
+
+    const QFuture<QImage> future = watching.captureFullScreen(screen());
+    ASSERT_FALSE(future.isFinished());
+    ASSERT_EQ(repaints.watched, std::vector<QRegion>{QRegion(rootFrame)});
+    EXPECT_TRUE(grabber.grabbed.empty());
+    repaints.pending();
+
+    EXPECT_TRUE(future.isFinished());
+    EXPECT_EQ(grabber.grabbed.size(), 1u);
+    EXPECT_TRUE(preview.isVisible());
     EXPECT_GE(grabber.syncs, 1);
 }
 

@@ -108,6 +108,40 @@ TEST(CaptureServiceX11, OurPanelsAreLeftOutAndOurOtherWindowsAreNot)
     EXPECT_TRUE(waitUntilScreenShows(covered, red));
 }
 
+// What lies beneath the card is drawn by the server (the desktop, another program's window with a
+// background colour) or by a program on Expose (our own windows have no background): a grab taken
+// with the card up, again and again as hot keys come, shows none of the card in any of these cases.
+TEST(CaptureServiceX11, CaptureWithTheCardUpNeverShowsTheCard)
+{
+    X11TestClient client;
+    ASSERT_TRUE(client.waitForWindowManager());
+    QWidget ours(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    fill(ours, green);
+    ours.setGeometry(100, 100, 300, 300);
+    client.createWindow({.rect = QRect(500, 100, 300, 300), .colour = blue, .overrideRedirect = true});
+    ours.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+    CaptureService& service = CaptureService::shared();
+    const struct
+    {
+        QRect card;
+        QRgb beneath;
+    } cases[] = {{QRect(150, 150, 200, 150), green}, {QRect(550, 150, 200, 150), blue}};
+    for (const auto& [card, beneath] : cases) {
+        FilledPanel panel;
+        panel.setGeometry(card);
+        panel.show();
+        for (int capture = 0; capture < 3; ++capture) {
+            ASSERT_TRUE(waitUntilScreenShows(card.center(), red));
+            const QImage image = finished(service.captureFullScreen(screen()));
+            for (int y = card.top(); y <= card.bottom(); ++y) {
+                for (int x = card.left(); x <= card.right(); ++x)
+                    ASSERT_EQ(image.pixel(x, y), beneath) << x << ", " << y << " capture " << capture;
+            }
+        }
+    }
+}
+
 TEST(CaptureServiceX11, AreasAreMeasuredInPointsAtTheScreensScale)
 {
     if (!runningInChild()) {
