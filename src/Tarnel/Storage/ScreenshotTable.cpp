@@ -42,6 +42,8 @@ QString describe(const QSqlError& error)
 QSqlQuery execute(QSqlDatabase& database, const QString& statement, const QVariantList& values = {})
 {
     QSqlQuery query(database);
+    // Every result is read once, front to back: no copy of the rows read so far is kept.
+    query.setForwardOnly(true);
     if (!query.prepare(statement))
         throw QuilloryError(describe(query.lastError()));
     for (const QVariant& value : values)
