@@ -46,16 +46,21 @@ inline void emptyTestLibrary()
     QDir(EditSideFiles::folder()).removeRecursively();
 }
 
-// While it lives, every save of a changed record fails with "disk is full".
+// While it lives, every save that changes a stored record (or only the given one) fails with
+// "disk is full".
 class StoreRefusingUpdates
 {
 public:
-    StoreRefusingUpdates()
+    explicit StoreRefusingUpdates(const Screenshot* only = nullptr)
     {
         // The store reads its file on the first fetch; the trigger must not be read as a record.
         ScreenshotStore::shared().mainContext().fetchAll();
-        executeOnStore(QStringLiteral("CREATE TRIGGER refuseUpdates BEFORE UPDATE ON Screenshot "
-                                      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        const QString condition =
+            only ? QStringLiteral("WHEN OLD.id = '%1' ").arg(only->id().toString(QUuid::WithoutBraces))
+                 : QString();
+        executeOnStore(QStringLiteral("CREATE TRIGGER refuseUpdates BEFORE UPDATE ON Screenshot %1"
+                                      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+                           .arg(condition));
     }
     ~StoreRefusingUpdates() { executeOnStore(QStringLiteral("DROP TRIGGER refuseUpdates")); }
     StoreRefusingUpdates(const StoreRefusingUpdates&) = delete;

@@ -154,6 +154,9 @@ public:
         return false;
     }
 
+    // Asks the processor for the block ahead of its use.
+    void prefetch() const { __builtin_prefetch(m_block.data()); }
+
 private:
     std::vector<char16_t> m_block;
     int m_startCount = 0;
@@ -378,11 +381,18 @@ private:
         return *found->second;
     }
 
-    // The record after the previous call's in the last pass, when it is the one asked for.
+    // The record after the previous call's in the last pass, when it is the one asked for. The
+    // records a few calls ahead are fetched into the cache meanwhile: each lies in memory of its own.
     CachedRecord* nextInLastPass(const RecordKey& key)
     {
         if (m_cursor >= m_lastPass.size())
             return nullptr;
+        constexpr std::size_t recordsAhead = 8;
+        constexpr std::size_t textsAhead = 4;
+        if (m_cursor + recordsAhead < m_lastPass.size())
+            __builtin_prefetch(m_lastPass[m_cursor + recordsAhead]);
+        if (m_cursor + textsAhead < m_lastPass.size())
+            m_lastPass[m_cursor + textsAhead]->text.prefetch();
         CachedRecord* candidate = m_lastPass[m_cursor];
         return candidate->key == key ? candidate : nullptr;
     }

@@ -56,17 +56,20 @@ struct PictureUpdate
     }
 };
 
-// The flag goes back when the save fails; the failed save leaves the record among the context's
-// changes, so the next save writes the flag as it is then.
+// The flag goes back when the save fails. A record that had nothing else pending is then as stored
+// again, so later saves do not retry it; one with earlier unsaved changes stays pending for them.
 void assignFlagAndSave(Screenshot& screenshot, bool (Screenshot::*flag)() const,
                        void (Screenshot::*assign)(bool), bool value)
 {
     const bool previous = (screenshot.*flag)();
+    const bool hadChanges = mainContext().hasChanges(&screenshot);
     (screenshot.*assign)(value);
     try {
         mainContext().save();
     } catch (const QuilloryError&) {
         (screenshot.*assign)(previous);
+        if (!hadChanges)
+            mainContext().forgetChanges(&screenshot);
         throw;
     }
 }

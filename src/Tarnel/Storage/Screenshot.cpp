@@ -16,7 +16,8 @@ Screenshot::Screenshot(const QString& filePath, const QByteArray& thumbnailData,
 {
 }
 
-Screenshot::Screenshot(Fields fields, QObject* parent) : QObject(parent), m_fields(std::move(fields))
+Screenshot::Screenshot(Fields fields, QObject* parent)
+    : QObject(parent), m_fields(std::move(fields)), m_fileName(fileNameOf(m_fields.filePath))
 {
 }
 
@@ -40,6 +41,7 @@ void Screenshot::setCreatedAt(const QDateTime& createdAt)
 
 void Screenshot::setFilePath(const QString& filePath)
 {
+    m_fileName = fileNameOf(filePath);
     assign(&Fields::filePath, filePath, &Screenshot::filePathChanged);
 }
 
@@ -79,8 +81,8 @@ void Screenshot::setEditedAt(const std::optional<QDateTime>& editedAt)
     assign(&Fields::editedAt, editedAt, &Screenshot::editedAtChanged);
 }
 
-QString Screenshot::fileName() const
+QString Screenshot::fileNameOf(const QString& filePath)
 {
     // completeBaseName, not baseName: the time in the name has dots of its own.
-    return QFileInfo(m_fields.filePath).completeBaseName();
+    return QFileInfo(filePath).completeBaseName();
 }

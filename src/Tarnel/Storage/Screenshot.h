@@ -106,7 +106,7 @@ public:
 
     // The picture file's name without its last extension: the title of editor pages and what the
     // library search matches. "Quillory 2025-03-07 at 09.15.02 (2).png" gives everything before ".png".
-    QString fileName() const;
+    QString fileName() const { return m_fileName; }
 
 Q_SIGNALS:
     void idChanged();
@@ -126,6 +126,11 @@ private:
     template <typename T>
     void assign(T Fields::*field, std::type_identity_t<T> value, void (Screenshot::*changed)());
 
+    static QString fileNameOf(const QString& filePath);
+
     Fields m_fields;
     std::optional<StoredThumbnail> m_storedThumbnail;
+    // Kept with the path: the search asks for it on every keystroke, and the same string each time
+    // lets it skip comparing the characters.
+    QString m_fileName;
 };

@@ -81,6 +81,16 @@ void ScreenshotContext::saveIgnoringErrors()
     }
 }
 
+bool ScreenshotContext::hasChanges(const Screenshot* screenshot) const
+{
+    return m_changed.contains(screenshot);
+}
+
+void ScreenshotContext::forgetChanges(const Screenshot* screenshot)
+{
+    m_changed.remove(screenshot);
+}
+
 void ScreenshotContext::loadStoredRecords()
 {
     if (m_loaded)

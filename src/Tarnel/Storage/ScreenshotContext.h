@@ -41,6 +41,11 @@ public:
     void save();
     // As save, for callers that report nothing: a failure is logged and the changes stay pending.
     void saveIgnoringErrors();
+    // Whether the record has assignments that no save has written yet.
+    bool hasChanges(const Screenshot* screenshot) const;
+    // The record's fields were put back to what the store holds: nothing of it is pending any more,
+    // so a record the store refuses does not take the saves after it down too.
+    void forgetChanges(const Screenshot* screenshot);
 
 Q_SIGNALS:
     // A record was inserted or deleted, or a field of a record was assigned: live lists fetch again.
@@ -58,6 +63,6 @@ private:
     std::vector<Screenshot*> m_records;
     // Records that are in the file, live or pending deletion, with their row ids.
     QHash<const Screenshot*, qint64> m_rowIds;
-    QSet<Screenshot*> m_changed;
+    QSet<const Screenshot*> m_changed;
     QSet<Screenshot*> m_removed;
 };

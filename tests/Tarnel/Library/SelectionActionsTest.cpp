@@ -175,19 +175,15 @@ TEST_F(SelectionActionsTest, AFavouriteTheStoreCannotKeepIsPutBackAndTheOthersSt
 {
     const std::vector<Screenshot*> shots = addScreenshots(3);
     select(shots);
-    // The oldest is refused: a refused record stays pending in the store and would take the saves
-    // after it down too.
-    ScreenshotStore::shared().mainContext().fetchAll();
-    executeOnStore(QStringLiteral("CREATE TRIGGER refuseOne BEFORE UPDATE ON Screenshot WHEN OLD.id = '%1' "
-                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
-                       .arg(shots[2]->id().toString(QUuid::WithoutBraces)));
+    {
+        // The newest goes first: its refusal must not take the saves after it down.
+        StoreRefusingUpdates refusing(shots[0]);
+        actions->favoriteAction().trigger();
+    }
 
-    actions->favoriteAction().trigger();
-    executeOnStore(QStringLiteral("DROP TRIGGER refuseOne"));
-
-    EXPECT_TRUE(shots[0]->isFavorite());
+    EXPECT_FALSE(shots[0]->isFavorite());
     EXPECT_TRUE(shots[1]->isFavorite());
-    EXPECT_FALSE(shots[2]->isFavorite());
+    EXPECT_TRUE(shots[2]->isFavorite());
     EXPECT_EQ(AppState::shared().toast(), QStringLiteral("Couldn't save: disk is full"));
     EXPECT_EQ(actions->favoriteAction().text(), QStringLiteral("Favorite"));
 }

@@ -239,6 +239,28 @@ TEST_F(LibraryServiceTest, AFlagChangeThatCannotBeSavedIsPutBackAndReported)
     }
 }
 
+TEST_F(LibraryServiceTest, ARecordTheStoreRefusesKeepsOnlyItsEarlierChangesPending)
+{
+    Screenshot* refused = LibraryService::add(testImage(8, 8));
+    Screenshot* other = LibraryService::add(testImage(8, 8));
+    {
+        StoreRefusingUpdates refusing(refused);
+        EXPECT_THROW(LibraryService::setFavorite(*refused, true), QuilloryError);
+        LibraryService::setFavorite(*other, true);
+    }
+    EXPECT_TRUE(storedFields(*other).isFavorite);
+    EXPECT_FALSE(storedFields(*refused).isFavorite);
+
+    refused->setIsTrashed(true);
+    {
+        StoreRefusingUpdates refusing(refused);
+        EXPECT_THROW(LibraryService::setFavorite(*refused, true), QuilloryError);
+    }
+    context().save();
+    EXPECT_TRUE(storedFields(*refused).isTrashed);
+    EXPECT_FALSE(storedFields(*refused).isFavorite);
+}
+
 TEST_F(LibraryServiceTest, DeletionRemovesEverySideFileAndTheRecordWhenThePictureIsGone)
 {
     Screenshot* screenshot = LibraryService::add(testImage(8, 8));
