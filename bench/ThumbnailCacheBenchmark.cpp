@@ -4,6 +4,7 @@
 // of the cache's two threads is measured on its own.
 
 #include "BenchApplication.h"
+#include "LibraryThumbnail.h"
 #include "Tarnel/Library/LibraryCard.h"
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/ThumbnailCache.h"
@@ -11,12 +12,10 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -32,29 +31,6 @@ void ensureApplication()
     BenchApplication::ensure<QApplication>();
 }
 
-// A stored thumbnail as the library makes them: 480 × 360 JPEG of a screenshot-like picture, about
-// 47 KB.
-QByteArray thumbnailBytes(int variant)
-{
-    QImage image(480, 360, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(variant * 40 % 360, 60, 235));
-    QPainter painter(&image);
-    QRandomGenerator random{quint32(variant)};
-    for (int line = 0; line < 40; ++line) {
-        painter.setPen(QColor::fromRgb(random.bounded(256), random.bounded(256), random.bounded(256)));
-        painter.drawText(QPoint(10 + random.bounded(40), 12 + line * 9),
-                         QStringLiteral("Quillory library thumbnail line %1 with some text").arg(line));
-    }
-    for (int i = 0; i < 3000; ++i)
-        image.setPixel(random.bounded(480), random.bounded(360), random.generate());
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
 struct Library
 {
     QTemporaryDir folder;
@@ -63,7 +39,8 @@ struct Library
 
     Library()
     {
-        const QByteArray thumbnails[] = {thumbnailBytes(1), thumbnailBytes(2), thumbnailBytes(3)};
+        const QByteArray thumbnails[] = {LibraryThumbnail::bytes(1), LibraryThumbnail::bytes(2),
+                                         LibraryThumbnail::bytes(3)};
         const QDateTime start(QDate(2024, 1, 1), QTime(8, 0), QTimeZone::utc());
         for (int i = 0; i < libraryCount; ++i) {
             auto* record = new Screenshot(Screenshot::Fields{.createdAt = start.addSecs(i * 97 * 60),

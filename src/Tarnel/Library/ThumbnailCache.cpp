@@ -1,10 +1,14 @@
 #include "ThumbnailCache.h"
 
-#include "Tarnel/Storage/Screenshot.h"
+#include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/ScreenshotTable.h"
+#include "Tarnel/Storage/StoreLog.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QSqlDatabase>
 #include <QtCore/qhashfunctions.h>
+#include <atomic>
 
 namespace {
 
@@ -32,6 +36,58 @@ QImage decode(const QByteArray& bytes, QSize box, ThumbnailCache::Fit fit)
     }
     return reader.read();
 }
+
+// A decoding thread's own connection to the store file, opened for the first stored thumbnail it
+// reads and closed with the reader, when the thread runs out of requests.
+class StoredThumbnailReader
+{
+public:
+    StoredThumbnailReader() = default;
+    StoredThumbnailReader(const StoredThumbnailReader&) = delete;
+    StoredThumbnailReader& operator=(const StoredThumbnailReader&) = delete;
+    ~StoredThumbnailReader() { close(); }
+
+    // Empty when the bytes cannot be read: the row is gone or the file does not open.
+    QByteArray read(const Screenshot::StoredThumbnail& stored)
+    {
+        try {
+            if (m_path != stored.databasePath)
+                open(stored.databasePath);
+            QSqlDatabase database = QSqlDatabase::database(m_connection, false);
+            return ScreenshotTable::selectThumbnail(database, stored.rowId).value_or(QByteArray());
+        } catch (const QuilloryError& error) {
+            qCWarning(lcStore) << "Couldn't read a thumbnail:" << error.description();
+            return QByteArray();
+        }
+    }
+
+private:
+    void open(const QString& path)
+    {
+        static std::atomic<int> connectionCount = 0;
+        close();
+        m_connection = QStringLiteral("ThumbnailReader-%1").arg(++connectionCount);
+        try {
+            ScreenshotTable::openForReading(m_connection, path);
+        } catch (...) {
+            close();
+            throw;
+        }
+        m_path = path;
+    }
+
+    void close()
+    {
+        if (m_connection.isEmpty())
+            return;
+        QSqlDatabase::removeDatabase(m_connection);
+        m_connection.clear();
+        m_path.clear();
+    }
+
+    QString m_connection;
+    QString m_path;
+};
 
 qsizetype costOf(const QPixmap& pixmap)
 {
@@ -69,7 +125,7 @@ QPixmap ThumbnailCache::pixmap(const Screenshot& screenshot, QSize box, Fit fit)
     const quint64 ticket = ++m_nextTicket;
     m_pending.insert(key, ticket);
     ++m_decodesStarted;
-    enqueue({key, ticket, screenshot.thumbnailData()});
+    enqueue({key, ticket, screenshot.thumbnailData(), screenshot.storedThumbnail()});
     return QPixmap();
 }
 
@@ -87,6 +143,7 @@ void ThumbnailCache::enqueue(Request request)
 
 void ThumbnailCache::decodeRequests()
 {
+    StoredThumbnailReader reader;
     for (;;) {
         Request request;
         {
@@ -98,7 +155,10 @@ void ThumbnailCache::decodeRequests()
             request = std::move(m_requests.back());
             m_requests.pop_back();
         }
-        const QImage image = decode(request.bytes, request.key.box, request.key.fit);
+        const QByteArray bytes = request.bytes    ? *request.bytes
+                                 : request.stored ? reader.read(*request.stored)
+                                                  : QByteArray();
+        const QImage image = decode(bytes, request.key.box, request.key.fit);
         QMetaObject::invokeMethod(
             this, [this, key = request.key, ticket = request.ticket, image] { finish(key, ticket, image); },
             Qt::QueuedConnection);

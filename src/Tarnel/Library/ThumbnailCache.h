@@ -4,13 +4,17 @@
 // Decoding a stored JPEG thumbnail and scaling it takes about a millisecond, far too long to do for
 // every card while painting a scrolled grid; so the GUI thread only queues a record's bytes for two
 // threads of the cache's own (the global pool serves renders and text recognition), and the image
-// comes back queued. The threads take the latest request first, which is what the view shows now
+// comes back queued. A record read from the store without its bytes gives where they are instead:
+// the thread reads them by row id through a read-only connection of its own, so that the GUI thread
+// never waits for them. The threads take the latest request first, which is what the view shows now
 // after a fast scroll, and a paint that asks for many thumbnails wakes them only once. The pixmap is made on
 // the GUI thread and kept in a cache bounded by its bytes (a pixmap per record of a large library would not
 // fit in memory), least recently used first out, and dropped when the record's thumbnail changes or the
 // record goes.
 //
 // A record is known by its object, not its id (ids may repeat). GUI thread only.
+
+#include "Tarnel/Storage/Screenshot.h"
 
 #include <QCache>
 #include <QHash>
@@ -20,9 +24,8 @@
 #include <QSize>
 #include <QThreadPool>
 #include <mutex>
+#include <optional>
 #include <vector>
-
-class Screenshot;
 
 class ThumbnailCache final : public QObject
 {
@@ -68,7 +71,9 @@ private:
     {
         Key key;
         quint64 ticket;
-        QByteArray bytes;
+        // The record's bytes, or where to read them when it has none.
+        std::optional<QByteArray> bytes;
+        std::optional<Screenshot::StoredThumbnail> stored;
     };
 
     void follow(const Screenshot& screenshot);

@@ -47,6 +47,7 @@ void Screenshot::setFilePath(const QString& filePath)
 
 void Screenshot::setThumbnailData(const QByteArray& thumbnailData)
 {
+    m_storedThumbnail.reset();
     assign(&Fields::thumbnailData, thumbnailData, &Screenshot::thumbnailDataChanged);
 }
 

@@ -104,6 +104,7 @@ void ScreenshotContext::loadStoredRecords()
             if (known.contains(rowId))
                 continue;
             auto* screenshot = new Screenshot(std::move(fields));
+            screenshot->setStoredThumbnail({database.databaseName(), rowId});
             adopt(screenshot);
             m_records.push_back(screenshot);
             m_rowIds.insert(screenshot, rowId);

@@ -5,10 +5,10 @@
 // through the one context of ScreenshotStore, on the GUI thread.
 //
 // The store file has one writer, this context, so once its rows are read (on the first fetch)
-// memory holds every record; fetches then answer from memory and return the same object for the
-// same row each time. The context owns its records. A deleted record is destroyed (deleteLater)
-// once its deletion is saved, at once when it was never saved; hold records in QPointer across
-// event-loop turns.
+// memory holds every record, less the thumbnail bytes, which readers take from the file by row id;
+// fetches then answer from memory and return the same object for the same row each time. The
+// context owns its records. A deleted record is destroyed (deleteLater) once its deletion is saved,
+// at once when it was never saved; hold records in QPointer across event-loop turns.
 //
 // A failed save leaves every change pending, so a later save writes them all.
 

@@ -1,14 +1,14 @@
 #include "ScreenshotTable.h"
 
-#include <array>
+#include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/StoreLog.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTimeZone>
 #include <QVariant>
-
-#include "QuilloryCore/QuilloryError.h"
+#include <array>
 
 namespace ScreenshotTable {
 namespace {
@@ -17,6 +17,10 @@ namespace {
 constexpr std::array columns{
     "id",         "createdAt", "filePath",           "thumbnailData", "originalWidth", "originalHeight",
     "isFavorite", "isTrashed", "originalBackupPath", "editedAt"};
+constexpr std::size_t thumbnailColumn = 3;
+
+// Covers every column but the thumbnail, so that records are read from it alone.
+constexpr auto recordIndex = "ScreenshotWithoutThumbnail";
 
 const auto createScreenshotTable = QStringLiteral(R"(CREATE TABLE Screenshot (
     id TEXT NOT NULL,
@@ -38,6 +42,8 @@ QString describe(const QSqlError& error)
 QSqlQuery execute(QSqlDatabase& database, const QString& statement, const QVariantList& values = {})
 {
     QSqlQuery query(database);
+    // Every result is read once, front to back: no copy of the rows read so far is kept.
+    query.setForwardOnly(true);
     if (!query.prepare(statement))
         throw QuilloryError(describe(query.lastError()));
     for (const QVariant& value : values)
@@ -45,20 +51,6 @@ QSqlQuery execute(QSqlDatabase& database, const QString& statement, const QVaria
     if (!query.exec())
         throw QuilloryError(describe(query.lastError()));
     return query;
-}
-
-QString columnList(const QString& eachColumn)
-{
-    QStringList parts;
-    for (const char* column : columns)
-        parts << eachColumn.arg(QLatin1String(column));
-    return parts.join(QStringLiteral(", "));
-}
-
-// One "?" for each column: QString::arg would complain about a text without a place for the name.
-QString placeholders()
-{
-    return QStringList(qsizetype(columns.size()), QStringLiteral("?")).join(QStringLiteral(", "));
 }
 
 // A null QString or QByteArray would be bound as SQL NULL, which the NOT NULL columns refuse.
@@ -72,18 +64,46 @@ QByteArray notNull(const QByteArray& bytes)
     return bytes.isNull() ? QByteArray("", 0) : bytes;
 }
 
-QVariantList values(const Screenshot::Fields& fields)
+// The columns a statement names, with the values to bind to them in the same order.
+struct ColumnValues
 {
-    return {fields.id.toString(QUuid::WithoutBraces),
-            fields.createdAt.toMSecsSinceEpoch(),
-            notNull(fields.filePath),
-            notNull(fields.thumbnailData),
-            fields.originalWidth,
-            fields.originalHeight,
-            fields.isFavorite,
-            fields.isTrashed,
-            fields.originalBackupPath ? QVariant(notNull(*fields.originalBackupPath)) : QVariant(),
-            fields.editedAt ? QVariant(fields.editedAt->toMSecsSinceEpoch()) : QVariant()};
+    QStringList names;
+    QVariantList values;
+};
+
+// Every column but the thumbnail when its bytes were not read, so that they stay as stored.
+ColumnValues columnValues(const Screenshot::Fields& fields)
+{
+    const QVariantList values = {
+        fields.id.toString(QUuid::WithoutBraces),
+        fields.createdAt.toMSecsSinceEpoch(),
+        notNull(fields.filePath),
+        fields.thumbnailData ? QVariant(notNull(*fields.thumbnailData)) : QVariant(),
+        fields.originalWidth,
+        fields.originalHeight,
+        fields.isFavorite,
+        fields.isTrashed,
+        fields.originalBackupPath ? QVariant(notNull(*fields.originalBackupPath)) : QVariant(),
+        fields.editedAt ? QVariant(fields.editedAt->toMSecsSinceEpoch()) : QVariant()};
+    ColumnValues named;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i == thumbnailColumn && !fields.thumbnailData)
+            continue;
+        named.names << QLatin1String(columns[i]);
+        named.values << values[qsizetype(i)];
+    }
+    return named;
+}
+
+// Every column but the thumbnail, in their order.
+QString recordColumns()
+{
+    QStringList names;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i != thumbnailColumn)
+            names << QLatin1String(columns[i]);
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 QDateTime dateFromMilliseconds(const QVariant& value)
@@ -91,22 +111,22 @@ QDateTime dateFromMilliseconds(const QVariant& value)
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), QTimeZone::utc());
 }
 
-// Reads the fields from the query's current row, starting at column `first`.
+// Reads the fields of `recordColumns()` from the query's current row, starting at column `first`.
 Screenshot::Fields fieldsAt(const QSqlQuery& query, int first)
 {
     const auto column = [&](int index) { return query.value(first + index); };
     Screenshot::Fields fields{.id = QUuid::fromString(column(0).toString()),
                               .createdAt = dateFromMilliseconds(column(1)),
                               .filePath = column(2).toString(),
-                              .thumbnailData = column(3).toByteArray(),
-                              .originalWidth = column(4).toLongLong(),
-                              .originalHeight = column(5).toLongLong(),
-                              .isFavorite = column(6).toBool(),
-                              .isTrashed = column(7).toBool()};
+                              .thumbnailData = std::nullopt,
+                              .originalWidth = column(3).toLongLong(),
+                              .originalHeight = column(4).toLongLong(),
+                              .isFavorite = column(5).toBool(),
+                              .isTrashed = column(6).toBool()};
+    if (!column(7).isNull())
+        fields.originalBackupPath = column(7).toString();
     if (!column(8).isNull())
-        fields.originalBackupPath = column(8).toString();
-    if (!column(9).isNull())
-        fields.editedAt = dateFromMilliseconds(column(9));
+        fields.editedAt = dateFromMilliseconds(column(8));
     return fields;
 }
 
@@ -137,6 +157,26 @@ void checkSchemaVersion(QSqlDatabase& database)
     }
 }
 
+// A library that cannot take the index (a full disk, a read-only file) still opens: its records are
+// then read from the table, more slowly.
+void createRecordIndex(QSqlDatabase& database)
+{
+    try {
+        execute(database, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Screenshot (%2)")
+                              .arg(QLatin1String(recordIndex), recordColumns()));
+    } catch (const QuilloryError& error) {
+        qCWarning(lcStore) << "Couldn't index the library records:" << error.description();
+    }
+}
+
+bool hasRecordIndex(QSqlDatabase& database)
+{
+    QSqlQuery query = execute(
+        database, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+        {QLatin1String(recordIndex)});
+    return query.next() && query.value(0).toInt() == 1;
+}
+
 } // namespace
 
 void open(const QString& connectionName, const QString& path)
@@ -152,6 +192,16 @@ void open(const QString& connectionName, const QString& path)
         else
             checkSchemaVersion(database);
     });
+    createRecordIndex(database);
+}
+
+void openForReading(const QString& connectionName, const QString& path)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    database.setDatabaseName(path);
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!database.open())
+        throw QuilloryError(describe(database.lastError()));
 }
 
 void transact(QSqlDatabase& database, const std::function<void()>& work)
@@ -173,26 +223,42 @@ void transact(QSqlDatabase& database, const std::function<void()>& work)
 
 std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database)
 {
-    QSqlQuery query = execute(database, QStringLiteral("SELECT rowid, %1 FROM Screenshot ORDER BY rowid")
-                                            .arg(columnList(QStringLiteral("%1"))));
+    const QString source = hasRecordIndex(database)
+                               ? QStringLiteral("Screenshot INDEXED BY %1").arg(QLatin1String(recordIndex))
+                               : QStringLiteral("Screenshot");
+    QSqlQuery query = execute(
+        database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(recordColumns(), source));
     std::vector<std::pair<qint64, Screenshot::Fields>> rows;
     while (query.next())
         rows.emplace_back(query.value(0).toLongLong(), fieldsAt(query, 1));
     return rows;
 }
 
+std::optional<QByteArray> selectThumbnail(QSqlDatabase& database, qint64 rowId)
+{
+    QSqlQuery query =
+        execute(database, QStringLiteral("SELECT thumbnailData FROM Screenshot WHERE rowid = ?"), {rowId});
+    if (!query.next())
+        return std::nullopt;
+    return notNull(query.value(0).toByteArray());
+}
+
 qint64 insert(QSqlDatabase& database, const Screenshot::Fields& fields)
 {
-    const QString statement = QStringLiteral("INSERT INTO Screenshot (%1) VALUES (%2)")
-                                  .arg(columnList(QStringLiteral("%1")), placeholders());
-    return execute(database, statement, values(fields)).lastInsertId().toLongLong();
+    const ColumnValues named = columnValues(fields);
+    const QStringList placeholders(named.names.size(), QStringLiteral("?"));
+    const QString statement =
+        QStringLiteral("INSERT INTO Screenshot (%1) VALUES (%2)")
+            .arg(named.names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    return execute(database, statement, named.values).lastInsertId().toLongLong();
 }
 
 void update(QSqlDatabase& database, qint64 rowId, const Screenshot::Fields& fields)
 {
-    const QString statement =
-        QStringLiteral("UPDATE Screenshot SET %1 WHERE rowid = ?").arg(columnList(QStringLiteral("%1 = ?")));
-    execute(database, statement, values(fields) << rowId);
+    ColumnValues named = columnValues(fields);
+    const QString statement = QStringLiteral("UPDATE Screenshot SET %1 = ? WHERE rowid = ?")
+                                  .arg(named.names.join(QStringLiteral(" = ?, ")));
+    execute(database, statement, named.values << rowId);
 }
 
 void remove(QSqlDatabase& database, qint64 rowId)

@@ -5,11 +5,17 @@
 // persistent identity; `id` carries no unique constraint), and a "Metadata" table with the schema
 // version. Values always travel as bound parameters; statement text is only ever our own.
 //
+// Records are read without their thumbnail bytes, which fill most of each row: a covering index of
+// the other columns, made when a file is opened without it, lets the read skip them altogether
+// (reading the table itself would still walk every row's overflow pages past the thumbnail to the
+// columns after it). A record's thumbnail is read on its own, by row id.
+//
 // Dates are milliseconds since the epoch (QDateTime's precision), ids the text form of the UUID
 // without braces. Each function runs on the connection it is given and throws QuilloryError with
 // the database's message when a statement fails.
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,13 +32,20 @@ inline constexpr auto schemaVersion = "1.0.0";
 // creates the schema in a new file or checks the version of an existing one.
 void open(const QString& connectionName, const QString& path);
 
+// Opens the existing SQLite file at `path` as the connection `connectionName` of the calling thread,
+// for reading only.
+void openForReading(const QString& connectionName, const QString& path);
+
 // Runs `work` in one transaction: commits when it returns, rolls back and rethrows when it throws.
 void transact(QSqlDatabase& database, const std::function<void()>& work);
 
-// Every stored record with its row id, in row-id order.
+// Every stored record with its row id, in row-id order, each without its thumbnail bytes.
 std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database);
-// The new row's id.
+// The thumbnail bytes of that row; none when there is no such row.
+std::optional<QByteArray> selectThumbnail(QSqlDatabase& database, qint64 rowId);
+// The new row's id. Fields without thumbnail bytes store an empty thumbnail.
 qint64 insert(QSqlDatabase& database, const Screenshot::Fields& fields);
+// Fields without thumbnail bytes leave the stored ones as they are.
 void update(QSqlDatabase& database, qint64 rowId, const Screenshot::Fields& fields);
 void remove(QSqlDatabase& database, qint64 rowId);
 

@@ -2,6 +2,7 @@
 
 #include "Tarnel/Library/LibraryTestStore.h"
 
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -136,4 +137,33 @@ TEST(ThumbnailCacheTest, ThePixmapsStayWithinTheirBytes)
     EXPECT_GT(cache.cachedBytes(), bound - 96 * 60 * 4);
     EXPECT_FALSE(cache.pixmap(*records.back(), QSize(96, 60), Fit::Fill).isNull());
     EXPECT_TRUE(cache.pixmap(*records.front(), QSize(96, 60), Fit::Fill).isNull()) << "the oldest went first";
+}
+
+TEST(ThumbnailCacheTest, RecordsReadFromTheStoreDecodeTheBytesOfTheirRow)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Library.sqlite"));
+    {
+        ScreenshotStore store(path);
+        for (const auto& [day, colour] : {std::pair(1, Qt::red), std::pair(2, Qt::blue)})
+            store.mainContext().insert(new Screenshot(Screenshot::Fields{
+                .createdAt = utc(2025, 3, day), .thumbnailData = jpegOf(QSize(160, 100), colour)}));
+        store.mainContext().save();
+    }
+    ScreenshotStore store(path);
+    const std::vector<Screenshot*> records = store.mainContext().fetchAll();
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[0]->thumbnailData(), std::nullopt);
+    Screenshot goneRow(Screenshot::Fields{.thumbnailData = std::nullopt});
+    goneRow.setStoredThumbnail({path, 99});
+    Screenshot goneFile(Screenshot::Fields{.thumbnailData = std::nullopt});
+    goneFile.setStoredThumbnail({folder.filePath(QStringLiteral("Missing.sqlite")), 1});
+    ThumbnailCache cache;
+
+    EXPECT_TRUE(near(centreOf(decoded(cache, *records[0], QSize(96, 60), Fit::Fill)), qRgb(0, 0, 255)));
+    EXPECT_TRUE(near(centreOf(decoded(cache, *records[1], QSize(96, 60), Fit::Fill)), qRgb(255, 0, 0)));
+    EXPECT_EQ(records[0]->thumbnailData(), std::nullopt) << "the bytes stay in the file";
+    EXPECT_TRUE(decoded(cache, goneRow, QSize(96, 60), Fit::Fill).isNull());
+    EXPECT_TRUE(decoded(cache, goneFile, QSize(96, 60), Fit::Fill).isNull());
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Missing.sqlite"))));
 }

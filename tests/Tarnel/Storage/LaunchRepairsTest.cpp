@@ -1,5 +1,6 @@
 #include "Tarnel/Storage/LaunchRepairs.h"
 
+#include "Support/StoredThumbnail.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
@@ -283,6 +284,6 @@ TEST_F(LaunchRepairsTest, LeftoversAreAdoptedOnceWithTheirDates)
                                       [&](const Screenshot* s) { return s->filePath() == leftover; });
     ASSERT_NE(adopted, stored.end());
     EXPECT_EQ((*adopted)->createdAt(), date);
-    EXPECT_EQ((*adopted)->thumbnailData(), "jpeg");
+    EXPECT_EQ(withStoredThumbnail(**adopted).thumbnailData, "jpeg");
     EXPECT_EQ(QSize((*adopted)->originalWidth(), (*adopted)->originalHeight()), QSize(40, 30));
 }

@@ -5,6 +5,7 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/SampleEdit.h"
+#include "Support/StoredThumbnail.h"
 #include "Support/TestInChild.h"
 #include "Support/TestLibrary.h"
 #include "Tarnel/Storage/EditSideFiles.h"
@@ -112,7 +113,7 @@ protected:
         ScreenshotStore reopened(testStorePath());
         for (const Screenshot* stored : reopened.mainContext().fetchAll()) {
             if (stored->id() == screenshot.id())
-                return stored->fields();
+                return withStoredThumbnail(*stored);
         }
         return {};
     }
@@ -129,7 +130,7 @@ TEST_F(LibraryServiceTest, AddWritesThePictureThumbnailAndSavedRecord)
     ASSERT_EQ(picturesOnDisk().size(), 1);
     EXPECT_EQ(screenshot->filePath(), pictureFolder() + QLatin1Char('/') + picturesOnDisk().first());
     EXPECT_EQ(QImage(screenshot->filePath()).convertToFormat(QImage::Format_RGB32), image);
-    EXPECT_EQ(QImage::fromData(screenshot->thumbnailData()).size(), QSize(480, 300));
+    EXPECT_EQ(QImage::fromData(screenshot->thumbnailData().value()).size(), QSize(480, 300));
     EXPECT_EQ(screenshot->originalWidth(), 1280);
     EXPECT_EQ(screenshot->originalHeight(), 800);
     EXPECT_FALSE(screenshot->isFavorite());
@@ -139,7 +140,7 @@ TEST_F(LibraryServiceTest, AddWritesThePictureThumbnailAndSavedRecord)
     ScreenshotStore reopened(testStorePath());
     const auto stored = reopened.mainContext().fetchAll();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored.front()->fields(), screenshot->fields());
+    EXPECT_EQ(withStoredThumbnail(*stored.front()), screenshot->fields());
 }
 
 TEST_F(LibraryServiceTest, AddKeepsThePictureAndPendingRecordWhenTheStoreFails)
@@ -331,7 +332,7 @@ TEST_F(LibraryServiceTest, FirstSaveKeepsTheOriginalAndWritesTheDocumentAndPictu
     EXPECT_GE(stored.editedAt, before);
     EXPECT_EQ(stored.originalWidth, 100);
     EXPECT_EQ(stored.originalHeight, 20);
-    EXPECT_EQ(QImage::fromData(stored.thumbnailData).size(), QSize(100, 20));
+    EXPECT_EQ(QImage::fromData(stored.thumbnailData.value()).size(), QSize(100, 20));
 }
 
 TEST_F(LibraryServiceTest, LaterSavesKeepTheOriginalAndFollowTheLooksBackgroundPicture)
@@ -499,7 +500,7 @@ TEST_F(LibraryServiceTest, RevertPutsTheOriginalBackAndRemovesTheSideFiles)
     EXPECT_EQ(stored.editedAt, std::nullopt);
     EXPECT_EQ(stored.originalWidth, 64);
     EXPECT_EQ(stored.originalHeight, 48);
-    EXPECT_EQ(QImage::fromData(stored.thumbnailData).size(), QSize(64, 48));
+    EXPECT_EQ(QImage::fromData(stored.thumbnailData.value()).size(), QSize(64, 48));
 }
 
 // Decoding and encoding again would give other bytes for an original that our encoder did not
@@ -575,7 +576,7 @@ TEST_F(LibraryServiceTest, BackgroundSaveWritesTheRenderedResultAndSavesTheRecor
     EXPECT_EQ(screenshot->originalBackupPath(), EditSideFiles::originalPath(id));
     EXPECT_TRUE(screenshot->editedAt());
     EXPECT_EQ(QSize(screenshot->originalWidth(), screenshot->originalHeight()), rendered.size());
-    EXPECT_EQ(QImage::fromData(screenshot->thumbnailData()).width(), std::min(480, rendered.width()));
+    EXPECT_EQ(QImage::fromData(screenshot->thumbnailData().value()).width(), std::min(480, rendered.width()));
 }
 
 TEST_F(LibraryServiceTest, BackgroundSaveWithoutASizeWritesTheBaseAndLeavesAnUnencodableBackgroundOut)
@@ -638,7 +639,7 @@ TEST_F(LibraryServiceTest, SavesThatMeetKeepTheTrueOriginalAndTheRecordFollowsTh
     EXPECT_EQ(contentOf(EditSideFiles::originalPath(screenshot->id())), originalBytes);
     const QImage picture(screenshot->filePath());
     EXPECT_EQ(QSize(screenshot->originalWidth(), screenshot->originalHeight()), picture.size());
-    EXPECT_EQ(QImage::fromData(screenshot->thumbnailData()).size(), picture.size());
+    EXPECT_EQ(QImage::fromData(screenshot->thumbnailData().value()).size(), picture.size());
     EXPECT_EQ(storedFields(*screenshot), screenshot->fields());
 }
 
@@ -695,7 +696,7 @@ TEST_F(LibraryServiceTest, LaunchAdoptsAPictureThatNoRecordNamesOnce)
     EXPECT_EQ(adopted->filePath(), orphan);
     EXPECT_EQ(adopted->createdAt(), written);
     EXPECT_EQ(QSize(adopted->originalWidth(), adopted->originalHeight()), QSize(64, 48));
-    EXPECT_EQ(QImage::fromData(adopted->thumbnailData()).size(), QSize(64, 48));
+    EXPECT_EQ(QImage::fromData(withStoredThumbnail(*adopted).thumbnailData.value()).size(), QSize(64, 48));
     EXPECT_EQ(adopted->originalBackupPath(), std::nullopt);
 }
 

@@ -1,5 +1,10 @@
-#include <memory>
+#include "Tarnel/Storage/ScreenshotStore.h"
 
+#include "QuilloryCore/QuilloryError.h"
+#include "Support/StoredThumbnail.h"
+#include "Tarnel/Storage/Screenshot.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -9,10 +14,7 @@
 #include <QTimeZone>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "QuilloryCore/QuilloryError.h"
-#include "Tarnel/Storage/Screenshot.h"
-#include "Tarnel/Storage/ScreenshotStore.h"
+#include <memory>
 
 namespace {
 
@@ -53,7 +55,7 @@ std::vector<Screenshot::Fields> fieldsOf(const std::vector<Screenshot*>& records
 {
     std::vector<Screenshot::Fields> fields;
     for (const Screenshot* record : records)
-        fields.push_back(record->fields());
+        fields.push_back(withStoredThumbnail(*record));
     return fields;
 }
 
@@ -177,6 +179,129 @@ TEST_F(ScreenshotStoreTest, LiveListsHearOfInsertsAssignmentsAndRemovals)
     shot->setIsTrashed(true);
 
     EXPECT_EQ(changed.count(), 3);
+}
+
+// Thumbnails as large as a library's, spread over several overflow pages of each row.
+QByteArray thumbnailBytes(char fill)
+{
+    return QByteArray(48 * 1024, fill);
+}
+
+QStringList storeSchema(const QString& path)
+{
+    const QString connection = QStringLiteral("test-schema-reader");
+    QStringList schema;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(path);
+        EXPECT_TRUE(database.open());
+        QSqlQuery query(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"), database);
+        while (query.next())
+            schema << query.value(0).toString() + ' ' + query.value(1).toString() + ": " +
+                          query.value(2).toString();
+        query.exec(QStringLiteral("SELECT value FROM Metadata"));
+        while (query.next())
+            schema << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return schema;
+}
+
+TEST_F(ScreenshotStoreTest, ALibraryFromBeforeTheRecordIndexOpensWithEveryRowAndThumbnail)
+{
+    // Either the index is added, or, when it cannot be, the records are read from the table.
+    for (const bool indexCanBeMade : {true, false}) {
+        QDir(m_data.path()).removeRecursively();
+        QDir().mkpath(m_data.path() + QStringLiteral("/Quillory"));
+        executeOnFile(databasePath(), QStringLiteral(R"(CREATE TABLE Screenshot (
+    id TEXT NOT NULL,
+    createdAt INTEGER NOT NULL,
+    filePath TEXT NOT NULL DEFAULT '',
+    thumbnailData BLOB NOT NULL DEFAULT x'',
+    originalWidth INTEGER NOT NULL DEFAULT 0,
+    originalHeight INTEGER NOT NULL DEFAULT 0,
+    isFavorite INTEGER NOT NULL DEFAULT 0,
+    isTrashed INTEGER NOT NULL DEFAULT 0,
+    originalBackupPath TEXT,
+    editedAt INTEGER))"));
+        executeOnFile(databasePath(), QStringLiteral("CREATE TABLE Metadata (key TEXT PRIMARY KEY NOT NULL, "
+                                                     "value TEXT NOT NULL)"));
+        executeOnFile(databasePath(),
+                      QStringLiteral("INSERT INTO Metadata (key, value) VALUES ('schemaVersion', '1.0.0')"));
+        if (!indexCanBeMade)
+            executeOnFile(databasePath(), QStringLiteral("CREATE TABLE ScreenshotWithoutThumbnail (x)"));
+        std::vector<Screenshot::Fields> expected;
+        for (int i = 0; i < 3; ++i) {
+            Screenshot::Fields fields = editedFields();
+            fields.createdAt = fields.createdAt.addDays(-i);
+            fields.thumbnailData = i == 2 ? QByteArray("") : thumbnailBytes(char('a' + i));
+            fields.isTrashed = i == 1;
+            fields.editedAt = i == 0 ? fields.editedAt : std::nullopt;
+            executeOnFile(
+                databasePath(),
+                QStringLiteral(
+                    "INSERT INTO Screenshot VALUES ('%1', %2, '%3', x'%4', 5120, 2880, 1, %5, '%6', %7)")
+                    .arg(fields.id.toString(QUuid::WithoutBraces))
+                    .arg(fields.createdAt.toMSecsSinceEpoch())
+                    .arg(fields.filePath, QString::fromLatin1(fields.thumbnailData->toHex()))
+                    .arg(int(fields.isTrashed))
+                    .arg(*fields.originalBackupPath,
+                         fields.editedAt ? QString::number(fields.editedAt->toMSecsSinceEpoch())
+                                         : QStringLiteral("NULL")));
+            expected.push_back(fields);
+        }
+        const QStringList schemaBefore = storeSchema(databasePath());
+
+        ScreenshotStore store(databasePath());
+        const std::vector<Screenshot*> records = store.mainContext().fetchAll();
+
+        EXPECT_EQ(fieldsOf(records), expected) << "index made: " << indexCanBeMade;
+        EXPECT_EQ(records[0]->thumbnailData(), std::nullopt) << "left in the file";
+        QStringList schemaAfter = storeSchema(databasePath());
+        const qsizetype indexes = schemaAfter.removeIf([](const QString& line) {
+            return line.startsWith(QStringLiteral("index ScreenshotWithoutThumbnail:"));
+        });
+        EXPECT_EQ(indexes, indexCanBeMade ? 1 : 0);
+        EXPECT_EQ(schemaAfter, schemaBefore) << "tables and version stay";
+    }
+}
+
+TEST_F(ScreenshotStoreTest, SavingARecordWritesItsThumbnailOnlyWhenBytesWereAssigned)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QByteArray> assigned;
+        QByteArray stored;
+    };
+    const Case cases[] = {
+        {"never read", std::nullopt, thumbnailBytes('s')},
+        {"new bytes", thumbnailBytes('n'), thumbnailBytes('n')},
+        {"emptied", QByteArray(), QByteArray("")},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(databasePath());
+        {
+            ScreenshotStore store(databasePath());
+            store.mainContext().insert(
+                new Screenshot(Screenshot::Fields{.thumbnailData = thumbnailBytes('s')}));
+            store.mainContext().save();
+        }
+        {
+            ScreenshotStore store(databasePath());
+            Screenshot* record = store.mainContext().fetchAll().front();
+            if (c.assigned)
+                record->setThumbnailData(*c.assigned);
+            record->setIsFavorite(true);
+            store.mainContext().save();
+        }
+
+        ScreenshotStore store(databasePath());
+        const Screenshot::Fields stored = withStoredThumbnail(*store.mainContext().fetchAll().front());
+
+        EXPECT_EQ(stored.thumbnailData, c.stored) << c.name;
+        EXPECT_TRUE(stored.isFavorite) << c.name;
+    }
 }
 
 TEST_F(ScreenshotStoreTest, OpeningAStoreThatCannotBeUsedThrowsItsReason)
