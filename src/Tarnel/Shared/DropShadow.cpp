@@ -20,6 +20,12 @@ QPointF DropShadow::pixmapOrigin() const
     return m_offset - QPointF(m_margin, m_margin);
 }
 
+QRectF DropShadow::extent(const QPainterPath& shape) const
+{
+    const int spread = ImageFilters::spreadMargin(sigmaFor(m_radius));
+    return shape.boundingRect().adjusted(-spread, -spread, spread, spread).translated(m_offset);
+}
+
 void DropShadow::paint(QPainter& painter, const QPainterPath& shape)
 {
     const QPointF corner = shape.boundingRect().topLeft();

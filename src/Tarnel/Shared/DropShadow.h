@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointF>
+#include <QRectF>
 
 class QPainter;
 
@@ -24,6 +25,10 @@ public:
 
     // Paints the shadow of `shape`, given in the painter's coordinates, under where it lies.
     void paint(QPainter& painter, const QPainterPath& shape);
+
+    // Where the shadow of `shape` lies, in the shape's coordinates: its bounds grown by the blur's
+    // spread and moved by the offset.
+    QRectF extent(const QPainterPath& shape) const;
 
     // The blurred picture of the last shape painted, and where its top-left corner lies relative to
     // that shape's bounding box (the spread margin and the offset).
