@@ -6,6 +6,10 @@
 // repainting, during a drag or a stroke, costs one pixmap draw. A QGraphicsDropShadowEffect would
 // render the whole widget again on every paint instead.
 //
+// A rectangle's shadow is the same all along each side away from its corners, so it is drawn from
+// the shadow of a small square, its middle stretched: a large rectangle (a 5K shot on the canvas)
+// does not blur a picture as large as itself.
+//
 // The radius is the designer's shadow radius in points; the blur's sigma is half of it. GUI thread
 // only (it holds a QPixmap).
 
@@ -40,6 +44,8 @@ public:
 
 private:
     void makePixmap(const QPainterPath& shapeAtOrigin);
+    // The square's shadow, its slices placed around `rectangle` and its middle stretched.
+    void paintStretched(QPainter& painter, const QRectF& rectangle);
 
     QColor m_colour;
     double m_radius;
