@@ -99,9 +99,13 @@ void DropShadow::paintStretched(QPainter& painter, const QRectF& rectangle)
     const double widths[] = {edge, target.width() - 2 * edge, edge};
     const double yStarts[] = {target.top(), target.top() + edge, target.bottom() - edge};
     const double heights[] = {edge, target.height() - 2 * edge, edge};
+    // The middle is the colour itself: filled, not stretched from one pixel.
+    painter.fillRect(QRectF(xStarts[1], yStarts[1], widths[1], heights[1]), m_colour);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            painter.drawPixmap(
-                QRectF(xStarts[column], yStarts[row], widths[column], heights[row]), m_pixmap,
-                QRectF(sourceStarts[column], sourceStarts[row], sourceLengths[column], sourceLengths[row]));
+            if (row != 1 || column != 1)
+                painter.drawPixmap(QRectF(xStarts[column], yStarts[row], widths[column], heights[row]),
+                                   m_pixmap,
+                                   QRectF(sourceStarts[column], sourceStarts[row], sourceLengths[column],
+                                          sourceLengths[row]));
 }
