@@ -38,16 +38,21 @@ QPointF DropShadow::pixmapOrigin() const
     return m_offset - QPointF(m_margin, m_margin);
 }
 
+int DropShadow::spread() const
+{
+    return ImageFilters::spreadMargin(sigmaFor(m_radius));
+}
+
 QRectF DropShadow::extent(const QPainterPath& shape) const
 {
-    const int spread = ImageFilters::spreadMargin(sigmaFor(m_radius));
+    const int spread = this->spread();
     return shape.boundingRect().adjusted(-spread, -spread, spread, spread).translated(m_offset);
 }
 
 void DropShadow::paint(QPainter& painter, const QPainterPath& shape)
 {
     const QRectF bounds = shape.boundingRect();
-    const int spread = ImageFilters::spreadMargin(sigmaFor(m_radius));
+    const int spread = this->spread();
     if (bounds.width() > stretchedSide(spread) && bounds.height() > stretchedSide(spread) &&
         shape == rectanglePath(bounds)) {
         paintStretched(painter, bounds);
@@ -85,7 +90,7 @@ void DropShadow::makePixmap(const QPainterPath& shapeAtOrigin)
 
 void DropShadow::paintStretched(QPainter& painter, const QRectF& rectangle)
 {
-    const int spread = ImageFilters::spreadMargin(sigmaFor(m_radius));
+    const int spread = this->spread();
     const int side = stretchedSide(spread);
     const QPainterPath square = rectanglePath(QRectF(0, 0, side, side));
     if (m_pixmap.isNull() || square != m_shape)

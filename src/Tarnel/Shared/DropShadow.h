@@ -34,8 +34,9 @@ public:
     // spread and moved by the offset.
     QRectF extent(const QPainterPath& shape) const;
 
-    // The blurred picture of the last shape painted, and where its top-left corner lies relative to
-    // that shape's bounding box (the spread margin and the offset).
+    // The blurred picture of the last shape painted (the small square, for a rectangle), and where
+    // its top-left corner lies relative to that shape's bounding box (the spread margin and the
+    // offset).
     const QPixmap& pixmap() const { return m_pixmap; }
     QPointF pixmapOrigin() const;
 
@@ -43,6 +44,8 @@ public:
     static double sigmaFor(double radius);
 
 private:
+    // How far the blur reaches beyond the shape.
+    int spread() const;
     void makePixmap(const QPainterPath& shapeAtOrigin);
     // The square's shadow, its slices placed around `rectangle` and its middle stretched.
     void paintStretched(QPainter& painter, const QRectF& rectangle);
