@@ -240,6 +240,21 @@ public:
         return found;
     }
 
+    // Takes the selection with this name, as a compositing manager takes _NET_WM_CM_S0, for a window
+    // of this program; held until the program goes. False when the server did not give it.
+    bool ownSelection(const char* name)
+    {
+        const quint32 owner = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, m_screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(m_connection, owner, atom(name), XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, atom(name)), nullptr);
+        const bool owned = reply && reply->owner == owner;
+        std::free(reply);
+        return owned;
+    }
+
     // Asks the window manager to close the window, as its close button does.
     void closeWindow(quint32 window)
     {

@@ -3,6 +3,7 @@
 #include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/Platform/NetworkUpdateChecker.h"
 #include "Tarnel/Platform/ProcessAppLauncher.h"
+#include "Tarnel/Platform/X11CompositingManager.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
 #include "Tarnel/Platform/X11KeyEventLocks.h"
 #include "Tarnel/Platform/X11RepaintWatch.h"
@@ -64,6 +65,11 @@ AppLauncher& appLauncher()
 WindowActivation& windowActivation()
 {
     return sharedInstance<X11WindowActivation>();
+}
+
+CompositingManager& compositingManager()
+{
+    return sharedInstance<X11CompositingManager>();
 }
 
 KeyEventLocks& keyEventLocks()

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppLauncher;
+class CompositingManager;
 class DesktopServices;
 class GlobalHotkeys;
 class KeyEventLocks;
@@ -34,6 +35,9 @@ ScreenCaptureAccess& screenCaptureAccess();
 DesktopServices& desktopServices();
 AppLauncher& appLauncher();
 WindowActivation& windowActivation();
+// Whether the display composites translucent windows; CompositingManager::shared() answers it
+// while no fake is installed.
+CompositingManager& compositingManager();
 KeyEventLocks& keyEventLocks();
 // Looks for updates at the feed address the build names.
 UpdateChecker& updateChecker();

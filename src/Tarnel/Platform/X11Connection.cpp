@@ -14,15 +14,20 @@ xcb_connection_t* qtConnection()
     return application ? application->connection() : nullptr;
 }
 
-xcb_screen_t* defaultScreen(xcb_connection_t* connection)
+int defaultScreenNumber()
 {
     char* host = nullptr;
     int display = 0;
     int screenNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screenNumber))
-        std::free(host);
-    else
-        screenNumber = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screenNumber))
+        return 0;
+    std::free(host);
+    return screenNumber;
+}
+
+xcb_screen_t* defaultScreen(xcb_connection_t* connection)
+{
+    int screenNumber = defaultScreenNumber();
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     xcb_screen_t* first = screens.data;
     for (; screens.rem > 0; --screenNumber, xcb_screen_next(&screens)) {
@@ -74,6 +79,13 @@ bool rootIsRgb32(xcb_connection_t* connection)
            visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
            (screen.root_depth == 24 || screen.root_depth == 32) &&
            bitsPerPixel(setup, screen.root_depth) == 32 && hostByteOrderIs(setup.image_byte_order);
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, qstrlen(name), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QString describe(const xcb_generic_error_t& error)

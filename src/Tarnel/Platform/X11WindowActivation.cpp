@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <xcb/xcb.h>
 
+using X11Connection::atom;
 using X11Connection::Reply;
 
 namespace {
@@ -35,13 +36,6 @@ bool isUserInput(QEvent::Type type)
     default:
         return false;
     }
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, qstrlen(name), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // Whether the running window manager lists the request among those it supports.

@@ -24,8 +24,8 @@ QuickPreviewPanel* makePanel(const QString& text, const QString& symbol)
     // Clicks and the pointer pass through to whatever lies below.
     panel->setAttribute(Qt::WA_TransparentForMouseEvents);
     panel->setWindowFlag(Qt::WindowTransparentForInput);
-    auto* view = new HUDView(text, symbol, panel);
-    panel->resize(view->size());
+    auto* view = new HUDView(text, symbol);
+    panel->setContent(view, view->outline());
     return panel;
 }
 
@@ -53,9 +53,10 @@ void show(const QString& text, const QString& symbol, QScreen* screen)
         FloatingPanel::orderOut(*current);
     QuickPreviewPanel* panel = makePanel(text, symbol);
     const QRect frame = FloatingPanel::visibleFrame(screen);
-    const QSize size = panel->size();
-    const QPoint origin(qRound(frame.x() + frame.width() * 0.5 - size.width() * 0.5),
-                        frame.y() + frame.height() - bottomDistance - size.height());
+    const QSize size = panel->content()->size();
+    const QPoint origin =
+        panel->positionFor(QPoint(qRound(frame.x() + frame.width() * 0.5 - size.width() * 0.5),
+                                  frame.y() + frame.height() - bottomDistance - size.height()));
     panel->move(origin);
     FloatingPanel::fadeIn(*panel, fadeInDuration, QEasingCurve::Linear, origin);
     current = panel;

@@ -41,6 +41,14 @@ QRect HUDView::capsuleRect() const
     return rect().adjusted(margin, margin, -margin, -margin);
 }
 
+QPainterPath HUDView::outline() const
+{
+    const QRectF capsule(capsuleRect());
+    QPainterPath shape;
+    shape.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    return shape;
+}
+
 void HUDView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -4,6 +4,7 @@
 // margin of 10 pixels. It takes exactly its fitting size.
 
 #include <QIcon>
+#include <QPainterPath>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,8 @@ public:
     HUDView(const QString& text, const QString& symbol, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    // The capsule's shape, inside the margin, in the view's own coordinates.
+    QPainterPath outline() const;
     QSize sizeHint() const override;
 
 protected:

@@ -51,12 +51,17 @@ QSize MessageView::sizeHint() const
     return {text.right() + 1 + horizontalPadding, std::max(text.height(), iconSide) + 2 * verticalPadding};
 }
 
+QPainterPath MessageView::outline() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    return shape;
+}
+
 void MessageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    InterfaceStyle::paintMaterial(painter, shape, palette(), 0);
+    InterfaceStyle::paintMaterial(painter, outline(), palette(), 0);
 
     const QRect text = textRect(textWidth());
     const int firstLineCentre = text.top() + QFontMetrics(font()).height() / 2;

@@ -5,6 +5,7 @@
 // hovering the preview card.
 
 #include <QIcon>
+#include <QPainterPath>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -15,6 +16,8 @@ public:
     explicit MessageView(const QString& text, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    // The rounded backing's shape, in the view's own coordinates.
+    QPainterPath outline() const;
     // Told true when the pointer enters and false when it leaves.
     std::function<void(bool)> onHover;
 

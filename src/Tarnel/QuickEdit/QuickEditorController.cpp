@@ -57,8 +57,10 @@ QRect QuickEditorController::backdropRect(const QScreen& screen)
 QImage QuickEditorController::blurredBackdrop(const QImage& frozen, const QRect& rect, qreal scale)
 {
     try {
+        // In the format windows are drawn in, so that painting it converts nothing.
         return ImageFilters::gaussianBlur(CaptureService::cutArea(frozen, rect, scale), backdropSigma,
-                                          ImageFilters::Edges::Clamp);
+                                          ImageFilters::Edges::Clamp)
+            .convertToFormat(QImage::Format_RGB32);
     } catch (const std::exception&) {
         return {};
     }

@@ -173,14 +173,10 @@ void QuickEditorWindow::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), palette().window());
         return;
     }
-    // Scaled once per window size, so that repaints only draw it.
-    const QSize pixels = size() * devicePixelRatioF();
-    if (m_scaledBackdrop.size() != pixels) {
-        m_scaledBackdrop =
-            QPixmap::fromImage(m_backdrop.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        m_scaledBackdrop.setDevicePixelRatio(devicePixelRatioF());
-    }
-    painter.drawPixmap(0, 0, m_scaledBackdrop);
+    // Stretched as it is drawn, without smoothing: a copy scaled to the window would be a fresh
+    // picture as large as the screen, whose memory alone stalls a 5K screen's first paint for a
+    // tenth of a second, and nearest pixels of a picture this blurred look the same as smoothed ones.
+    painter.drawImage(rect(), m_backdrop);
 }
 
 void QuickEditorWindow::closeForced()

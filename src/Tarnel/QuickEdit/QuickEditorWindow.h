@@ -7,7 +7,6 @@
 // close. GUI thread only.
 
 #include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -72,7 +71,6 @@ private:
 
     EditorSession& m_session;
     const QImage m_backdrop;
-    QPixmap m_scaledBackdrop;
     Actions m_actions;
     bool m_forced = false;
     QWidget* m_area;

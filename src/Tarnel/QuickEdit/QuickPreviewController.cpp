@@ -68,7 +68,9 @@ void QuickPreviewController::show(Screenshot& screenshot, const QImage& image, Q
         .onClose = [this] { dismiss(true); },
         .onHover = hoverHandler(panel),
     };
-    present(*panel, new QuickPreviewView(image, screenshot.filePath(), caption, std::move(actions)), screen);
+    auto* view = new QuickPreviewView(image, screenshot.filePath(), caption, std::move(actions));
+    view->adjustSize();
+    present(*panel, view, view->outline(), screen);
 }
 
 void QuickPreviewController::showMessage(const QString& text, QScreen* screen)
@@ -77,7 +79,7 @@ void QuickPreviewController::showMessage(const QString& text, QScreen* screen)
     QuickPreviewPanel* panel = newPanel();
     auto* view = new MessageView(text);
     view->onHover = hoverHandler(panel);
-    present(*panel, view, screen);
+    present(*panel, view, view->outline(), screen);
 }
 
 void QuickPreviewController::dismiss(bool animated)
@@ -103,14 +105,14 @@ std::function<void(bool)> QuickPreviewController::hoverHandler(QuickPreviewPanel
     };
 }
 
-void QuickPreviewController::present(QuickPreviewPanel& panel, QWidget* view, QScreen* screen)
+void QuickPreviewController::present(QuickPreviewPanel& panel, QWidget* view, const QPainterPath& outline,
+                                     QScreen* screen)
 {
-    view->setParent(&panel);
-    view->adjustSize();
-    panel.resize(view->size());
+    panel.setContent(view, outline);
     const QRect frame = FloatingPanel::visibleFrame(screen);
-    const QPoint target(frame.x() + frame.width() - view->width() - screenEdgeDistance,
-                        frame.y() + frame.height() - view->height() - screenEdgeDistance);
+    const QPoint target =
+        panel.positionFor(QPoint(frame.x() + frame.width() - view->width() - screenEdgeDistance,
+                                 frame.y() + frame.height() - view->height() - screenEdgeDistance));
     panel.move(target + QPoint(0, riseDistance));
     FloatingPanel::fadeIn(panel, fadeInDuration, easeOut(), target);
     m_panel = &panel;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <functional>
 
+class QPainterPath;
 class QWidget;
 
 class QuickPreviewController final : public QObject, public QuickPreview
@@ -39,7 +40,7 @@ private:
     std::function<void(bool)> hoverHandler(QuickPreviewPanel* panel);
     // Places the view's panel in the screen's bottom-right corner, lets it rise into place and starts
     // the timer.
-    void present(QuickPreviewPanel& panel, QWidget* view, QScreen* screen);
+    void present(QuickPreviewPanel& panel, QWidget* view, const QPainterPath& outline, QScreen* screen);
     void scheduleDismiss();
     void setHovering(bool hovering);
     void edit(Screenshot* screenshot);

@@ -120,6 +120,13 @@ QWidget* QuickPreviewView::makeButtonRow()
     return row;
 }
 
+QPainterPath QuickPreviewView::outline() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    return shape;
+}
+
 void QuickPreviewView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

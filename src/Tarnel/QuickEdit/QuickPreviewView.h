@@ -6,6 +6,7 @@
 // pointer resting on the card until it ends, wherever the pointer goes meanwhile.
 
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -29,6 +30,8 @@ public:
     QuickPreviewView(const QImage& image, const QString& filePath, const QString& caption, Actions actions,
                      QWidget* parent = nullptr);
 
+    // The card's rounded shape, in its own coordinates.
+    QPainterPath outline() const;
     bool hovering() const { return m_hovering; }
     PreviewThumbnail& thumbnail() const { return *m_thumbnail; }
 

@@ -6,6 +6,10 @@
 // repainting, during a drag or a stroke, costs one pixmap draw. A QGraphicsDropShadowEffect would
 // render the whole widget again on every paint instead.
 //
+// A rectangle's shadow is the same all along each side away from its corners, so it is drawn from
+// the shadow of a small square, its middle stretched: a large rectangle (a 5K shot on the canvas)
+// does not blur a picture as large as itself.
+//
 // The radius is the designer's shadow radius in points; the blur's sigma is half of it. GUI thread
 // only (it holds a QPixmap).
 
@@ -13,6 +17,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointF>
+#include <QRectF>
 
 class QPainter;
 
@@ -25,8 +30,13 @@ public:
     // Paints the shadow of `shape`, given in the painter's coordinates, under where it lies.
     void paint(QPainter& painter, const QPainterPath& shape);
 
-    // The blurred picture of the last shape painted, and where its top-left corner lies relative to
-    // that shape's bounding box (the spread margin and the offset).
+    // Where the shadow of `shape` lies, in the shape's coordinates: its bounds grown by the blur's
+    // spread and moved by the offset.
+    QRectF extent(const QPainterPath& shape) const;
+
+    // The blurred picture of the last shape painted (the small square, for a rectangle), and where
+    // its top-left corner lies relative to that shape's bounding box (the spread margin and the
+    // offset).
     const QPixmap& pixmap() const { return m_pixmap; }
     QPointF pixmapOrigin() const;
 
@@ -34,7 +44,11 @@ public:
     static double sigmaFor(double radius);
 
 private:
+    // How far the blur reaches beyond the shape.
+    int spread() const;
     void makePixmap(const QPainterPath& shapeAtOrigin);
+    // The square's shadow, its slices placed around `rectangle` and its middle stretched.
+    void paintStretched(QPainter& painter, const QRectF& rectangle);
 
     QColor m_colour;
     double m_radius;

@@ -1,6 +1,7 @@
 #include "Tarnel/QuickEdit/QuickEditorController.h"
 
 #include "Support/SampleEdit.h"
+#include "Support/TestInChild.h"
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Editor/TextEditField.h"
 #include "Tarnel/QuickEdit/BrushSizeSlider.h"
@@ -18,14 +19,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -250,6 +256,48 @@ TEST(QuickEditorBackdrop, TheRectangleIsTheWorkAreaInTheScreensOwnCoordinates)
     QImage frozen(screen.geometry().size(), QImage::Format_RGB32);
     frozen.fill(Qt::white);
     EXPECT_EQ(QuickEditorController::blurredBackdrop(frozen, rect, 1).size(), rect.size());
+}
+
+// The offscreen platform takes its screens from a file read at start-up: the test runs again in a
+// child with two screens side by side. Nothing can be grabbed offscreen, so the backdrop fails.
+TEST_F(QuickEditorControllerTest,
+       OnASecondScreenTheWindowCoversItsWorkAreaOverTheWindowColourWhenTheSnapshotFails)
+{
+    if (!runningInChild()) {
+        const auto screen = [](int x, int width, int height) {
+            return QJsonObject{{"name", QStringLiteral("screen%1").arg(x)},
+                               {"x", x},
+                               {"y", 0},
+                               {"width", width},
+                               {"height", height},
+                               {"logicalDpi", 96},
+                               {"logicalBaseDpi", 96}};
+        };
+        QTemporaryFile configuration;
+        ASSERT_TRUE(configuration.open());
+        configuration.write(
+            QJsonDocument(QJsonObject{{"screens", QJsonArray{screen(0, 1280, 800), screen(1280, 1600, 900)}}})
+                .toJson());
+        configuration.close();
+        const ChildRun run =
+            runCurrentTestInChild({}, {QStringLiteral("-platform"),
+                                       QStringLiteral("offscreen:configfile=") + configuration.fileName()});
+        EXPECT_EQ(run.code, 0) << run.output.toStdString();
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    QScreen& second = *QGuiApplication::screens().at(1);
+    ASSERT_EQ(second.geometry(), QRect(1280, 0, 1600, 900));
+    EXPECT_EQ(QuickEditorController::backdropRect(second),
+              QRect(QPoint(0, 0), second.availableGeometry().size()));
+
+    QCursor::setPos(second.geometry().center());
+    QuickEditorWindow& window = openWindow(add());
+    EXPECT_EQ(window.screen(), &second);
+    EXPECT_EQ(window.geometry(), second.availableGeometry());
+    QImage background(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.render(&background, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_EQ(background.pixel(10, 10), window.palette().color(QPalette::Window).rgb());
 }
 
 TEST_F(QuickEditorControllerTest, EscCancelsUnlessATextIsOpenAndCtrlReturnIsDone)

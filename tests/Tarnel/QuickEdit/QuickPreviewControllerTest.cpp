@@ -1,5 +1,6 @@
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 
+#include "Support/FakeCompositingManager.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/QuickEdit/HUD.h"
 #include "Tarnel/QuickEdit/HUDView.h"
@@ -324,4 +325,73 @@ TEST_F(QuickPreviewControllerTest, DismissWithoutAPanelOnlyClearsTheTimerAndTheH
     EXPECT_FALSE(dismissTimer().isActive());
     EXPECT_FALSE(controller.isHovering());
     EXPECT_EQ(controller.panel(), nullptr);
+}
+
+TEST_F(QuickPreviewControllerTest,
+       PanelsHaveAShadowMarginWhileACompositingManagerRunsElseTheyAreCutToTheirShape)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    struct Panel
+    {
+        const char* name;
+        std::function<QuickPreviewPanel*()> show;
+        // The visible shape's bounds in the content's coordinates.
+        std::function<QRect(QWidget& content)> shape;
+    };
+    const auto whole = [](QWidget& content) { return content.rect(); };
+    const Panel panels[] = {
+        {"card",
+         [&] {
+             showCard();
+             return controller.panel();
+         },
+         whole},
+        {"message",
+         [&] {
+             controller.showMessage(QStringLiteral("Capture failed"), screen);
+             return controller.panel();
+         },
+         whole},
+        {"HUD",
+         [&] {
+             HUD::show(QStringLiteral("Copied to clipboard"), QStringLiteral("checkmark.circle.fill"),
+                       screen);
+             return HUD::panel();
+         },
+         [](QWidget& content) { return static_cast<HUDView&>(content).outline().boundingRect().toRect(); }},
+    };
+    for (const Panel& kind : panels) {
+        SCOPED_TRACE(kind.name);
+        QRect visible[2];
+        for (const bool running : {false, true}) {
+            const FakeCompositingManager compositing(running);
+            QuickPreviewPanel* panel = kind.show();
+            EXPECT_EQ(compositing.questions, 1);
+            finishFadeIn(*panel);
+            QWidget& content = *panel->content();
+            visible[running] = QRect(content.mapToGlobal(QPoint(0, 0)), content.size());
+            const QRect shape = kind.shape(content).translated(content.pos());
+            if (running) {
+                EXPECT_TRUE(panel->mask().isEmpty());
+                EXPECT_GT(panel->shadowMargins().bottom(), panel->shadowMargins().top());
+                EXPECT_EQ(panel->size(), content.size().grownBy(panel->shadowMargins()));
+                // The shadow lies below the shape, translucent, and fades out before the panel's edge.
+                const QImage pixels = panel->grab().toImage();
+                const int below = qAlpha(pixels.pixel(shape.center().x(), shape.bottom() + 4));
+                EXPECT_GT(below, 0);
+                EXPECT_LT(below, 255);
+                EXPECT_EQ(qAlpha(pixels.pixel(0, pixels.height() - 1)), 0);
+            } else {
+                EXPECT_EQ(panel->shadowMargins(), QMargins());
+                EXPECT_EQ(panel->size(), content.size());
+                const QRegion mask = panel->mask();
+                EXPECT_TRUE(mask.contains(shape.center()));
+                EXPECT_TRUE(mask.contains(QPoint(shape.center().x(), shape.bottom())));
+                EXPECT_FALSE(mask.contains(shape.bottomRight()));
+                EXPECT_FALSE(mask.contains(shape.topLeft()));
+            }
+            controller.dismiss(false);
+        }
+        EXPECT_EQ(visible[true], visible[false]);
+    }
 }

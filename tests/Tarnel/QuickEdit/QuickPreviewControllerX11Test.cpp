@@ -1,3 +1,4 @@
+#include "Support/X11TestClient.h"
 #include "Support/Xdotool.h"
 #include "Tarnel/QuickEdit/HUD.h"
 #include "Tarnel/QuickEdit/PreviewThumbnail.h"
@@ -132,4 +133,56 @@ TEST(QuickPreviewControllerX11, ADragHeldPastTheDismissalAndThroughANewCaptureEn
     QTRY_COMPARE(window.presses, 1);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("a")}));
     QTRY_COMPARE(window.keys, 1);
+}
+
+TEST(QuickPreviewControllerX11, PanelsCastAShadowWhileACompositingManagerRunsAndElseShowNoBlackCorners)
+{
+    // What lies beneath the card's rounded corners.
+    QWidget beneath(nullptr, Qt::FramelessWindowHint);
+    beneath.setPalette(QPalette(Qt::white));
+    beneath.setAutoFillBackground(true);
+    beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    beneath.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
+    QuickPreviewController& controller = QuickPreviewController::shared();
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    Screenshot* screenshot = LibraryService::add(image);
+    ASSERT_TRUE(movePointer(QPoint(5, 5)));
+    const auto showCard = [&] {
+        controller.show(*screenshot, image, QGuiApplication::primaryScreen(),
+                        QStringLiteral("Saved to library"));
+        QuickPreviewPanel* panel = controller.panel();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->windowOpacity() == 1.0; }));
+        return panel;
+    };
+    const auto visibleRect = [](QuickPreviewPanel& panel) {
+        return QRect(panel.content()->mapToGlobal(QPoint(0, 0)), panel.content()->size());
+    };
+
+    QuickPreviewPanel* cut = showCard();
+    const QRect visible = visibleRect(*cut);
+    EXPECT_EQ(cut->geometry(), visible);
+    EXPECT_FALSE(cut->mask().isEmpty());
+    const auto cornerPixel = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, visible.x(), visible.y(), 1, 1)
+            .toImage()
+            .pixel(0, 0);
+    };
+    QTRY_COMPARE(cornerPixel(), qRgb(255, 255, 255));
+    controller.dismiss(false);
+
+    X11TestClient compositor;
+    ASSERT_TRUE(compositor.ownSelection("_NET_WM_CM_S0"));
+    QuickPreviewPanel* shadowed = showCard();
+    EXPECT_TRUE(shadowed->mask().isEmpty());
+    EXPECT_EQ(visibleRect(*shadowed), visible);
+    EXPECT_EQ(shadowed->geometry(), visible.marginsAdded(shadowed->shadowMargins()));
+    const QImage pixels = shadowed->grab().toImage();
+    const QPoint below = shadowed->mapFromGlobal(QPoint(visible.center().x(), visible.bottom() + 4));
+    EXPECT_GT(qAlpha(pixels.pixel(below)), 0);
+    EXPECT_LT(qAlpha(pixels.pixel(below)), 255);
+    controller.dismiss(false);
 }

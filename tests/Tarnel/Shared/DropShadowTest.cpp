@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,19 +25,53 @@ QImage painted(DropShadow& shadow, const QPainterPath& shape, QSize size = QSize
     return image;
 }
 
+QPainterPath ellipse(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addEllipse(rect);
+    return path;
+}
+
 } // namespace
 
 TEST(DropShadow, ThePictureIsKeptForTheSameShapeAndMadeAgainForAnother)
 {
     DropShadow shadow(QColor(0, 0, 0, 64), 12, QPointF(0, 4));
 
-    painted(shadow, rectangle(QRectF(10, 10, 60, 40)));
+    painted(shadow, ellipse(QRectF(10, 10, 60, 40)));
     const qint64 first = shadow.pixmap().cacheKey();
-    painted(shadow, rectangle(QRectF(30, 50, 60, 40)));
+    painted(shadow, ellipse(QRectF(30, 50, 60, 40)));
     EXPECT_EQ(shadow.pixmap().cacheKey(), first);
 
-    painted(shadow, rectangle(QRectF(30, 50, 61, 40)));
+    painted(shadow, ellipse(QRectF(30, 50, 61, 40)));
     EXPECT_NE(shadow.pixmap().cacheKey(), first);
+}
+
+TEST(DropShadow, RectanglesOfEverySizeShareOneSmallPictureAndLookAsIfBlurredWhole)
+{
+    DropShadow shadow(QColor(0, 0, 0, 64), 12, QPointF(0, 4));
+    const QRectF shape(40, 30, 150, 90);
+    const QImage stretched = painted(shadow, rectangle(shape), QSize(260, 180));
+    const qint64 picture = shadow.pixmap().cacheKey();
+    EXPECT_LT(shadow.pixmap().width(), shape.width());
+    painted(shadow, rectangle(QRectF(10, 10, 900, 700)), QSize(260, 180));
+    EXPECT_EQ(shadow.pixmap().cacheKey(), picture);
+
+    // The same rectangle with a point more on one side is blurred whole.
+    QPainterPath whole(shape.topLeft());
+    whole.lineTo(shape.center().x(), shape.top());
+    whole.lineTo(shape.topRight());
+    whole.lineTo(shape.bottomRight());
+    whole.lineTo(shape.bottomLeft());
+    whole.closeSubpath();
+    const QImage blurred = painted(shadow, whole, QSize(260, 180));
+    EXPECT_NE(shadow.pixmap().cacheKey(), picture);
+    int largest = 0;
+    for (int y = 0; y < blurred.height(); ++y)
+        for (int x = 0; x < blurred.width(); ++x)
+            largest =
+                std::max(largest, std::abs(qAlpha(blurred.pixel(x, y)) - qAlpha(stretched.pixel(x, y))));
+    EXPECT_LE(largest, 2);
 }
 
 TEST(DropShadow, ARectanglesShadowHasItsOpacityUnderTheMiddleAndLiesAtTheOffset)

@@ -1,0 +1,179 @@
+// Opening the quick editor, at 1920 × 1080 and 5120 × 2880, each on an Xvfb of its own with openbox
+// and a screenshot-like picture over the whole screen: from `open()` of a screenshot of the screen's
+// size to the end of the window's first paint (its 0.2 s fade-in follows and is not counted).
+//
+// Meanwhile a 1 ms timer ticks on the GUI thread; a gap between two ticks is a stall. Reported: the
+// longest stall apart from the session's `load()` (the goal is under 16 ms: grab and blur run off
+// the GUI thread), `load()`'s own time, measured alone for the same screenshot just before, and the
+// longest stall as measured, `load()` included. The session is made in one turn with the window it
+// belongs to; that turn counts without `load()`.
+
+#include "BenchDisplay.h"
+#include "BenchHome.h"
+#include "PictureWindow.h"
+#include "ScreenshotLikeImage.h"
+#include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/QuickEdit/QuickEditorController.h"
+#include "Tarnel/QuickEdit/QuickEditorWindow.h"
+#include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/Screenshot.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int openTimeoutMs = 30000;
+
+double ms(qint64 nanoseconds)
+{
+    return double(nanoseconds) / 1e6;
+}
+
+void processEventsFor(int milliseconds)
+{
+    for (QDeadlineTimer deadline(milliseconds); !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Notes when a paint of the quick editor's window ends: the event filter sees the paint event
+// before it is handled, and the next tick comes after it.
+class PaintWatch : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<QuickEditorWindow*>(watched))
+            painted = true;
+        return false;
+    }
+};
+
+struct Opening
+{
+    qint64 total = 0;
+    qint64 longestGap = 0;
+    // The gap in which the session and its window were made.
+    qint64 presentGap = 0;
+    qint64 longestOtherGap = 0;
+};
+
+std::optional<Opening> open(Screenshot& screenshot)
+{
+    QuickEditorController& controller = QuickEditorController::shared();
+    PaintWatch paints;
+    qApp->installEventFilter(&paints);
+    Opening opening;
+    QElapsedTimer clock;
+    qint64 previousTick = 0;
+    bool done = false;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 gap = now - previousTick;
+        previousTick = now;
+        if (controller.windowCount() == 1 && opening.presentGap == 0)
+            opening.presentGap = gap;
+        else
+            opening.longestOtherGap = std::max(opening.longestOtherGap, gap);
+        opening.longestGap = std::max(opening.longestGap, gap);
+        if (paints.painted && !done) {
+            opening.total = now;
+            done = true;
+        }
+    });
+    clock.start();
+    ticks.start();
+    controller.open(screenshot);
+    for (QDeadlineTimer deadline(openTimeoutMs); !done && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ticks.stop();
+    qApp->removeEventFilter(&paints);
+    if (QuickEditorWindow* window = controller.window(screenshot.id()))
+        window->closeForced();
+    processEventsFor(300);
+    return done ? std::optional(opening) : std::nullopt;
+}
+
+// The session's load alone: made and released outside the measured opening.
+qint64 loadTime(Screenshot& screenshot)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const EditorSession session(screenshot);
+    return clock.nsecsElapsed();
+}
+
+void openQuickEditor(benchmark::State& state, Screenshot* screenshot)
+{
+    std::vector<double> stalls, raw, loads;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double load = ms(loadTime(*screenshot));
+        state.ResumeTiming();
+        const std::optional<Opening> opening = open(*screenshot);
+        if (!opening) {
+            state.SkipWithError("no window was shown");
+            return;
+        }
+        state.SetIterationTime(double(opening->total) / 1e9);
+        loads.push_back(load);
+        raw.push_back(ms(opening->longestGap));
+        stalls.push_back(std::max(ms(opening->longestOtherGap), ms(opening->presentGap) - load));
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["stallApartFromLoadMs"] = median(stalls);
+    state.counters["loadMs"] = median(loads);
+    state.counters["longestStallMs"] = median(raw);
+}
+
+int runOn(const QByteArray& display, const QSize& size, char* program)
+{
+    const BenchHome home;
+    home.use();
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    QApplication application(argc, argv);
+    PictureWindow picture;
+    picture.showOnTop();
+    QScreen& screen = *QGuiApplication::primaryScreen();
+    QCursor::setPos(screen.geometry().center());
+    Screenshot* screenshot = LibraryService::add(
+        ScreenshotLikeImage::make().scaled(screen.geometry().size() * screen.devicePixelRatio()));
+    benchmark::RegisterBenchmark("OpenToShownWindow/" + BenchDisplay::sizeName(size), openQuickEditor,
+                                 screenshot)
+        ->Iterations(7)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const int result = BenchDisplay::runOnEachSize(
+        [&](const QByteArray& display, const QSize& size) { return runOn(display, size, argv[0]); });
+    benchmark::Shutdown();
+    return result;
+}

@@ -1,0 +1,8 @@
+#include "CompositingManager.h"
+
+#include "Tarnel/Platform/Backends.h"
+
+CompositingManager& CompositingManager::standIn()
+{
+    return Backends::compositingManager();
+}
