@@ -3,8 +3,11 @@
 // A screenshot-like picture over the whole screen, as a desktop full of windows would show, above
 // every other window. Needs an application object on the display.
 
+#include "BenchDisplay.h"
+#include "BenchHome.h"
 #include "ScreenshotLikeImage.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -42,3 +45,22 @@ protected:
 private:
     QImage m_picture;
 };
+
+// For each display size of BenchDisplay: a fresh home, the application on that display and the
+// picture shown on top, then `benchmarks`.
+inline int runOnEachSizeOverThePicture(char** argv,
+                                       const std::function<int(const QByteArray& display, const QSize& size,
+                                                               PictureWindow& picture)>& benchmarks)
+{
+    return BenchDisplay::runOnEachSize([&](const QByteArray& display, const QSize& size) {
+        const BenchHome home;
+        home.use();
+        qputenv("DISPLAY", display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        int applicationArgc = 1;
+        QApplication application(applicationArgc, argv);
+        PictureWindow picture;
+        picture.showOnTop();
+        return benchmarks(display, size, picture);
+    });
+}

@@ -9,13 +9,11 @@
 // starts share with it.
 
 #include "BenchDisplay.h"
-#include "BenchHome.h"
 #include "BenchStatistics.h"
 #include "PictureWindow.h"
 #include "QuilloryLaunch.h"
 #include "Tarnel/Storage/FileService.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QSqlDatabase>
@@ -166,20 +164,13 @@ void registerBenchmarks(const QSize& size, PictureWindow& picture, StoredCapture
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    const int result = BenchDisplay::runOnEachSize([&](const QByteArray& display, const QSize& size) {
-        const BenchHome home;
-        home.use();
-        qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        int applicationArgc = 1;
-        QApplication application(applicationArgc, argv);
-        PictureWindow picture;
-        picture.showOnTop();
-        StoredCaptures stored;
-        registerBenchmarks(size, picture, stored);
-        benchmark::RunSpecifiedBenchmarks();
-        return 0;
-    });
+    const int result =
+        runOnEachSizeOverThePicture(argv, [&](const QByteArray&, const QSize& size, PictureWindow& picture) {
+            StoredCaptures stored;
+            registerBenchmarks(size, picture, stored);
+            benchmark::RunSpecifiedBenchmarks();
+            return 0;
+        });
     benchmark::Shutdown();
     return result;
 }

@@ -12,12 +12,10 @@
 // starts share with it.
 
 #include "BenchDisplay.h"
-#include "BenchHome.h"
 #include "BenchStatistics.h"
 #include "PictureWindow.h"
 #include "QuilloryLaunch.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
@@ -243,27 +241,20 @@ void report(const std::string& name, std::vector<double> seconds)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    const int result = BenchDisplay::runOnEachSize([&](const QByteArray& display, const QSize& size) {
-        const BenchHome home;
-        home.use();
-        qputenv("DISPLAY", display);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        int applicationArgc = 1;
-        QApplication application(applicationArgc, argv);
-        PictureWindow picture;
-        picture.showOnTop();
-        const std::optional<Samples> samples = measure(display, size, picture);
-        if (!samples) {
-            std::fprintf(stderr, "Measuring failed\n");
-            return 1;
-        }
-        const std::string suffix = '/' + BenchDisplay::sizeName(size).toStdString();
-        report("KeyToAreaOverlay" + suffix, samples->area);
-        report("KeyToWindowOverlay" + suffix, samples->window);
-        report("KeyToFullScreenCard" + suffix, samples->fullScreen);
-        benchmark::RunSpecifiedBenchmarks();
-        return 0;
-    });
+    const int result = runOnEachSizeOverThePicture(
+        argv, [&](const QByteArray& display, const QSize& size, PictureWindow& picture) {
+            const std::optional<Samples> samples = measure(display, size, picture);
+            if (!samples) {
+                std::fprintf(stderr, "Measuring failed\n");
+                return 1;
+            }
+            const std::string suffix = '/' + BenchDisplay::sizeName(size).toStdString();
+            report("KeyToAreaOverlay" + suffix, samples->area);
+            report("KeyToWindowOverlay" + suffix, samples->window);
+            report("KeyToFullScreenCard" + suffix, samples->fullScreen);
+            benchmark::RunSpecifiedBenchmarks();
+            return 0;
+        });
     benchmark::Shutdown();
     return result;
 }
