@@ -6,12 +6,15 @@
 // longest stall apart from the session's `load()` (the goal is under 16 ms: grab and blur run off
 // the GUI thread), `load()`'s own time, measured alone for the same screenshot just before, and the
 // longest stall as measured, `load()` included. The session is made in one turn with the window it
-// belongs to; that turn counts without `load()`.
+// belongs to; that turn counts without `load()`, and both parts of the first figure are reported:
+// that turn and the longest of the others. The grabber is prepared first, as the application does at
+// start, so that a grab fills a reserved image instead of a fresh one.
 
 #include "BenchDisplay.h"
 #include "BenchHome.h"
 #include "PictureWindow.h"
 #include "ScreenshotLikeImage.h"
+#include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/QuickEdit/QuickEditorController.h"
 #include "Tarnel/QuickEdit/QuickEditorWindow.h"
@@ -119,7 +122,7 @@ qint64 loadTime(Screenshot& screenshot)
 
 void openQuickEditor(benchmark::State& state, Screenshot* screenshot)
 {
-    std::vector<double> stalls, raw, loads;
+    std::vector<double> stalls, raw, loads, windowTurns, others;
     for (auto _ : state) {
         state.PauseTiming();
         const double load = ms(loadTime(*screenshot));
@@ -132,7 +135,9 @@ void openQuickEditor(benchmark::State& state, Screenshot* screenshot)
         state.SetIterationTime(double(opening->total) / 1e9);
         loads.push_back(load);
         raw.push_back(ms(opening->longestGap));
-        stalls.push_back(std::max(ms(opening->longestOtherGap), ms(opening->presentGap) - load));
+        windowTurns.push_back(ms(opening->presentGap) - load);
+        others.push_back(ms(opening->longestOtherGap));
+        stalls.push_back(std::max(others.back(), windowTurns.back()));
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -141,6 +146,9 @@ void openQuickEditor(benchmark::State& state, Screenshot* screenshot)
     state.counters["stallApartFromLoadMs"] = median(stalls);
     state.counters["loadMs"] = median(loads);
     state.counters["longestStallMs"] = median(raw);
+    // The two parts of the first figure: the turn that makes the window, and any other turn.
+    state.counters["windowTurnMs"] = median(windowTurns);
+    state.counters["otherTurnMs"] = median(others);
 }
 
 int runOn(const QByteArray& display, const QSize& size, char* program)
@@ -156,6 +164,8 @@ int runOn(const QByteArray& display, const QSize& size, char* program)
     picture.showOnTop();
     QScreen& screen = *QGuiApplication::primaryScreen();
     QCursor::setPos(screen.geometry().center());
+    // As the application does at start.
+    CaptureService::shared().prepare();
     Screenshot* screenshot = LibraryService::add(
         ScreenshotLikeImage::make().scaled(screen.geometry().size() * screen.devicePixelRatio()));
     benchmark::RegisterBenchmark("OpenToShownWindow/" + BenchDisplay::sizeName(size), openQuickEditor,

@@ -30,6 +30,9 @@ QuickEditorWindow::QuickEditorWindow(EditorSession& session, const QImage& backd
     : m_session(session), m_backdrop(backdrop), m_actions(std::move(actions))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // paintEvent() covers the whole window: a background fill first would be one more pass over a
+    // fresh window buffer, as large as the screen.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(900, 600);
     markAsPanel(*this);
 
