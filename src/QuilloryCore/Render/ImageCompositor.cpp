@@ -160,13 +160,13 @@ QRectF scaled(const QRectF& rect, const QSizeF& factors)
 
 // The device drawn straight onto the canvas's pixel grid: its bitmap covers the whole canvas pixels
 // under the device box, so that it and its shadow are laid on the canvas pixel for pixel rather
-// than resampled. The bitmap is drawn in bands at once: a frame's fills and the shot cover millions
-// of pixels at full size.
+// than resampled. The bitmap is drawn in bands at once, in QPainter's own pixel format: a frame's
+// fills and the shot cover millions of pixels at full size, several times over.
 std::optional<Device> renderDevice(const Render& render, const QSizeF& canvasPixelsPerUnit)
 {
     const QRectF content = render.content();
     const QRectF pixels = ::Geometry::integral(scaled(content, canvasPixelsPerUnit));
-    std::optional<QImage> image = renderOffscreen(pixels.size(), 1, [&](QPainter& painter) {
+    std::optional<QImage> image = renderOffscreenInPaintersFormat(pixels.size(), 1, [&](QPainter& painter) {
         painter.translate(-pixels.topLeft());
         painter.scale(canvasPixelsPerUnit.width(), canvasPixelsPerUnit.height());
         painter.translate(content.topLeft());
