@@ -5,6 +5,7 @@
 #include "QuilloryCore/Parallel.h"
 
 #include <QPainter>
+#include <QSysInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +46,9 @@ void startLike(QPainter& band, const QPainter& painter, int top, const QRegion* 
 // evenly. Fixed, so that a render does not depend on the number of threads.
 constexpr int bandRows = 64;
 
+// Rows per task when a bitmap is converted.
+constexpr int rowGrain = 16;
+
 void drawBands(QPainter& painter, const QRegion* pixels, const DrawingStep& drawStep)
 {
     auto* const image = dynamic_cast<QImage*>(painter.device());
@@ -69,6 +73,55 @@ void drawBands(QPainter& painter, const QRegion* pixels, const DrawingStep& draw
     });
 }
 
+using MakeBitmap = std::optional<QImage> (*)(const QSizeF&);
+
+std::optional<QImage> render(const QSizeF& size, double scale, MakeBitmap makeBitmap,
+                             const DrawingStep& drawStep)
+{
+    if (!isDrawableSide(size.width()) || !isDrawableSide(size.height()))
+        return std::nullopt;
+    const std::optional<double> width = pixelSide(size.width(), scale);
+    const std::optional<double> height = pixelSide(size.height(), scale);
+    if (!width || !height)
+        return std::nullopt;
+    std::optional<QImage> bitmap = makeBitmap(QSizeF(*width, *height));
+    if (!bitmap)
+        return std::nullopt;
+
+    QPainter painter(&*bitmap);
+    if (!painter.isActive())
+        return std::nullopt;
+    startFromDrawingDefaults(painter);
+    painter.scale(*width / size.width(), *height / size.height());
+    drawStep(painter);
+    painter.end();
+    return bitmap;
+}
+
+// One premultiplied 0xAARRGGBB word as the bytes R, G, B, A: the same values in the other order.
+quint32 rgbaFromArgb(quint32 argb)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return (argb & 0xff00ff00) | ((argb >> 16) & 0xff) | ((argb & 0xff) << 16);
+    else
+        return (argb << 8) | (argb >> 24);
+}
+
+// Format_ARGB32_Premultiplied to Format_RGBA8888_Premultiplied where the pixels lie, in parallel.
+void toDrawingFormat(QImage& bitmap)
+{
+    uchar* const bits = bitmap.bits();
+    const qsizetype bytesPerLine = bitmap.bytesPerLine();
+    const int width = bitmap.width();
+    Parallel::forRanges(bitmap.height(), Parallel::grainFor(rowGrain, width), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            auto* const row = reinterpret_cast<quint32*>(bits + y * bytesPerLine);
+            std::transform(row, row + width, row, rgbaFromArgb);
+        }
+    });
+    bitmap.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
 } // namespace
 
 void startFromDrawingDefaults(QPainter& painter)
@@ -82,23 +135,15 @@ void startFromDrawingDefaults(QPainter& painter)
 
 std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const DrawingStep& drawStep)
 {
-    if (!isDrawableSide(size.width()) || !isDrawableSide(size.height()))
-        return std::nullopt;
-    const std::optional<double> width = pixelSide(size.width(), scale);
-    const std::optional<double> height = pixelSide(size.height(), scale);
-    if (!width || !height)
-        return std::nullopt;
-    std::optional<QImage> bitmap = Platform::imageForDrawing(QSizeF(*width, *height));
-    if (!bitmap)
-        return std::nullopt;
+    return render(size, scale, Platform::imageForDrawing, drawStep);
+}
 
-    QPainter painter(&*bitmap);
-    if (!painter.isActive())
-        return std::nullopt;
-    startFromDrawingDefaults(painter);
-    painter.scale(*width / size.width(), *height / size.height());
-    drawStep(painter);
-    painter.end();
+std::optional<QImage> renderOffscreenInPaintersFormat(const QSizeF& size, double scale,
+                                                      const DrawingStep& drawStep)
+{
+    std::optional<QImage> bitmap = render(size, scale, Platform::imageForPainting, drawStep);
+    if (bitmap)
+        toDrawingFormat(*bitmap);
     return bitmap;
 }
 

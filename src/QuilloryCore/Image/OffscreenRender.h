@@ -41,6 +41,12 @@ void startFromDrawingDefaults(QPainter& painter);
 // or a failed allocation.
 std::optional<QImage> renderOffscreen(const QSizeF& size, double scale, const DrawingStep& drawStep);
 
+// The same bitmap, painted in QPainter's own Format_ARGB32_Premultiplied and turned into
+// Format_RGBA8888_Premultiplied once at the end, in parallel: for a bitmap that most drawing steps
+// cover, which QPainter would otherwise convert to its own form and back for every step.
+std::optional<QImage> renderOffscreenInPaintersFormat(const QSizeF& size, double scale,
+                                                      const DrawingStep& drawStep);
+
 // Runs drawStep on painter's bitmap band by band, for drawing that fills many pixels: once per band
 // of rows, on the threads of the global pool at once, each time with a painter of its own that
 // starts in painter's state (transform, clip, hints, pen, brush) and whose device is its band. The

@@ -51,17 +51,32 @@ bool convertForDrawing(QImage& image)
     return !image.isNull();
 }
 
-std::optional<QImage> imageForDrawing(const QSizeF& pointSize)
+namespace {
+
+// A transparent bitmap of the given form; see imageForDrawing.
+std::optional<QImage> blankImage(const QSizeF& pointSize, QImage::Format format)
 {
     const std::optional<int> width = pixelCount(pointSize.width());
     const std::optional<int> height = pixelCount(pointSize.height());
     if (!width || !height || qint64(*width) * *height > maxBitmapPixels)
         return std::nullopt;
-    QImage bitmap = LargeBuffer::image(*width, *height, drawingFormat);
+    QImage bitmap = LargeBuffer::image(*width, *height, format);
     if (bitmap.isNull())
         return std::nullopt;
     bitmap.fill(Qt::transparent);
     return bitmap;
+}
+
+} // namespace
+
+std::optional<QImage> imageForDrawing(const QSizeF& pointSize)
+{
+    return blankImage(pointSize, drawingFormat);
+}
+
+std::optional<QImage> imageForPainting(const QSizeF& pointSize)
+{
+    return blankImage(pointSize, QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace Platform

@@ -36,4 +36,9 @@ bool convertForDrawing(QImage& image);
 // bitmap would exceed maxBitmapPixels.
 std::optional<QImage> imageForDrawing(const QSizeF& pointSize);
 
+// The same in QPainter's own Format_ARGB32_Premultiplied, which it blends into without converting
+// every pixel it touches, for a bitmap painted over many times before it is turned into the
+// drawing form.
+std::optional<QImage> imageForPainting(const QSizeF& pointSize);
+
 } // namespace Platform

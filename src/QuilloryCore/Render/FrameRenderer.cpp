@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace FrameRenderer {
 
@@ -291,8 +292,27 @@ void drawLaptop(const Layout& layout, QPainter& painter, const DrawShot& drawSho
 
 // Card stack -----------------------------------------------------------------------------------------
 
-// Two translucent cards behind the shot, each drawn on its own at its alpha, not as a group.
-void drawStack(const Layout& layout, QPainter& painter, const DrawShot& drawShot)
+// Everything but the screen's inside within its corners and at least two pixels from its edges, which
+// may be partly covered: a clip that leaves out what an opaque shot will cover entirely. Two
+// rectangles, even-odd, so that no curve is flattened by a path operation; the outer one reaches far
+// beyond the device, so that its edges never touch what is drawn.
+QPainterPath outsideScreen(const Layout& layout, const QPainter& painter)
+{
+    const QTransform& transform = painter.transform();
+    const double pixelsPerUnit = std::min(std::abs(transform.m11()), std::abs(transform.m22()));
+    const double inset =
+        std::min(std::max(layout.screenRadius, 2 / pixelsPerUnit), halfShorterSide(layout.screen));
+    const QRectF box = deviceBox(layout);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(Geometry::grown(box, std::max(Geometry::width(box), Geometry::height(box))));
+    path.addRect(Geometry::inset(Geometry::standardized(layout.screen), inset, inset));
+    return path;
+}
+
+// Two translucent cards behind the shot, each drawn on its own at its alpha, not as a group. Under an
+// opaque shot they show only above the screen and in its corners.
+void drawStack(const Layout& layout, QPainter& painter, const DrawShot& drawShot, bool opaqueShot)
 {
     struct Card
     {
@@ -308,6 +328,8 @@ void drawStack(const Layout& layout, QPainter& painter, const DrawShot& drawShot
         const QRectF rect((layout.size.width() - cardWidth) / 2, double(i) * step, cardWidth, cardHeight);
         painter.save();
         painter.setOpacity(card.alpha);
+        if (opaqueShot)
+            painter.setClipPath(outsideScreen(layout, painter), Qt::IntersectClip);
         clipped(painter, rounded(rect, card.scale * layout.screenRadius), [&] {
             Drawing::setFillColor(painter, white(1));
             Drawing::fill(painter, rect);
@@ -321,7 +343,7 @@ void drawStack(const Layout& layout, QPainter& painter, const DrawShot& drawShot
 } // namespace
 
 void draw(FrameStyle style, const Layout& layout, const QSizeF& shot, QPainter& painter,
-          const DrawShot& drawShot)
+          const DrawShot& drawShot, bool opaqueShot)
 {
     switch (style) {
     case FrameStyle::None:
@@ -346,7 +368,7 @@ void draw(FrameStyle style, const Layout& layout, const QSizeF& shot, QPainter& 
         drawLaptop(layout, painter, drawShot);
         return;
     case FrameStyle::Stack:
-        drawStack(layout, painter, drawShot);
+        drawStack(layout, painter, drawShot, opaqueShot);
         return;
     }
 }

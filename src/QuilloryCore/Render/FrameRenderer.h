@@ -27,8 +27,10 @@ using DrawShot = std::function<void(const QRectF& rect)>;
 // Draws the chrome of style around a shot of the given size laid out by layout: what lies under the
 // shot, the shot itself through drawShot under the screen's clip, then what lies over it (the
 // phone's island, the laptop's notch, the window's border). Windows take their unit from shot.
+// When the caller knows the shot has no transparent pixel (opaqueShot), what its screen hides
+// within the corners is not drawn at all: the stack's cards then cost only the strip above it.
 void draw(FrameStyle style, const Layout& layout, const QSizeF& shot, QPainter& painter,
-          const DrawShot& drawShot);
+          const DrawShot& drawShot, bool opaqueShot = false);
 
 // rect with all four corners rounded by radius, clamped to 0 … half the shorter side; a radius of
 // half the shorter side gives a capsule.

@@ -128,13 +128,28 @@ struct Render
     QRectF content() const { return QRectF(geometry.contentOrigin, geometry.layout.size); }
 };
 
-// The frame with the shot inside it, in the device's own units.
-void drawDevice(const Render& render, QPainter& painter)
+// Whether every pixel of the image is opaque.
+bool isOpaque(const QImage& image)
 {
-    FrameRenderer::draw(render.options.frame, render.geometry.layout, render.size, painter,
-                        [&](const QRectF& rect) {
-                            drawShot(render.image, render.size, render.groups.pixelEffects, rect, painter);
-                        });
+    const OpaqueSpans spans(image);
+    for (int y = 0; y < image.height(); ++y) {
+        const OpaqueSpans::Span span = spans.row(y);
+        if (span.begin != 0 || span.end != image.width())
+            return false;
+    }
+    return true;
+}
+
+// The frame with the shot inside it, in the device's own units. Only the stack draws much under its
+// screen, so only there is the shot looked at for transparent pixels.
+void drawDevice(const Render& render, bool opaqueShot, QPainter& painter)
+{
+    FrameRenderer::draw(
+        render.options.frame, render.geometry.layout, render.size, painter,
+        [&](const QRectF& rect) {
+            drawShot(render.image, render.size, render.groups.pixelEffects, rect, painter);
+        },
+        opaqueShot);
 }
 
 // The device's bitmap and where it lies on the canvas.
@@ -160,17 +175,18 @@ QRectF scaled(const QRectF& rect, const QSizeF& factors)
 
 // The device drawn straight onto the canvas's pixel grid: its bitmap covers the whole canvas pixels
 // under the device box, so that it and its shadow are laid on the canvas pixel for pixel rather
-// than resampled. The bitmap is drawn in bands at once: a frame's fills and the shot cover millions
-// of pixels at full size.
+// than resampled. The bitmap is drawn in bands at once, in QPainter's own pixel format: a frame's
+// fills and the shot cover millions of pixels at full size, several times over.
 std::optional<Device> renderDevice(const Render& render, const QSizeF& canvasPixelsPerUnit)
 {
     const QRectF content = render.content();
     const QRectF pixels = ::Geometry::integral(scaled(content, canvasPixelsPerUnit));
-    std::optional<QImage> image = renderOffscreen(pixels.size(), 1, [&](QPainter& painter) {
+    std::optional<QImage> image = renderOffscreenInPaintersFormat(pixels.size(), 1, [&](QPainter& painter) {
         painter.translate(-pixels.topLeft());
         painter.scale(canvasPixelsPerUnit.width(), canvasPixelsPerUnit.height());
         painter.translate(content.topLeft());
-        drawInBands(painter, [&](QPainter& band) { drawDevice(render, band); });
+        const bool opaqueShot = render.options.frame == FrameStyle::Stack && isOpaque(render.image);
+        drawInBands(painter, [&](QPainter& band) { drawDevice(render, opaqueShot, band); });
     });
     if (!image)
         return std::nullopt;

@@ -362,3 +362,25 @@ TEST(FrameRendererDraw, EveryStyleMatchesItsGoldenImage)
         EXPECT_TRUE(RenderedImages::matchesGolden(framed.image, "frame-" + rawValue(style)));
     }
 }
+
+// Told that the shot is opaque, the stack leaves out what its screen hides: the same picture, at
+// full size and at scales where the screen's corners and edges span only a pixel or two.
+TEST(FrameRenderer, StackOverAnOpaqueShotDrawsTheSameWithoutWhatTheScreenHides)
+{
+    const QImage shot = patternShot({1400, 900});
+    const FrameRenderer::Layout layout = FrameRenderer::layout(shot.size(), FrameStyle::Stack, 0);
+    for (const double scale : {1.0, 0.23, 0.061}) {
+        const auto drawn = [&](bool opaqueShot) {
+            const std::optional<QImage> image =
+                ImageCompositor::renderOffscreen(layout.size, scale, [&](QPainter& painter) {
+                    FrameRenderer::draw(
+                        FrameStyle::Stack, layout, shot.size(), painter,
+                        [&](const QRectF& rect) { ImageCompositor::drawImage(shot, rect, painter); },
+                        opaqueShot);
+                });
+            EXPECT_TRUE(image);
+            return image.value_or(QImage());
+        };
+        EXPECT_EQ(RenderedImages::largestDifference(drawn(true), drawn(false)), 0) << scale;
+    }
+}
