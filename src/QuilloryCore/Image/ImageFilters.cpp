@@ -49,11 +49,12 @@ struct Kernel
 };
 
 // A reduced copy is blurred with a sigma of at least this: below it the error of the reduction and
-// the interpolation would exceed what the blur promises; at twice it the next reduction takes
-// over, so kernels stay short.
-constexpr double smallestReducedSigma = 5;
+// the interpolation would exceed what the blur promises (two levels of 255 for images, 2e-3 of
+// coverage for masks); at twice it the next reduction takes over, so kernels stay short.
+constexpr double smallestReducedImageSigma = 3.5;
+constexpr double smallestReducedMaskSigma = 5;
 
-Kernel kernelFor(double sigma)
+Kernel kernelFor(double sigma, double smallestReducedSigma)
 {
     Kernel kernel;
     while (sigma / (2.0 * kernel.factor) >= smallestReducedSigma && kernel.factor < largestFactor)
@@ -679,7 +680,7 @@ QImage gaussianBlur(const QImage& image, double sigma, Edges edges)
     QImage result = LargeBuffer::image(size->width(), size->height(), workingFormat);
     if (result.isNull())
         return QImage();
-    const Kernel kernel = kernelFor(sigma);
+    const Kernel kernel = kernelFor(sigma, smallestReducedImageSigma);
     const int margin = marginOf(sigma, edges);
     const bool blurred =
         isRecursive(sigma, kernel)
@@ -701,7 +702,7 @@ BlurredMask gaussianBlur(const FloatMask& mask, double sigma, Edges edges)
         blurred.m_cells = mask;
         return blurred;
     }
-    const Kernel kernel = kernelFor(sigma);
+    const Kernel kernel = kernelFor(sigma, smallestReducedMaskSigma);
     const int margin = marginOf(sigma, edges);
     const Axis xs = axisFor(-margin, size->width(), kernel.factor);
     const Axis ys = axisFor(-margin, size->height(), kernel.factor);

@@ -133,7 +133,7 @@ TEST(ImageFilters, BlurIsWithinTwoLevelsOfTheExactGaussian)
     // Exact kernels, the recursion, then copies reduced by 2, 4 and 8; the largest sigma only where
     // the reference stays quick to compute.
     for (const Edges edges : {Edges::Clamp, Edges::Spread}) {
-        for (const double sigma : {0.4, 1.6, 2.0, 4.0, 7.3, 9.9, 10.0, 13.0, 24.0, 45.0}) {
+        for (const double sigma : {0.4, 1.6, 2.0, 4.0, 6.9, 7.0, 7.3, 9.9, 10.0, 13.0, 24.0, 45.0}) {
             if (edges == Edges::Spread && sigma > 40)
                 continue;
             const QImage blurred = ImageFilters::gaussianBlur(image, sigma, edges);
