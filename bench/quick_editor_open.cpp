@@ -11,7 +11,6 @@
 // start, so that a grab fills a reserved image instead of a fresh one.
 
 #include "BenchDisplay.h"
-#include "BenchHome.h"
 #include "PictureWindow.h"
 #include "ScreenshotLikeImage.h"
 #include "Tarnel/Capture/CaptureService.h"
@@ -135,7 +134,8 @@ void openQuickEditor(benchmark::State& state, Screenshot* screenshot)
         state.SetIterationTime(double(opening->total) / 1e9);
         loads.push_back(load);
         raw.push_back(ms(opening->longestGap));
-        windowTurns.push_back(ms(opening->presentGap) - load);
+        // load() is timed on its own run, so the difference can dip below zero by its noise.
+        windowTurns.push_back(std::max(0.0, ms(opening->presentGap) - load));
         others.push_back(ms(opening->longestOtherGap));
         stalls.push_back(std::max(others.back(), windowTurns.back()));
     }
@@ -151,17 +151,8 @@ void openQuickEditor(benchmark::State& state, Screenshot* screenshot)
     state.counters["otherTurnMs"] = median(others);
 }
 
-int runOn(const QByteArray& display, const QSize& size, char* program)
+int runOn(const QSize& size)
 {
-    const BenchHome home;
-    home.use();
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char* argv[] = {program, nullptr};
-    QApplication application(argc, argv);
-    PictureWindow picture;
-    picture.showOnTop();
     QScreen& screen = *QGuiApplication::primaryScreen();
     QCursor::setPos(screen.geometry().center());
     // As the application does at start.
@@ -182,8 +173,8 @@ int runOn(const QByteArray& display, const QSize& size, char* program)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    const int result = BenchDisplay::runOnEachSize(
-        [&](const QByteArray& display, const QSize& size) { return runOn(display, size, argv[0]); });
+    const int result = runOnEachSizeOverThePicture(
+        argv, [](const QByteArray&, const QSize& size, PictureWindow&) { return runOn(size); });
     benchmark::Shutdown();
     return result;
 }
