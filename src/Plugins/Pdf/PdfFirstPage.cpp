@@ -1,25 +1,18 @@
-// The PDF plugin: PdfReader's reading, through Poppler.
+// The PDF page renderer: the program PdfReader runs for each read, through Poppler. It writes the
+// first page to its standard output as PdfReader.h describes, and nothing for a file it refuses.
 
 #include "Tarnel/Storage/ImportLimits.h"
 #include "Tarnel/Storage/LibraryLog.h"
 #include "Tarnel/Storage/PdfReader.h"
 
-#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <optional>
 #include <poppler-qt6.h>
-#include <type_traits>
 
 namespace {
 
-// Poppler asks this between drawing operations, also inside forms; the payload is the deadline.
-bool isPastDeadline(const QVariant& deadlineNSecs)
-{
-    return QDeadlineTimer::current().deadlineNSecs() >= deadlineNSecs.toLongLong();
-}
-
-} // namespace
-
-extern "C" Q_DECL_EXPORT std::optional<QImage> quilloryReadPdfFirstPage(const QString& path,
-                                                                        std::chrono::milliseconds renderLimit)
+std::optional<QImage> firstPage(const QString& path)
 {
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked() || document->numPages() < 1)
@@ -36,17 +29,38 @@ extern "C" Q_DECL_EXPORT std::optional<QImage> quilloryReadPdfFirstPage(const QS
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     constexpr double pointsPerInch = 72;
-    const QDeadlineTimer deadline(renderLimit);
-    const QImage image =
-        page->renderToImage(pointsPerInch, pointsPerInch, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr,
-                            nullptr, &isPastDeadline, QVariant::fromValue(deadline.deadlineNSecs()));
-    // An abandoned render gives what was drawn until then.
-    if (deadline.hasExpired()) {
-        qCInfo(lcLibrary) << "Refused a PDF page that did not render within" << renderLimit.count() << "ms";
-        return std::nullopt;
-    }
+    const QImage image = page->renderToImage(pointsPerInch, pointsPerInch);
     if (image.isNull())
         return std::nullopt;
-    return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
-static_assert(std::is_same_v<decltype(quilloryReadPdfFirstPage), PdfReader::ReadFirstPage>);
+
+bool write(QFile& output, const void* data, qint64 size)
+{
+    return output.write(static_cast<const char*>(data), size) == size;
+}
+
+bool writePage(const QImage& page)
+{
+    QFile output;
+    if (!output.open(stdout, QIODevice::WriteOnly))
+        return false;
+    const PdfReader::PageHeader header{page.width(), page.height()};
+    if (!write(output, &header, sizeof header))
+        return false;
+    for (int y = 0; y < page.height(); ++y) {
+        if (!write(output, page.constScanLine(y), qint64(page.width()) * 4))
+            return false;
+    }
+    return output.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const std::optional<QImage> page = firstPage(QFile::decodeName(argv[1]));
+    return page && writePage(*page) ? 0 : 1;
+}

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 Q_LOGGING_CATEGORY(lcPlugins, "quillory.plugins", QtWarningMsg)
@@ -40,6 +41,22 @@ std::unique_ptr<QLibrary> load(const char* name)
 }
 
 } // namespace
+
+QString program(const char* name)
+{
+    for (const QString& folder : folders()) {
+        const QFileInfo file(folder + QStringLiteral("/quillory-") + QLatin1String(name));
+        if (file.isFile() && file.isExecutable())
+            return file.filePath();
+    }
+    static std::mutex mutex;
+    static std::set<std::string> missing;
+    const std::lock_guard lock(mutex);
+    if (missing.insert(name).second)
+        qCWarning(lcPlugins).noquote()
+            << "The" << name << "plugin program is in none of" << folders().join(QStringLiteral(", "));
+    return {};
+}
 
 QFunctionPointer resolve(const char* name, const char* symbol)
 {

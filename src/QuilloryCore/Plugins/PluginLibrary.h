@@ -6,9 +6,12 @@
 // stays loaded until the process ends.
 //
 // A plugin "name" is the file libquillory-<name>.so, looked for in the "plugins" folder beside the
-// executable and then in the build tree's plugins folder (where tests and benchmarks find it).
+// executable and then in the build tree's plugins folder (where tests and benchmarks find it). What
+// must be stoppable at any moment is a plugin program instead, quillory-<name> in the same folders,
+// which runs in a process of its own.
 
 #include <QFunctionPointer>
+#include <QString>
 
 namespace PluginLibrary {
 
@@ -21,5 +24,8 @@ template <typename Signature> Signature* function(const char* name, const char* 
 {
     return reinterpret_cast<Signature*>(resolve(name, symbol));
 }
+
+// The path of the plugin program; empty when no folder holds it, which is logged (once per program).
+QString program(const char* name);
 
 } // namespace PluginLibrary

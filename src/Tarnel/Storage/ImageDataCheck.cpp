@@ -1,5 +1,7 @@
 #include "ImageDataCheck.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -9,43 +11,92 @@
 namespace ImageDataCheck {
 namespace {
 
-using Bytes = QByteArrayView;
-
-quint8 byteAt(Bytes data, qsizetype i)
+// The device's bytes by index, read through a window that moves with the reads. Reads past the end
+// or that the device fails answer nothing.
+class Bytes
 {
-    return quint8(data[i]);
-}
+public:
+    explicit Bytes(QIODevice& device) : m_device(device), m_size(device.size()) {}
 
-// Reads go through these, and answer nothing past the end.
-std::optional<quint32> bigEndian(Bytes data, qsizetype i, int size)
-{
-    if (i < 0 || i + size > data.size())
+    qint64 size() const { return m_size; }
+
+    std::optional<quint8> at(qint64 i)
+    {
+        if (!holds(i) && !load(i))
+            return std::nullopt;
+        return quint8(m_window[qsizetype(i - m_windowStart)]);
+    }
+
+    // The index of the first `byte` at or after i, or nothing before the end.
+    std::optional<qint64> find(quint8 byte, qint64 i)
+    {
+        for (; i < m_size; i = m_windowStart + m_window.size()) {
+            if (!holds(i) && !load(i))
+                return std::nullopt;
+            const qsizetype found = m_window.indexOf(char(byte), qsizetype(i - m_windowStart));
+            if (found >= 0)
+                return m_windowStart + found;
+        }
         return std::nullopt;
+    }
+
+private:
+    bool holds(qint64 i) const { return i >= m_windowStart && i < m_windowStart + m_window.size(); }
+
+    bool load(qint64 i)
+    {
+        constexpr qint64 windowBytes = 64 * 1024;
+        if (i < 0 || i >= m_size || !m_device.seek(i))
+            return false;
+        m_window = m_device.read(windowBytes);
+        m_windowStart = i;
+        return !m_window.isEmpty();
+    }
+
+    QIODevice& m_device;
+    const qint64 m_size;
+    QByteArray m_window;
+    qint64 m_windowStart = 0;
+};
+
+// Multi-byte reads go through these, and answer nothing past the end.
+std::optional<quint32> bigEndian(Bytes& data, qint64 i, int size)
+{
     quint32 value = 0;
-    for (int k = 0; k < size; ++k)
-        value = (value << 8) | byteAt(data, i + k);
+    for (int k = 0; k < size; ++k) {
+        const std::optional<quint8> byte = data.at(i + k);
+        if (!byte)
+            return std::nullopt;
+        value = (value << 8) | *byte;
+    }
     return value;
 }
 
-std::optional<quint32> littleEndian(Bytes data, qsizetype i, int size)
+std::optional<quint32> littleEndian(Bytes& data, qint64 i, int size)
 {
-    if (i < 0 || i + size > data.size())
-        return std::nullopt;
     quint32 value = 0;
-    for (int k = size - 1; k >= 0; --k)
-        value = (value << 8) | byteAt(data, i + k);
+    for (int k = size - 1; k >= 0; --k) {
+        const std::optional<quint8> byte = data.at(i + k);
+        if (!byte)
+            return std::nullopt;
+        value = (value << 8) | *byte;
+    }
     return value;
 }
 
-bool startsWith(Bytes data, Bytes signature)
+bool startsWith(Bytes& data, QByteArrayView signature)
 {
-    return data.size() >= signature.size() && data.first(signature.size()) == signature;
+    for (qsizetype k = 0; k < signature.size(); ++k) {
+        if (data.at(k) != quint8(signature[k]))
+            return false;
+    }
+    return true;
 }
 
 // Chunks of length, type, data and CRC up to IEND.
-Findings examinePng(Bytes data)
+Findings examinePng(Bytes& data)
 {
-    qsizetype i = 8;
+    qint64 i = 8;
     for (;;) {
         const std::optional<quint32> length = bigEndian(data, i, 4);
         const std::optional<quint32> type = bigEndian(data, i + 4, 4);
@@ -53,7 +104,7 @@ Findings examinePng(Bytes data)
             return {false, 0};
         if (*type == 0x49454E44) // "IEND"
             return {true, 0};
-        i += 12 + qsizetype(*length);
+        i += 12 + qint64(*length);
     }
 }
 
@@ -94,15 +145,16 @@ bool isStandalone(quint8 marker)
     return marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7);
 }
 
-JpegFrame readFrame(Bytes segment, quint8 marker)
+// The frame header whose segment data starts at i.
+JpegFrame readFrame(Bytes& data, qint64 i, quint8 marker)
 {
     JpegFrame frame;
     frame.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-    frame.height = bigEndian(segment, 1, 2).value_or(0);
-    frame.width = bigEndian(segment, 3, 2).value_or(0);
-    const int components = int(bigEndian(segment, 5, 1).value_or(0));
+    frame.height = bigEndian(data, i + 1, 2).value_or(0);
+    frame.width = bigEndian(data, i + 3, 2).value_or(0);
+    const int components = int(bigEndian(data, i + 5, 1).value_or(0));
     for (int c = 0; c < components; ++c) {
-        const std::optional<quint32> factors = bigEndian(segment, 6 + 3 * c + 1, 1);
+        const std::optional<quint32> factors = bigEndian(data, i + 6 + 3 * c + 1, 1);
         if (factors)
             frame.sampling.emplace_back(std::max(1u, *factors >> 4), std::max(1u, *factors & 0x0F));
     }
@@ -111,39 +163,43 @@ JpegFrame readFrame(Bytes segment, quint8 marker)
 
 // Past the entropy-coded data of a scan that starts at i: to the next marker that is neither a
 // stuffed zero, a restart nor fill. Nothing when the data ends first.
-std::optional<qsizetype> skipScanData(Bytes data, qsizetype i)
+std::optional<qint64> skipScanData(Bytes& data, qint64 i)
 {
-    while (i + 1 < data.size()) {
-        if (byteAt(data, i) != 0xFF) {
-            ++i;
-            continue;
-        }
-        const quint8 next = byteAt(data, i + 1);
-        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+    for (;;) {
+        const std::optional<qint64> found = data.find(0xFF, i);
+        if (!found)
+            return std::nullopt;
+        i = *found;
+        const std::optional<quint8> next = data.at(i + 1);
+        if (!next)
+            return std::nullopt;
+        if (*next == 0x00 || (*next >= 0xD0 && *next <= 0xD7))
             i += 2;
-        else if (next == 0xFF)
+        else if (*next == 0xFF)
             ++i;
         else
             return i;
     }
-    return std::nullopt;
 }
 
 // Markers and their segments up to the end-of-image marker. A progressive JPEG, or one whose
 // components come in several scans, is decoded through the coefficients of the whole image.
-Findings examineJpeg(Bytes data)
+Findings examineJpeg(Bytes& data)
 {
     JpegFrame frame;
     int scans = 0;
-    qsizetype i = 2;
+    qint64 i = 2;
     for (;;) {
-        while (i < data.size() && byteAt(data, i) != 0xFF)
-            ++i;
-        while (i < data.size() && byteAt(data, i) == 0xFF)
-            ++i;
-        if (i >= data.size())
+        const std::optional<qint64> found = data.find(0xFF, i);
+        if (!found)
             return {false, 0};
-        const quint8 marker = byteAt(data, i++);
+        i = *found;
+        while (data.at(i) == 0xFF)
+            ++i;
+        const std::optional<quint8> read = data.at(i++);
+        if (!read)
+            return {false, 0};
+        const quint8 marker = *read;
         if (marker == 0xD9) {
             const bool wholeImage = frame.progressive || scans > 1;
             return {true, wholeImage ? frame.coefficientBytes() : 0};
@@ -151,14 +207,14 @@ Findings examineJpeg(Bytes data)
         if (isStandalone(marker))
             continue;
         const std::optional<quint32> length = bigEndian(data, i, 2);
-        if (!length || *length < 2 || qsizetype(*length) > data.size() - i)
+        if (!length || *length < 2 || qint64(*length) > data.size() - i)
             return {false, 0};
         if (isFrameMarker(marker))
-            frame = readFrame(data.sliced(i + 2, *length - 2), marker);
+            frame = readFrame(data, i + 2, marker);
         i += *length;
         if (marker == 0xDA) {
             ++scans;
-            const std::optional<qsizetype> end = skipScanData(data, i);
+            const std::optional<qint64> end = skipScanData(data, i);
             if (!end)
                 return {false, 0};
             i = *end;
@@ -168,7 +224,7 @@ Findings examineJpeg(Bytes data)
 
 // Sub-blocks of a size byte and that many bytes, up to an empty one; nothing when the data ends
 // first.
-std::optional<qsizetype> skipSubBlocks(Bytes data, qsizetype i)
+std::optional<qint64> skipSubBlocks(Bytes& data, qint64 i)
 {
     for (;;) {
         const std::optional<quint32> size = littleEndian(data, i, 1);
@@ -180,21 +236,23 @@ std::optional<qsizetype> skipSubBlocks(Bytes data, qsizetype i)
     }
 }
 
-std::optional<qsizetype> skipColourTable(Bytes data, qsizetype i, qsizetype flagsAt)
+std::optional<qint64> skipColourTable(Bytes& data, qint64 i, qint64 flagsAt)
 {
     const std::optional<quint32> flags = littleEndian(data, flagsAt, 1);
     if (!flags)
         return std::nullopt;
-    return i + ((*flags & 0x80) ? 3 * (qsizetype(2) << (*flags & 0x07)) : 0);
+    return i + ((*flags & 0x80) ? 3 * (qint64(2) << (*flags & 0x07)) : 0);
 }
 
 // Header, colour table, then extensions and images; data that ends between blocks has every image
 // it started whole.
-Findings examineGif(Bytes data)
+Findings examineGif(Bytes& data)
 {
-    std::optional<qsizetype> i = skipColourTable(data, 13, 10);
+    std::optional<qint64> i = skipColourTable(data, 13, 10);
     while (i && *i < data.size()) {
-        const quint8 block = byteAt(data, *i);
+        const std::optional<quint8> block = data.at(*i);
+        if (!block)
+            return {false, 0};
         if (block == 0x3B)
             return {true, 0};
         if (block == 0x21) {
@@ -212,7 +270,7 @@ Findings examineGif(Bytes data)
 }
 
 // Uncompressed rows, each padded to four bytes, from the pixel offset on.
-Findings examineBmp(Bytes data)
+Findings examineBmp(Bytes& data)
 {
     const std::optional<quint32> pixelOffset = littleEndian(data, 10, 4);
     const std::optional<quint32> headerSize = littleEndian(data, 14, 4);
@@ -234,12 +292,16 @@ Findings examineBmp(Bytes data)
 
 } // namespace
 
-Findings examine(QByteArrayView data)
+Findings examine(QIODevice& device)
 {
+    Bytes data(device);
     if (startsWith(data, "\x89PNG\r\n\x1A\n"))
         return examinePng(data);
-    if (startsWith(data, "\xFF\xD8"))
-        return examineJpeg(data);
+    if (startsWith(data, "\xFF\xD8")) {
+        Findings findings = examineJpeg(data);
+        findings.jpeg = true;
+        return findings;
+    }
     if (startsWith(data, "GIF87a") || startsWith(data, "GIF89a"))
         return examineGif(data);
     if (startsWith(data, "BM"))

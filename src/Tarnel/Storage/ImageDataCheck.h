@@ -5,8 +5,11 @@
 // that ends before its format says it does is refused here instead. And a progressive JPEG makes
 // the decoder hold the coefficients of the whole image besides the picture, which this estimates
 // so that the decoder's memory, not only the picture's, stays within the import budget.
+//
+// The data is read through a small window of the device, never whole: a file of any size costs
+// the same memory.
 
-#include <QByteArrayView>
+#include <QIODevice>
 #include <QtGlobal>
 
 namespace ImageDataCheck {
@@ -19,8 +22,12 @@ struct Findings
     bool complete = true;
     // What the decoder holds besides the decoded picture, in bytes.
     qint64 decoderBytes = 0;
+    // A JPEG, whose scans only its decoder can follow to the end (JpegDecodeCheck).
+    bool jpeg = false;
 };
 
-Findings examine(QByteArrayView data);
+// Reads the device from its start; a read error counts as data that ends there. The device's
+// position is left anywhere.
+Findings examine(QIODevice& device);
 
 } // namespace ImageDataCheck

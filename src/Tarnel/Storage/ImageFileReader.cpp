@@ -1,16 +1,19 @@
 #include "ImageFileReader.h"
 
 #include "HeifReader.h"
-#include "Tarnel/Storage/ImageDataCheck.h"
 #include "ImportLimits.h"
+#include "JpegDecodeCheck.h"
 #include "LibraryLog.h"
 #include "PdfReader.h"
+#include "Tarnel/Storage/ImageDataCheck.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <functional>
+#include <new>
 
 namespace ImageFileReader {
 namespace {
@@ -46,7 +49,7 @@ bool jumpToWidestImage(QImageReader& reader)
     return reader.jumpToImage(widest);
 }
 
-std::optional<QImage> readWith(QImageReader& reader, qint64 decoderBytes)
+std::optional<QImage> readWith(QImageReader& reader, const ImageDataCheck::Findings& findings)
 {
     raiseAllocationLimitOnce();
     reader.setAutoTransform(true);
@@ -54,8 +57,12 @@ std::optional<QImage> readWith(QImageReader& reader, qint64 decoderBytes)
         return std::nullopt;
     const QSize announced = reader.size();
     if (announced.isValid() &&
-        (!ImportLimits::fits(announced) || !ImportLimits::fitsDecoder(announced, decoderBytes))) {
+        (!ImportLimits::fits(announced) || !ImportLimits::fitsDecoder(announced, findings.decoderBytes))) {
         qCInfo(lcLibrary) << "Refused an image of" << announced << "pixels: over the import limits";
+        return std::nullopt;
+    }
+    if (findings.jpeg && (!announced.isValid() || !JpegDecodeCheck::hasAllItsData(*reader.device()))) {
+        qCInfo(lcLibrary) << "Refused a JPEG whose decoder ran out of data";
         return std::nullopt;
     }
     const QImage image = reader.read();
@@ -68,29 +75,31 @@ std::optional<QImage> readWith(QImageReader& reader, qint64 decoderBytes)
     return image;
 }
 
-// Decoded from memory, so that the data is looked at before a reader fills what is missing. The
-// format, when given, is the file name's suffix, which Qt's readers take as a hint.
-std::optional<QImage> decodeChecked(const QByteArray& data, const QByteArray& format = {})
+// The data is examined first, so that it is looked at before a reader fills what is missing, and
+// decoded from the device, never read whole. The format, when given, is the file name's suffix,
+// which Qt's readers take as a hint.
+std::optional<QImage> decodeChecked(QIODevice& device, const QByteArray& format = {})
 {
-    const ImageDataCheck::Findings findings = ImageDataCheck::examine(data);
+    const ImageDataCheck::Findings findings = ImageDataCheck::examine(device);
     if (!findings.complete) {
         qCInfo(lcLibrary) << "Refused an image whose data ends early";
         return std::nullopt;
     }
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    return readWith(reader, findings.decoderBytes);
+    if (!device.seek(0))
+        return std::nullopt;
+    QImageReader reader(&device, format);
+    return readWith(reader, findings);
 }
 
-} // namespace
-
-std::optional<QImage> read(const QString& path)
+std::optional<QImage> readFile(const QString& path)
 {
     const QFileInfo file(path);
     if (!file.isFile())
         return std::nullopt;
+    if (file.size() > ImportLimits::maxFileBytes) {
+        qCInfo(lcLibrary) << "Refused a file of" << file.size() << "bytes: over the import limits";
+        return std::nullopt;
+    }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
     if (type.inherits(QStringLiteral("application/pdf")))
         return PdfReader::readFirstPage(path);
@@ -99,15 +108,34 @@ std::optional<QImage> read(const QString& path)
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray data = input.readAll();
-    if (input.error() != QFileDevice::NoError)
+    return decodeChecked(input, file.suffix().toLower().toLatin1());
+}
+
+// A picture that memory cannot hold is refused like any other that does not load: whoever reads
+// many files goes on with the next.
+std::optional<QImage> refusingWhatMemoryCannotHold(const std::function<std::optional<QImage>()>& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        qCInfo(lcLibrary) << "Refused an image that memory could not hold";
         return std::nullopt;
-    return decodeChecked(data, file.suffix().toLower().toLatin1());
+    }
+}
+
+} // namespace
+
+std::optional<QImage> read(const QString& path)
+{
+    return refusingWhatMemoryCannotHold([&] { return readFile(path); });
 }
 
 std::optional<QImage> decode(const QByteArray& data)
 {
-    return decodeChecked(data);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return refusingWhatMemoryCannotHold([&] { return decodeChecked(buffer); });
 }
 
 } // namespace ImageFileReader

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <variant>
@@ -130,6 +131,21 @@ struct ClipboardOffer
     }
 };
 
+// Reads run on threads of their own, as many as the files of a few drops: a read mostly waits (on
+// the disk, or on the program that renders a PDF page for up to its time limit), and one that waits
+// long must hold back neither the other files nor later imports. Never destroyed, like the global
+// pool, so that no read outlives it at exit.
+QThreadPool* readPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        constexpr int maxReads = 64;
+        threads->setMaxThreadCount(maxReads);
+        return threads;
+    }();
+    return pool;
+}
+
 // The completion is queued so that it never runs before the caller has returned.
 void deliverOnGuiThread(QFuture<std::vector<QImage>> images, std::function<void(std::vector<QImage>)> completion)
 {
@@ -164,7 +180,7 @@ bool loadClipboard(const QMimeData& clipboard, std::function<void(std::vector<QI
     ClipboardOffer offer(clipboard);
     if (offer.isEmpty())
         return false;
-    deliverOnGuiThread(QtConcurrent::run([offer = std::move(offer)] { return offer.read(); }),
+    deliverOnGuiThread(QtConcurrent::run(readPool(), [offer = std::move(offer)] { return offer.read(); }),
                        std::move(completion));
     return true;
 }
@@ -186,9 +202,10 @@ std::optional<QImage> normalized(const QImage& image)
 void load(const QMimeData& drop, std::function<void(std::vector<QImage>)> completion)
 {
     // Results keep the order of the sources, whichever finishes first.
-    deliverOnGuiThread(QtConcurrent::mapped(dropSources(drop), &readSource)
-                           .then([](const QFuture<std::optional<QImage>>& done) { return loaded(done.results()); }),
-                       std::move(completion));
+    deliverOnGuiThread(
+        QtConcurrent::mapped(readPool(), dropSources(drop), &readSource)
+            .then([](const QFuture<std::optional<QImage>>& done) { return loaded(done.results()); }),
+        std::move(completion));
 }
 
 } // namespace ImageImporter

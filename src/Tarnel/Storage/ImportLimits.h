@@ -39,4 +39,8 @@ inline bool fitsDecoder(QSize size, qint64 decoderBytes)
     return qint64(size.width()) * size.height() * 4 + decoderBytes <= maxDecoderBytes;
 }
 
+// The largest file import opens, checked before any of it is read. No format needs more than eight
+// bytes for each pixel of the budget (16-bit RGBA stored without compression).
+inline constexpr qint64 maxFileBytes = Platform::maxBitmapPixels * 8;
+
 } // namespace ImportLimits

@@ -85,8 +85,7 @@ QFileInfoList filesIn(const QString& folder)
 
 bool holdsCompletePicture(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && ImageFileReader::decode(file.readAll()).has_value();
+    return ImageFileReader::read(path).has_value();
 }
 
 // A temporary file this young may belong to a save that is still running, here or in another

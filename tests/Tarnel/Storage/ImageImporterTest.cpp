@@ -1,5 +1,7 @@
 #include "Tarnel/Storage/ImageImporter.h"
 
+#include "NestedFormsPdf.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QImageWriter>
@@ -7,6 +9,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -386,6 +389,7 @@ TEST_F(ImageImporterTest, DataThatEndsEarlyOrNeedsTooMuchMemoryToDecodeIsRefused
         {"JPEG without its end marker", jpeg.chopped(2), "jpeg", false},
         {"progressive JPEG claiming 16384 × 16384, cut", claimingHuge.first(716), "jpeg", false},
         {"whole progressive JPEG claiming 16384 × 16384", claimingHuge, "jpeg", false},
+        {"whole JPEG claiming 32768 × 8192", withJpegSize(jpeg, QSize(32768, 8192)), "jpeg", false},
         {"PNG cut in its data", png.first(png.size() / 2), "png", false},
         {"PNG without its end chunk", png.chopped(12), "png", false},
         {"BMP cut in its rows", bmp.first(bmp.size() / 2), "bmp", false},
@@ -456,4 +460,31 @@ TEST_F(ImageImporterTest, DropOfImageDataDeliversTheImage)
 
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(sizesOf(deliveries[0]), (std::vector<QSize>{QSize(7, 5)}));
+}
+
+// Pages that draw until their time limit, as many as the machine has cores, then a picture.
+TEST_F(ImageImporterTest, FilesThatReadSlowlyHoldBackNoLaterImport)
+{
+    QMimeData slowDrop;
+    QList<QUrl> slowFiles;
+    for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+        const QString name = QStringLiteral("slow %1.pdf").arg(i);
+        writeFile(name, nestedFormsPdf(10, 5));
+        slowFiles.append(url(name));
+    }
+    slowDrop.setUrls(slowFiles);
+    writeImage("picture.png", QSize(5, 4));
+    QMimeData drop;
+    drop.setUrls({url("picture.png")});
+    // Shared with the completions, which may still come after a failed wait.
+    const auto deliveries = std::make_shared<std::vector<QString>>();
+    const auto record = [deliveries](const QString& which) {
+        return [deliveries, which](const std::vector<QImage>&) { deliveries->push_back(which); };
+    };
+
+    ImageImporter::load(slowDrop, record(QStringLiteral("slow")));
+    ImageImporter::load(drop, record(QStringLiteral("picture")));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deliveries->size() == 2; }, 60'000));
+    EXPECT_EQ(*deliveries, (std::vector<QString>{QStringLiteral("picture"), QStringLiteral("slow")}));
 }

@@ -700,6 +700,27 @@ TEST_F(LibraryServiceTest, LaunchAdoptsAPictureThatNoRecordNamesOnce)
     EXPECT_EQ(adopted->originalBackupPath(), std::nullopt);
 }
 
+// A file too large to read, or one that is no picture, is left where it is.
+TEST_F(LibraryServiceTest, LaunchAdoptsThePicturesBesideOnesItCannotRead)
+{
+    const QString huge = pictureFolder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.01.png");
+    writeFile(huge, QByteArray("\x89PNG\r\n\x1A\n"));
+    ASSERT_TRUE(QFile::resize(huge, qint64(10) << 30));
+    const QString broken = pictureFolder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02.png");
+    writeFile(broken, "not a picture");
+    const QString orphan = pictureFolder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.03.png");
+    ASSERT_TRUE(testImage(64, 48).save(orphan));
+
+    const QFuture<void> adoption = LibraryService::adoptLeftovers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adoption.isFinished(); }, 60'000));
+
+    ScreenshotStore reopened(testStorePath());
+    const std::vector<Screenshot*> stored = reopened.mainContext().fetchAll();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->filePath(), orphan);
+    EXPECT_TRUE(QFileInfo::exists(huge));
+}
+
 namespace {
 
 // Everything a failed save or revert must leave as it was.
