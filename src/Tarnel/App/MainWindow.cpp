@@ -15,12 +15,25 @@
 namespace {
 
 // A stored place counts while its middle lies on a connected screen: the title bar is then within
-// reach.
-bool isOnAScreen(const QRect& frame)
+// reach. Null when it lies on none.
+const QScreen* screenUnderMiddle(const QRect& frame)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(),
-                       [&](const QScreen* screen) { return screen->geometry().contains(frame.center()); });
+    const auto found = std::find_if(screens.begin(), screens.end(), [&](const QScreen* screen) {
+        return screen->geometry().contains(frame.center());
+    });
+    return found == screens.end() ? nullptr : *found;
+}
+
+// A place that does not fit the screen's area (the screen became smaller, or the setting holds
+// garbage) is made no larger than the area and moved into it: a window larger than the screen
+// only costs memory and hides its own edges.
+QRect fittedTo(const QRect& frame, const QRect& area)
+{
+    const QSize size = frame.size().boundedTo(area.size());
+    const int left = std::clamp(frame.left(), area.left(), area.right() + 1 - size.width());
+    const int top = std::clamp(frame.top(), area.top(), area.bottom() + 1 - size.height());
+    return QRect(QPoint(left, top), size);
 }
 
 } // namespace
@@ -70,8 +83,9 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::restorePlacement()
 {
     const QRect stored = QSettings().value(QLatin1String(placementKey)).toRect();
-    if (stored.isValid() && isOnAScreen(stored)) {
-        setGeometry(stored);
+    const QScreen* storedScreen = stored.isValid() ? screenUnderMiddle(stored) : nullptr;
+    if (storedScreen) {
+        setGeometry(fittedTo(stored, storedScreen->availableGeometry()));
         return;
     }
     resize(defaultSize);

@@ -3,10 +3,10 @@
 // The application's one main window, titled "Quillory": the library with its menu bar. It is made
 // once and never deleted; closing it only hides it, so bringing it forward shows the same window
 // again. It comes back where the user left it, across hiding and across restarts (the settings'
-// "MainWindow/frame"), as long as that place is still on a connected screen; else it opens at its
-// default size, centred on the screen under the pointer. Its content (MainWindowView) lives while
-// it is open: closing leaves the open editor page and drops the content, and every show that finds
-// none makes a fresh one.
+// "MainWindow/frame"), as long as that place is still on a connected screen, made to fit that
+// screen's area; else it opens at its default size, centred on the screen under the pointer. Its content
+// (MainWindowView) lives while it is open: closing leaves the open editor page and drops the content, and
+// every show that finds none makes a fresh one.
 
 #include <QMainWindow>
 

@@ -1,6 +1,7 @@
 #include "Tarnel/App/MainWindow.h"
 
 #include "MenuEntries.h"
+#include "Support/TestInChild.h"
 #include "Tarnel/Settings/AppUpdater.h"
 
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,27 @@ class MainWindowPlacement : public ::testing::Test
 protected:
     void SetUp() override { QSettings().remove(QLatin1String(MainWindow::placementKey)); }
     void TearDown() override { SetUp(); }
+
+    // The offscreen screen is 800 × 600, smaller than the window's minimum size, so that no place
+    // fits it. A test of places that do runs again in a child with a screen of 1920 × 1080, and
+    // goes on only there.
+    static bool onADesktopSizedScreen()
+    {
+        if (runningInChild())
+            return true;
+        QTemporaryFile configuration;
+        EXPECT_TRUE(configuration.open());
+        configuration.write(R"({"windowFrameMargins": false,
+                                 "screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        configuration.flush();
+        const ChildRun run =
+            runCurrentTestInChild({}, {QStringLiteral("-platform"),
+                                       QStringLiteral("offscreen:configfile=") + configuration.fileName()});
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+        EXPECT_EQ(run.code, 0) << run.output.toStdString();
+        return false;
+    }
 };
 
 TEST_F(MainWindowPlacement, TitledQuilloryWithItsDefaultSizeCentredOnTheScreen)
@@ -85,6 +108,8 @@ TEST_F(MainWindowPlacement, TitledQuilloryWithItsDefaultSizeCentredOnTheScreen)
 
 TEST_F(MainWindowPlacement, ComesBackWhereItWasLeftAcrossHidingAndRestarts)
 {
+    if (!onADesktopSizedScreen())
+        return;
     const QRect place(40, 30, 1100, 700);
     {
         MainWindow window(AppUpdater::shared());
@@ -109,4 +134,30 @@ TEST_F(MainWindowPlacement, PlaceOffEveryScreenGivesTheDefaultSizeCentred)
 
     EXPECT_EQ(window.size(), MainWindow::defaultSize);
     EXPECT_EQ(window.geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+}
+
+TEST_F(MainWindowPlacement, PlaceThatDoesNotFitItsScreenIsMadeToFitIt)
+{
+    if (!onADesktopSizedScreen())
+        return;
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
+    struct Case
+    {
+        QRect stored;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {QRect(-16000, -16000, 32767, 32767), QRect(0, 0, 1920, 1080)},
+        {QRect(-300, 200, 2500, 700), QRect(0, 200, 1920, 700)},
+        {QRect(1200, 700, 1100, 700), QRect(820, 380, 1100, 700)},
+        {QRect(800, 300, 1100, 700), QRect(800, 300, 1100, 700)},
+    };
+    for (const Case& c : cases) {
+        QSettings().setValue(QLatin1String(MainWindow::placementKey), c.stored);
+        MainWindow window(AppUpdater::shared());
+
+        window.show();
+
+        EXPECT_EQ(window.geometry(), c.placed) << c.stored.width() << "×" << c.stored.height();
+    }
 }
