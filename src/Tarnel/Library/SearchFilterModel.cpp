@@ -4,8 +4,10 @@
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Storage/Screenshot.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <atomic>
 
 namespace {
 
@@ -18,16 +20,24 @@ struct SearchedFields
     qint64 height;
 };
 
-// One thread: preparation must not take the cores that renders and thumbnails need.
+// Set when the application goes: a preparation under way stops at its next record.
+std::atomic_bool stopPreparing = false;
+
+// One thread: preparation must not take the cores that renders and thumbnails need. It is stopped
+// and joined as the application object goes, before main returns: static objects such as the
+// search's cache, which it uses, are destroyed after that.
 QThreadPool& preparingThread()
 {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(1);
-        return true;
+    static QThreadPool* const pool = [] {
+        auto* thread = new QThreadPool;
+        thread->setMaxThreadCount(1);
+        qAddPostRoutine([] {
+            stopPreparing = true;
+            preparingThread().waitForDone();
+        });
+        return thread;
     }();
-    Q_UNUSED(configured);
-    return pool;
+    return *pool;
 }
 
 } // namespace
@@ -69,9 +79,12 @@ void SearchFilterModel::prepareRows(int first, int last)
         return;
     m_preparation = QtConcurrent::run(&preparingThread(), [records = std::move(records), locale = QLocale(),
                                                            timeZone = QTimeZone::systemTimeZone()] {
-        for (const SearchedFields& record : records)
+        for (const SearchedFields& record : records) {
+            if (stopPreparing)
+                return;
             LibrarySearch::prepare(record.fileName, record.createdAt, record.width, record.height, locale,
                                    timeZone);
+        }
     });
 }
 
