@@ -260,7 +260,7 @@ void MainWindowView::showDetail(Screenshot* selected)
 
 void MainWindowView::openPage(Screenshot& screenshot)
 {
-    m_session = new EditorSession(screenshot);
+    m_session = new EditorSession(screenshot, EditorSession::Loading::InBackground);
     m_session->setAutosaveEnabled(true);
     m_page = new EditorPane(screenshot, *m_session, *m_sectionModel, *m_thumbnails);
     m_pageRecord = &screenshot;

@@ -1,5 +1,6 @@
 #include "EditorCanvas.h"
 
+#include "Tarnel/Beautify/BusySpinner.h"
 #include "Tarnel/Editor/AnnotationCanvas.h"
 #include "Tarnel/Editor/AnnotationCanvasView.h"
 #include "Tarnel/Editor/CapsuleNote.h"
@@ -42,8 +43,8 @@ EditorCanvas::EditorCanvas(EditorSession& session, bool showsBackground, QWidget
     m_uncroppedNote->hide();
     connect(&session, &EditorSession::previewChanged, this, &EditorCanvas::showPreview);
     connect(&session, &EditorSession::backdropChanged, this, &EditorCanvas::showBackdrop);
-    for (const auto signal :
-         {&EditorSession::baseImageChanged, &EditorSession::tabChanged, &EditorSession::beautifyChanged})
+    for (const auto signal : {&EditorSession::baseImageChanged, &EditorSession::tabChanged,
+                              &EditorSession::beautifyChanged, &EditorSession::isLoadingChanged})
         connect(&session, signal, this, &EditorCanvas::relayout);
     m_preview = pixmapOf(session.preview());
     m_backdrop = pixmapOf(session.backdrop());
@@ -97,6 +98,8 @@ void EditorCanvas::relayout()
     const std::optional<QImage>& base = m_session.baseImage();
     m_choice = EditorCanvasLayout::choose(base.has_value(), m_session.tab(), !m_preview.isNull(),
                                           m_session.beautify(), !m_backdrop.isNull());
+    if (m_session.isLoading())
+        m_choice = {Presentation::Loading};
     const QSizeF area = size();
     std::optional<EditorCanvasLayout::BeautifiedPlacement> placement;
     if (m_choice.presentation == Presentation::BeautifiedCanvas) {
@@ -109,6 +112,7 @@ void EditorCanvas::relayout()
     m_fileMissing->setVisible(m_choice.presentation == Presentation::FileMissing);
     m_fileMissing->setGeometry(rect());
     switch (m_choice.presentation) {
+    case Presentation::Loading:
     case Presentation::FileMissing:
         m_contentRect = QRectF();
         hideCanvas();
@@ -164,7 +168,12 @@ void EditorCanvas::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_showsBackground)
         painter.fillRect(rect(), InterfaceStyle::underPageBackground(palette()));
+    if (m_choice.presentation == Presentation::Loading)
+        BusySpinner::shared().paint(painter, QRectF(rect()).center(), *this);
+    else
+        BusySpinner::shared().stop(*this);
     switch (m_choice.presentation) {
+    case Presentation::Loading:
     case Presentation::FileMissing:
         break;
     case Presentation::Preview:

@@ -25,6 +25,8 @@ QSizeF fittedSize(const QSizeF& source, const QSizeF& area);
 
 enum class Presentation
 {
+    // The session is still loading its screenshot: a spinner.
+    Loading,
     // No base image: "File missing".
     FileMissing,
     // The Beautify tab's finished preview, no canvas.

@@ -42,7 +42,7 @@ LibraryService::EditState editStateOf(const Screenshot* screenshot)
 
 } // namespace
 
-EditorSession::EditorSession(Screenshot& screenshot, QObject* parent)
+EditorSession::EditorSession(Screenshot& screenshot, Loading loading, QObject* parent)
     : QObject(parent), m_screenshot(&screenshot),
       m_previewRender([](const QImage& base, const QSizeF& size, const Layers& layers,
                          const BeautifyOptions& look, double maxPixelSide, bool frontEffects) {
@@ -53,7 +53,10 @@ EditorSession::EditorSession(Screenshot& screenshot, QObject* parent)
     m_autosaveTimer.setObjectName(QStringLiteral("autosaveTimer"));
     m_autosaveTimer.setSingleShot(true);
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { autosaveNow(false); });
-    load();
+    if (loading == Loading::InBackground)
+        loadInBackground();
+    else
+        load();
 }
 
 void EditorSession::updateImage(std::optional<QImage>& field, std::optional<QImage> image,
@@ -158,7 +161,44 @@ bool EditorSession::isDirty() const
 void EditorSession::load()
 {
     ++m_loads;
-    LibraryService::EditState state = editStateOf(m_screenshot);
+    setIsLoading(false);
+    applyLoaded(editStateOf(m_screenshot));
+}
+
+// The record is copied for the worker, which reads it without touching the library's own.
+void EditorSession::loadInBackground()
+{
+    const quint64 load = ++m_loads;
+    setIsLoading(true);
+    std::optional<Screenshot::Fields> fields;
+    if (m_screenshot)
+        fields = m_screenshot->fields();
+    auto* watcher = new QFutureWatcher<LibraryService::EditState>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load] {
+        watcher->deleteLater();
+        if (load != m_loads)
+            return;
+        std::optional<LibraryService::EditState> state = workerResult(*watcher, "Loading the screenshot");
+        setIsLoading(false);
+        applyLoaded(state ? std::move(*state) : LibraryService::EditState{});
+    });
+    watcher->setFuture(QtConcurrent::run([fields = std::move(fields)] {
+        if (!fields)
+            return LibraryService::EditState{};
+        const Screenshot detached(*fields);
+        LibraryService::EditState state = editStateOf(&detached);
+        Platform::convertForDrawing(state.original);
+        return state;
+    }));
+}
+
+void EditorSession::setIsLoading(bool loading)
+{
+    PropertyChange::set(*this, m_isLoading, loading, &EditorSession::isLoadingChanged);
+}
+
+void EditorSession::applyLoaded(LibraryService::EditState state)
+{
     setBaseImage(std::move(state.original));
     m_savedLayers = std::move(state.layers);
     m_savedBeautify = std::move(state.beautify);

@@ -61,6 +61,7 @@ class EditorSession : public QObject
     Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
     Q_PROPERTY(bool isEditingText READ isEditingText WRITE setIsEditingText NOTIFY isEditingTextChanged)
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
 public:
     using Layers = std::vector<AnyAnnotationLayer>;
@@ -73,8 +74,18 @@ public:
     };
     Q_ENUM(InspectorTab)
 
-    // Loads the screenshot at once.
-    explicit EditorSession(Screenshot& screenshot, QObject* parent = nullptr);
+    // How a new session loads its screenshot: at once, or on a worker while it shows as loading (a
+    // large picture or edit document takes seconds to decode).
+    enum class Loading
+    {
+        AtOnce,
+        InBackground,
+    };
+
+    explicit EditorSession(Screenshot& screenshot, QObject* parent = nullptr)
+        : EditorSession(screenshot, Loading::AtOnce, parent)
+    {}
+    EditorSession(Screenshot& screenshot, Loading loading, QObject* parent = nullptr);
 
     // The record being edited; null once the library has deleted it.
     Screenshot* screenshot() const { return m_screenshot; }
@@ -155,6 +166,10 @@ public:
     // look. The loaded layers become the only undo state and, with the look, the baseline of
     // isDirty. Never fails.
     void load();
+    // The same on a worker: until it arrives the session has no base image, no layers and the plain
+    // look, and nothing is saved. A load started after it wins.
+    void loadInBackground();
+    bool isLoading() const { return m_isLoading; }
 
     void undo();
     void redo();
@@ -207,8 +222,12 @@ Q_SIGNALS:
     void lineWidthChanged();
     void isEditingTextChanged();
     void isSavingChanged();
+    void isLoadingChanged();
 
 private:
+    // What load() read becomes the session's state and baseline.
+    void applyLoaded(LibraryService::EditState state);
+    void setIsLoading(bool loading);
     void updateImage(std::optional<QImage>& field, std::optional<QImage> image,
                      void (EditorSession::*changed)());
     void setBaseImage(QImage image);
@@ -266,6 +285,7 @@ private:
     bool m_isEditingText = false;
     bool m_isInteracting = false;
     bool m_isSaving = false;
+    bool m_isLoading = false;
     std::optional<QDateTime> m_lastSavedAt;
     bool m_autosaveEnabled = false;
     // Set by closeDiscarding(): nothing more is taken in or saved.

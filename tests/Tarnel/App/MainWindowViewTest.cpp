@@ -456,6 +456,7 @@ TEST_F(MainWindowViewTest, QuittingWritesTheEditWaitingOnThePage)
     AppState::shared().setSelectedID(screenshot.id());
     EditorSession* session = contentOf(window).session();
     ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->isLoading(); }, 20'000));
     session->setLayers({rectangle()});
     bool ended = false;
 

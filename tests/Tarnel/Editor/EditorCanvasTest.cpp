@@ -2,6 +2,7 @@
 
 #include "Support/SampleEdit.h"
 #include "Support/TestLibrary.h"
+#include "Tarnel/Beautify/BusySpinner.h"
 #include "Tarnel/Editor/AnnotationCanvas.h"
 #include "Tarnel/Editor/CapsuleNote.h"
 #include "Tarnel/Editor/EditorSession.h"
@@ -84,6 +85,28 @@ TEST_F(EditorCanvasTest, ThePlainScreenshotLiesCentredAtItsOwnSizeUnderTheLiveCa
 
     host->resize(1064, 864);
     EXPECT_EQ(host->contentRect().size(), QSizeF(400, 300));
+}
+
+TEST_F(EditorCanvasTest, ALoadingSessionShowsASpinnerAndThenItsScreenshot)
+{
+    session = std::make_unique<EditorSession>(*LibraryService::add(testImage(400, 300)),
+                                              EditorSession::Loading::InBackground);
+    host = std::make_unique<EditorCanvas>(*session, true);
+    host->resize(QSize(1000, 800));
+    // Drawn before the event loop can deliver the loaded screenshot.
+    host->grab();
+
+    EXPECT_EQ(host->presentation(), Presentation::Loading);
+    EXPECT_FALSE(fileMissingShown());
+    EXPECT_EQ(host->canvas(), nullptr);
+    EXPECT_TRUE(BusySpinner::shared().isTurning());
+
+    host->show();
+    ASSERT_TRUE(waitFor([&] { return !session->isLoading(); }));
+    EXPECT_EQ(host->presentation(), Presentation::PlainCanvas);
+    EXPECT_EQ(host->contentRect(), QRectF(300, 250, 400, 300));
+    EXPECT_TRUE(host->canvas()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return !BusySpinner::shared().isTurning(); }));
 }
 
 TEST_F(EditorCanvasTest, AMissingPictureShowsFileMissingOnEitherTab)

@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +189,46 @@ TEST_F(EditorSessionTest, EditedScreenshotOpensTheKeptOriginalWithItsSavedLayers
     EXPECT_EQ(*session.undoStack().current(), session.layers());
     EXPECT_FALSE(session.undoStack().canUndo());
     EXPECT_FALSE(session.isDirty());
+}
+
+TEST_F(EditorSessionTest, ABackgroundLoadShowsAsLoadingUntilTheSavedEditArrives)
+{
+    Screenshot& screenshot = addScreenshot(testImage(64, 48, qRgb(10, 20, 30)));
+    const Layers saved{rectangle()};
+    LibraryService::saveEdits(screenshot, testImage(80, 60, qRgb(200, 0, 0)), saved, solidLook());
+
+    EditorSession session(screenshot, EditorSession::Loading::InBackground);
+    session.setAutosaveEnabled(true);
+    const QSignalSpy loadingChanges(&session, &EditorSession::isLoadingChanged);
+
+    EXPECT_TRUE(session.isLoading());
+    EXPECT_EQ(session.baseImage(), std::nullopt);
+    EXPECT_TRUE(session.layers().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isLoading(); }, 20'000));
+    EXPECT_EQ(loadingChanges.count(), 1);
+    ASSERT_TRUE(session.baseImage());
+    EXPECT_EQ(pixelsOf(*session.baseImage()), testImage(64, 48, qRgb(10, 20, 30)));
+    EXPECT_EQ(session.baseImage()->format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(EditDocument(session.layers(), solidLook()), EditDocument(saved, solidLook()));
+    EXPECT_EQ(session.beautify(), solidLook());
+    EXPECT_FALSE(session.undoStack().canUndo());
+    EXPECT_FALSE(session.isDirty());
+}
+
+// A reload asked for meanwhile wins; the background result that comes later is dropped.
+TEST_F(EditorSessionTest, ALoadAtOnceOvertakesABackgroundLoad)
+{
+    Screenshot& screenshot = addScreenshot(testImage(64, 48, qRgb(10, 20, 30)));
+    EditorSession session(screenshot, EditorSession::Loading::InBackground);
+
+    session.load();
+    session.setLayers({rectangle()});
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(session.isLoading());
+    ASSERT_TRUE(session.baseImage());
+    EXPECT_EQ(session.layers().size(), 1u);
 }
 
 TEST_F(EditorSessionTest, UnreadableSideFilesOpenThePictureAndAMissingPictureLeavesNoBaseImage)
