@@ -51,9 +51,7 @@ Image decodeRgba(heif_image_handle* handle)
     return Image(image);
 }
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT std::optional<QImage> quilloryReadHeifPicture(const QString& path)
+std::optional<QImage> primaryPicture(const QString& path)
 {
     initialiseOnce();
     const Context context(heif_context_alloc());
@@ -84,5 +82,15 @@ extern "C" Q_DECL_EXPORT std::optional<QImage> quilloryReadHeifPicture(const QSt
                                       : QImage::Format_RGBA8888;
     // The decoded plane belongs to libheif: copy it before the image is released.
     return QImage(pixels, size.width(), size.height(), stride, format).copy();
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT bool quilloryReadHeifPicture(const QString& path, QImage* picture)
+{
+    std::optional<QImage> read = primaryPicture(path);
+    if (read)
+        *picture = std::move(*read);
+    return read.has_value();
 }
 static_assert(std::is_same_v<decltype(quilloryReadHeifPicture), HeifReader::Read>);

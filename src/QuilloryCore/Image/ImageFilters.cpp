@@ -17,8 +17,8 @@
 #include <vector>
 
 // The hot loops get an AVX2 version chosen when the program is loaded, except in a ThreadSanitizer
-// build, whose runtime is not ready then.
-#ifdef QUILLORY_NO_TARGET_CLONES
+// build, whose runtime is not ready then, and with clang, which cannot clone function templates.
+#if defined(QUILLORY_NO_TARGET_CLONES) || defined(__clang__)
 #define QUILLORY_TARGET_CLONES
 #else
 #define QUILLORY_TARGET_CLONES __attribute__((target_clones("avx2", "default")))

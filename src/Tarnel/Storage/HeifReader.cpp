@@ -7,9 +7,10 @@ namespace HeifReader {
 std::optional<QImage> read(const QString& path)
 {
     static Read* const decode = PluginLibrary::function<Read>(pluginName, readSymbol);
-    if (!decode)
+    QImage picture;
+    if (!decode || !decode(path, &picture))
         return std::nullopt;
-    return decode(path);
+    return picture;
 }
 
 } // namespace HeifReader

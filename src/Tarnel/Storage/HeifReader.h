@@ -14,8 +14,9 @@ namespace HeifReader {
 // cannot be loaded.
 std::optional<QImage> read(const QString& path);
 
-// What the plugin exports: read itself.
-using Read = std::optional<QImage>(const QString& path);
+// What the plugin exports: read itself, with C linkage, so the picture comes back through a
+// pointer (a C function returns no C++ object).
+using Read = bool(const QString& path, QImage* picture);
 inline constexpr char pluginName[] = "heif";
 inline constexpr char readSymbol[] = "quilloryReadHeifPicture";
 
