@@ -295,6 +295,11 @@ bool FileOperations::isNewFileTemporaryName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
+void FileOperations::removeFile(const QString& path)
+{
+    systemCalls().unlink(QFile::encodeName(path).constData());
+}
+
 bool FileOperations::isRegularFileIn(const QString& path, const QString& folder)
 {
     const QFileInfo file(path);
@@ -311,5 +316,5 @@ FileOperations::SystemCalls& FileOperations::systemCalls()
 
 FileOperations::SystemCalls FileOperations::realSystemCalls()
 {
-    return {::write, ::fdatasync, {}};
+    return {::write, ::fdatasync, {}, ::unlink};
 }
