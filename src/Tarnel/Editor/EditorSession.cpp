@@ -155,9 +155,15 @@ bool EditorSession::isDirty() const
     return m_layers != m_savedLayers || m_beautify != m_savedBeautify;
 }
 
+std::optional<QuilloryError> EditorSession::saveFailure() const
+{
+    return isDirty() ? m_saveError : std::nullopt;
+}
+
 void EditorSession::load()
 {
     ++m_loads;
+    m_saveError.reset();
     LibraryService::EditState state = editStateOf(m_screenshot);
     setBaseImage(std::move(state.original));
     m_savedLayers = std::move(state.layers);
@@ -316,6 +322,8 @@ void EditorSession::backgroundSaveEnded(const Layers& layers, const BeautifyOpti
                                         const LibraryService::SaveOutcome& outcome)
 {
     learnSavedFiles(outcome.files);
+    if (loads == m_loads)
+        m_saveError = outcome.error;
     if (outcome.error)
         AppState::shared().flash(QStringLiteral("Couldn't save: ") + outcome.error->description());
     else if (outcome.applied && loads == m_loads)
