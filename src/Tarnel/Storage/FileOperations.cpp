@@ -207,7 +207,8 @@ void FileOperations::createFolder(const QString& folder)
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
     if (error)
         throw QuilloryError(
-            QStringLiteral("The folder \"%1\" couldn't be created: %2.").arg(folder, reason(error)));
+            QStringLiteral("The folder \"%1\" couldn't be created: %2.").arg(folder, reason(error)),
+            reason(error) + QLatin1Char('.'));
 }
 
 std::error_code FileOperations::moveWithoutReplacing(const QString& from, const QString& to)
