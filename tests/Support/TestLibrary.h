@@ -46,23 +46,35 @@ inline void emptyTestLibrary()
     QDir(EditSideFiles::folder()).removeRecursively();
 }
 
-// While it lives, every save that changes a stored record (or only the given one) fails with
-// "disk is full".
-class StoreRefusingUpdates
+// While it lives, every save that makes that change ("UPDATE" or "DELETE") to a stored record (or
+// only to the given one) fails with "disk is full".
+class StoreRefusing
 {
 public:
-    explicit StoreRefusingUpdates(const Screenshot* only = nullptr)
+    StoreRefusing(const char* change, const Screenshot* only)
     {
         // The store reads its file on the first fetch; the trigger must not be read as a record.
         ScreenshotStore::shared().mainContext().fetchAll();
         const QString condition =
             only ? QStringLiteral("WHEN OLD.id = '%1' ").arg(only->id().toString(QUuid::WithoutBraces))
                  : QString();
-        executeOnStore(QStringLiteral("CREATE TRIGGER refuseUpdates BEFORE UPDATE ON Screenshot %1"
+        executeOnStore(QStringLiteral("CREATE TRIGGER refuseChanges BEFORE %1 ON Screenshot %2"
                                       "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
-                           .arg(condition));
+                           .arg(QLatin1String(change), condition));
     }
-    ~StoreRefusingUpdates() { executeOnStore(QStringLiteral("DROP TRIGGER refuseUpdates")); }
-    StoreRefusingUpdates(const StoreRefusingUpdates&) = delete;
-    StoreRefusingUpdates& operator=(const StoreRefusingUpdates&) = delete;
+    ~StoreRefusing() { executeOnStore(QStringLiteral("DROP TRIGGER refuseChanges")); }
+    StoreRefusing(const StoreRefusing&) = delete;
+    StoreRefusing& operator=(const StoreRefusing&) = delete;
+};
+
+class StoreRefusingUpdates : public StoreRefusing
+{
+public:
+    explicit StoreRefusingUpdates(const Screenshot* only = nullptr) : StoreRefusing("UPDATE", only) {}
+};
+
+class StoreRefusingDeletions : public StoreRefusing
+{
+public:
+    explicit StoreRefusingDeletions(const Screenshot* only = nullptr) : StoreRefusing("DELETE", only) {}
 };

@@ -69,6 +69,7 @@ void AppDelegate::applicationDidFinishLaunching()
     const FileService& files = FileService::shared();
     LibraryService::fixSaveFolderCase(files.saveDirectory());
     LibraryService::migrateLegacyFolder(files.legacySaveDirectory(), files.saveDirectory());
+    LibraryService::finishPendingDeletions();
     // Creating the updater starts it; the store edition creates it when its menu command is built.
     if (AppDistribution::current() == AppDistribution::Edition::Direct)
         AppUpdater::shared();

@@ -3,8 +3,10 @@
 #include "Tarnel/App/CheckForUpdatesCommand.h"
 #include "Tarnel/App/MainWindowView.h"
 #include "Tarnel/App/MenuActions.h"
+#include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Shared/Screens.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -105,8 +107,18 @@ void MainWindow::rememberPlacement() const
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    auto* view = qobject_cast<MainWindowView*>(centralWidget());
+    // Unsaved edits are saved before the window goes, and keep it when they cannot be.
+    if (view && view->session() && (view->session()->isDirty() || view->session()->isSaving())) {
+        event->ignore();
+        view->leavePageWhenSaved([window = QPointer(this)](bool left) {
+            if (left && window)
+                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        });
+        return;
+    }
     QMainWindow::closeEvent(event);
-    if (auto* view = qobject_cast<MainWindowView*>(centralWidget())) {
+    if (view) {
         view->leavePage();
         takeCentralWidget()->deleteLater();
     }

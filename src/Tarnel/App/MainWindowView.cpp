@@ -24,6 +24,7 @@
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/BoolSetting.h"
+#include "Tarnel/Shared/SaveFailureQuestion.h"
 #include "Tarnel/Storage/ImageImporter.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
@@ -98,7 +99,12 @@ MainWindowView::MainWindowView(QWidget* parent)
     connect(m_sectionModel, &QAbstractItemModel::modelReset, this, &MainWindowView::scheduleSelectionCheck);
     connect(m_sectionModel, &QAbstractItemModel::layoutChanged, this,
             &MainWindowView::scheduleSelectionCheck);
-    connect(&QuitGuard::shared(), &QuitGuard::leavePage, this, &MainWindowView::leavePage);
+    connect(&QuitGuard::shared(), &QuitGuard::leavePage, this, [this] {
+        leavePageWhenSaved([](bool left) {
+            if (!left)
+                QuitGuard::shared().keepRunning();
+        });
+    });
     followSelection();
 }
 
@@ -249,9 +255,17 @@ void MainWindowView::followSelection()
 
 void MainWindowView::showDetail(Screenshot* selected)
 {
-    // The same record keeps its page and session; another one gets a fresh page.
-    if (m_page && (!selected || selected != m_pageRecord))
-        leavePage();
+    if (m_leaving)
+        return;
+    // The same record keeps its page and session; another one gets a fresh page once the page's
+    // edits are saved.
+    if (m_page && (!selected || selected != m_pageRecord)) {
+        leavePageWhenSaved([this](bool left) {
+            if (left)
+                followSelection();
+        });
+        return;
+    }
     if (selected && !m_page)
         openPage(*selected);
     updateToolBar();
@@ -277,6 +291,11 @@ void MainWindowView::openPage(Screenshot& screenshot)
 
 void MainWindowView::leavePage()
 {
+    removePage(&EditorPane::leave);
+}
+
+void MainWindowView::removePage(void (EditorPane::*leave)())
+{
     if (!m_page)
         return;
     m_detail->setCurrentWidget(m_grid);
@@ -284,11 +303,68 @@ void MainWindowView::leavePage()
     delete m_pageActions;
     m_pageActions = nullptr;
     // The page deletes itself once it has handed its edits to the session.
-    std::exchange(m_page, nullptr)->leave();
+    (std::exchange(m_page, nullptr)->*leave)();
     m_pageRecord = nullptr;
     m_session = nullptr;
     updateToolBar();
     updateTitle();
+}
+
+void MainWindowView::leavePageWhenSaved(std::function<void(bool left)> done)
+{
+    if (!m_page || m_leaving) {
+        done(!m_page);
+        return;
+    }
+    m_leaving = true;
+    m_session->flushPendingSave([view = QPointer(this), done = std::move(done)] {
+        if (!view || !view->m_leaving) {
+            done(true);
+            return;
+        }
+        view->m_leaving = false;
+        if (view->m_session && view->m_session->saveFailure()) {
+            view->keepPageAfterFailedSave();
+            done(false);
+            return;
+        }
+        view->leavePage();
+        done(true);
+    });
+}
+
+void MainWindowView::keepPageAfterFailedSave()
+{
+    AppState& state = AppState::shared();
+    const QUuid pageID = m_pageRecord->id();
+    m_intendedSelection = state.selectedID() == pageID ? std::nullopt : state.selectedID();
+    m_leaving = true;
+    state.setSelectedID(pageID);
+    SaveFailureQuestion::ask(window(), m_session->saveFailure()->description(),
+                             [view = QPointer(this)](SaveFailureQuestion::Answer answer) {
+                                 if (!view)
+                                     return;
+                                 view->m_leaving = false;
+                                 if (answer != SaveFailureQuestion::Answer::KeepEditing)
+                                     view->leaveForIntendedSelection(
+                                         answer == SaveFailureQuestion::Answer::DiscardChanges);
+                             });
+}
+
+void MainWindowView::leaveForIntendedSelection(bool discard)
+{
+    const auto selectIntended = [view = QPointer(this)](bool left) {
+        if (!view || !left)
+            return;
+        AppState::shared().setSelectedID(std::exchange(view->m_intendedSelection, std::nullopt));
+        view->followSelection();
+    };
+    if (!discard) {
+        leavePageWhenSaved(selectIntended);
+        return;
+    }
+    removePage(&EditorPane::leaveDiscarding);
+    selectIntended(true);
 }
 
 void MainWindowView::updateToolBar()

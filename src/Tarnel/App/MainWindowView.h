@@ -12,8 +12,10 @@
 // show. GUI thread only.
 
 #include <QPointer>
+#include <QUuid>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class DropOverlay;
@@ -47,6 +49,11 @@ public:
 
     // Leaves the open editor page, saving what it holds; the grid shows afterwards.
     void leavePage();
+    // Leaves the open editor page once what it holds is saved: `done` runs with true then, at once
+    // when nothing is unsaved. When the save fails the page stays, the selection goes back to it,
+    // `done` runs with false and the user is asked to try again, to discard the changes (either
+    // then leaves for what was selected) or to go on editing.
+    void leavePageWhenSaved(std::function<void(bool left)> done);
 
     QToolBar& toolBar() const { return *m_toolBar; }
     LibraryGridView& grid() const { return *m_grid; }
@@ -76,6 +83,9 @@ private:
     Screenshot* selectedRecord() const;
     void showDetail(Screenshot* selected);
     void openPage(Screenshot& screenshot);
+    void removePage(void (EditorPane::*leave)());
+    void keepPageAfterFailedSave();
+    void leaveForIntendedSelection(bool discard);
     void updateToolBar();
     void updateTitle();
 
@@ -97,6 +107,11 @@ private:
     QPointer<EditorPane> m_page;
     QPointer<Screenshot> m_pageRecord;
     QPointer<EditorSession> m_session;
+    // While the page's session saves before the page is left, and while the user is asked about a
+    // save that failed: selection changes wait meanwhile.
+    bool m_leaving = false;
+    // What was selected when leaving the page failed, to go to once it is left after all.
+    std::optional<QUuid> m_intendedSelection;
     QToolBar* m_pageActions = nullptr;
     // The detail's own actions at the toolbar's trailing end: one small tool bar per detail.
     QStackedWidget* m_trailing = nullptr;

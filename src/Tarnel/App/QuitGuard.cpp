@@ -28,6 +28,12 @@ void QuitGuard::leave(std::function<void()> end)
     endWhenSaved();
 }
 
+void QuitGuard::keepRunning()
+{
+    m_end = {};
+    disconnect(m_waiting);
+}
+
 void QuitGuard::endWhenSaved()
 {
     if (RunningSaves::shared().count() > 0 || !m_end)

@@ -2,8 +2,8 @@
 
 // The way out of the application (quitting and relaunching) that loses no edit: the main window
 // leaves its open editor page, which saves a pending edit, and the application ends only once no
-// background save runs any more. Quick editors with unsaved edits are asked about first. GUI thread
-// only.
+// background save runs any more. Quick editors with unsaved edits are asked about first. A page
+// whose edit could not be saved stays, and the application with it. GUI thread only.
 
 #include <QMetaObject>
 #include <QObject>
@@ -22,8 +22,12 @@ public:
     // none is. A later call replaces an `end` still waiting.
     void run(std::function<void()> end);
 
+    // The open editor page could not be left (its edit could not be saved): the waiting `end` is
+    // dropped.
+    void keepRunning();
+
 Q_SIGNALS:
-    // The open editor page must be left now.
+    // The open editor page must be left now; keepRunning() answers when it cannot be.
     void leavePage();
 
 private:

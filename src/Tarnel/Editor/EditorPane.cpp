@@ -155,6 +155,12 @@ void EditorPane::leave()
     m_session.closeWhenSaved();
 }
 
+void EditorPane::leaveDiscarding()
+{
+    deleteLater();
+    m_session.closeDiscarding();
+}
+
 void EditorPane::showTitle()
 {
     if (!m_screenshot || m_screenshot->fileName() == m_title)

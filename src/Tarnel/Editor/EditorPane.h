@@ -60,6 +60,8 @@ public:
     // Saves what is unsaved through the session, which deletes itself once that save has ended, and
     // deletes the page later. Call once, before the page is removed.
     void leave();
+    // As leave(), throwing the unsaved edits away.
+    void leaveDiscarding();
 
     EditorCanvas& canvasHost() const { return *m_canvasHost; }
     FilmstripView& filmstrip() const { return *m_filmstrip; }

@@ -158,6 +158,11 @@ bool EditorSession::isDirty() const
     return m_layers != m_savedLayers || m_beautify != m_savedBeautify;
 }
 
+std::optional<QuilloryError> EditorSession::saveFailure() const
+{
+    return isDirty() ? m_saveError : std::nullopt;
+}
+
 void EditorSession::load()
 {
     ++m_loads;
@@ -199,6 +204,7 @@ void EditorSession::setIsLoading(bool loading)
 
 void EditorSession::applyLoaded(LibraryService::EditState state)
 {
+    m_saveError.reset();
     setBaseImage(std::move(state.original));
     m_savedLayers = std::move(state.layers);
     m_savedBeautify = std::move(state.beautify);
@@ -356,6 +362,8 @@ void EditorSession::backgroundSaveEnded(const Layers& layers, const BeautifyOpti
                                         const LibraryService::SaveOutcome& outcome)
 {
     learnSavedFiles(outcome.files);
+    if (loads == m_loads)
+        m_saveError = outcome.error;
     if (outcome.error)
         AppState::shared().flash(QStringLiteral("Couldn't save: ") + outcome.error->description());
     else if (outcome.applied && loads == m_loads)

@@ -160,6 +160,9 @@ public:
     // The layers or the look differ from those last loaded or saved. Not observed on its own: it
     // changes with `layers` and `beautify`, and after a background save with `isSaving`.
     bool isDirty() const;
+    // Why the last background save failed, while the changes it held are still unsaved; none once
+    // a save succeeded, the screenshot was loaded again or nothing is unsaved any more.
+    std::optional<QuilloryError> saveFailure() const;
 
     // Reads the screenshot again: the kept original with the saved layers and look when it was
     // edited and those side files can be read, else the picture file with no layers and the plain
@@ -288,6 +291,8 @@ private:
     bool m_isLoading = false;
     std::optional<QDateTime> m_lastSavedAt;
     bool m_autosaveEnabled = false;
+    // The error of the last background save, until one succeeds or the screenshot is loaded again.
+    std::optional<QuilloryError> m_saveError;
     // Set by closeDiscarding(): nothing more is taken in or saved.
     bool m_discarded = false;
     // Single-shot, named "autosaveTimer"; every schedule restarts it.

@@ -1,5 +1,6 @@
 #include "PermanentDeletion.h"
 
+#include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -11,17 +12,26 @@
 
 namespace {
 
-void deleteAll(const QList<QPointer<Screenshot>>& records)
+// Stops at the first deletion that fails, which is reported: the store or the disk refusing one
+// refuses the others too.
+bool deleteAll(const QList<QPointer<Screenshot>>& records)
 {
     AppState& state = AppState::shared();
     for (const QPointer<Screenshot>& record : records) {
         if (!record)
             continue;
+        const QUuid id = record->id();
+        try {
+            LibraryService::deletePermanently(*record);
+        } catch (const QuilloryError& error) {
+            state.flash(QStringLiteral("Couldn't delete: ") + error.description());
+            return false;
+        }
         // The editor's session saves nothing for a deleted record; it must not stay on screen either.
-        if (state.selectedID() == record->id())
+        if (state.selectedID() == id)
             state.setSelectedID(std::nullopt);
-        LibraryService::deletePermanently(*record);
     }
+    return true;
 }
 
 } // namespace
@@ -49,8 +59,7 @@ QMessageBox* confirm(QWidget* window, const std::vector<Screenshot*>& records,
                      [remove, held, onDeleted = std::move(onDeleted)](QAbstractButton* clicked) {
                          if (clicked != remove)
                              return;
-                         deleteAll(held);
-                         if (onDeleted)
+                         if (deleteAll(held) && onDeleted)
                              onDeleted();
                      });
     box->open();

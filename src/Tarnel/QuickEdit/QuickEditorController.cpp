@@ -9,6 +9,7 @@
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/QuickEdit/HUD.h"
 #include "Tarnel/QuickEdit/QuickEditorWindow.h"
+#include "Tarnel/Shared/SaveFailureQuestion.h"
 #include "Tarnel/Shared/Screens.h"
 #include "Tarnel/Storage/Screenshot.h"
 
@@ -140,7 +141,7 @@ void QuickEditorController::finish(const QUuid& id)
     try {
         entry.session->saveAndCopy();
     } catch (const QuilloryError& error) {
-        showError(entry, error);
+        askAfterFailedSave(id, error);
         return;
     }
     HUD::show(tr("Saved and copied to clipboard"), checkmark, entry.window->screen());
@@ -197,7 +198,7 @@ void QuickEditorController::askToSave(const QUuid& id, std::function<void(bool c
                 found->second.session->saveAndCopy();
                 closes = true;
             } catch (const QuilloryError& error) {
-                showError(found->second, error);
+                askAfterFailedSave(id, error);
             }
         } else if (found != m_entries.end()) {
             closes = box->clickedButton() == discard;
@@ -210,15 +211,17 @@ void QuickEditorController::askToSave(const QUuid& id, std::function<void(bool c
     box->open();
 }
 
-void QuickEditorController::showError(Entry& entry, const QuilloryError& error)
+void QuickEditorController::askAfterFailedSave(const QUuid& id, const QuilloryError& error)
 {
-    auto* alert =
-        new QMessageBox(QMessageBox::Warning, QString(), error.description(), QMessageBox::Ok, entry.window);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    // No question while the alert is up.
-    entry.question = alert;
-    alert->open();
+    Entry& entry = m_entries.at(id);
+    // No other question while this one is up.
+    entry.question = SaveFailureQuestion::ask(
+        entry.window, error.description(), [this, id](SaveFailureQuestion::Answer answer) {
+            if (answer == SaveFailureQuestion::Answer::TryAgain)
+                finish(id);
+            else if (answer == SaveFailureQuestion::Answer::DiscardChanges)
+                fadeOutAndClose(id);
+        });
 }
 
 void QuickEditorController::fadeOutAndClose(const QUuid& id)

@@ -65,7 +65,8 @@ private:
     bool shouldClose(const QUuid& id);
     // `answered` runs with whether the window went away (saved or discarded).
     void askToSave(const QUuid& id, std::function<void(bool closed)> answered = {});
-    void showError(Entry& entry, const QuilloryError& error);
+    // Asks whether to try the failed save again, to discard the edits or to go on editing.
+    void askAfterFailedSave(const QUuid& id, const QuilloryError& error);
     void fadeOutAndClose(const QUuid& id);
     void closed(const QUuid& id);
     void confirmNext(std::function<void(bool proceed)> done);

@@ -146,18 +146,22 @@ void AppState::addImported(const QList<std::optional<LibraryService::NewPicture>
 {
     const Screenshot* last = nullptr;
     qsizetype added = 0;
+    std::optional<QuilloryError> failure;
     for (const std::optional<LibraryService::NewPicture>& picture : pictures) {
         if (!picture)
             continue;
         try {
             last = LibraryService::add(*picture);
             ++added;
-        } catch (const QuilloryError&) {
-            // An image that cannot be stored is skipped like one that cannot be read.
+        } catch (const QuilloryError& error) {
+            // An image that cannot be stored is skipped like one that cannot be read; when none
+            // could be added, the storing's failure is what the user must hear of.
+            failure = error;
         }
     }
     if (!last) {
-        flash(QStringLiteral("That doesn't look like an image Quillory can open"));
+        flash(failure ? QStringLiteral("Couldn't add the image: ") + failure->reason()
+                      : QStringLiteral("That doesn't look like an image Quillory can open"));
         return;
     }
     setShowImport(false);

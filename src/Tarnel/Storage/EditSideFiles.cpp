@@ -8,9 +8,18 @@
 
 namespace {
 
+const QLatin1StringView originalSuffix(".png");
+const QLatin1StringView documentSuffix(".json");
+const QLatin1StringView backgroundSuffix("-background.png");
+
+QString nameFor(const QUuid& id, QLatin1StringView suffix)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper() + suffix;
+}
+
 QString pathFor(const QUuid& id, QLatin1StringView suffix)
 {
-    return EditSideFiles::folder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper() + suffix;
+    return EditSideFiles::folder() + QLatin1Char('/') + nameFor(id, suffix);
 }
 
 } // namespace
@@ -21,19 +30,24 @@ QString EditSideFiles::folder()
            QStringLiteral("/Corvane/Originals");
 }
 
+QStringList EditSideFiles::fileNames(const QUuid& id)
+{
+    return {nameFor(id, originalSuffix), nameFor(id, documentSuffix), nameFor(id, backgroundSuffix)};
+}
+
 QString EditSideFiles::originalPath(const QUuid& id)
 {
-    return pathFor(id, QLatin1StringView(".png"));
+    return pathFor(id, originalSuffix);
 }
 
 QString EditSideFiles::documentPath(const QUuid& id)
 {
-    return pathFor(id, QLatin1StringView(".json"));
+    return pathFor(id, documentSuffix);
 }
 
 QString EditSideFiles::backgroundPath(const QUuid& id)
 {
-    return pathFor(id, QLatin1StringView("-background.png"));
+    return pathFor(id, backgroundSuffix);
 }
 
 std::optional<QString> EditSideFiles::keptOriginal(const QUuid& id, const std::optional<QString>& recorded)
@@ -59,10 +73,10 @@ std::optional<QByteArray> EditSideFiles::readDocument(const QUuid& id)
     return bytes;
 }
 
-void EditSideFiles::removeFile(const QString& path)
+void EditSideFiles::removeFile(const QString& path, const QString& sideFolder)
 {
-    if (FileOperations::isRegularFileIn(path, folder()))
-        QFile::remove(path);
+    if (FileOperations::isRegularFileIn(path, sideFolder))
+        FileOperations::removeFile(path);
 }
 
 void EditSideFiles::removeEditFiles(const QUuid& id)

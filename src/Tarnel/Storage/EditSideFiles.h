@@ -10,12 +10,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
 namespace EditSideFiles {
 
 QString folder();
+// The names of the original, the document and the background picture of the screenshot.
+QStringList fileNames(const QUuid& id);
 QString originalPath(const QUuid& id);
 QString documentPath(const QUuid& id);
 QString backgroundPath(const QUuid& id);
@@ -30,9 +33,10 @@ std::optional<QString> keptOriginal(const QUuid& id, const std::optional<QString
 // document the editor writes (64 MiB), which is not read at all.
 std::optional<QByteArray> readDocument(const QUuid& id);
 
-// Removes the file when it is a regular file directly in the side folder, ignoring errors. A
-// record's path of its original comes from the store and could point anywhere: anything else stays.
-void removeFile(const QString& path);
+// Removes the file when it is a regular file directly in the side folder (or the given one),
+// ignoring errors. A record's path of its original comes from the store and could point anywhere:
+// anything else stays.
+void removeFile(const QString& path, const QString& sideFolder = folder());
 // Removes the document and the background picture; the original stays.
 void removeEditFiles(const QUuid& id);
 // Removes all three files.

@@ -207,7 +207,8 @@ void FileOperations::createFolder(const QString& folder)
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
     if (error)
         throw QuilloryError(
-            QStringLiteral("The folder \"%1\" couldn't be created: %2.").arg(folder, reason(error)));
+            QStringLiteral("The folder \"%1\" couldn't be created: %2.").arg(folder, reason(error)),
+            reason(error) + QLatin1Char('.'));
 }
 
 std::error_code FileOperations::moveWithoutReplacing(const QString& from, const QString& to)
@@ -295,6 +296,11 @@ bool FileOperations::isNewFileTemporaryName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
+void FileOperations::removeFile(const QString& path)
+{
+    systemCalls().unlink(QFile::encodeName(path).constData());
+}
+
 bool FileOperations::isRegularFileIn(const QString& path, const QString& folder)
 {
     const QFileInfo file(path);
@@ -311,5 +317,5 @@ FileOperations::SystemCalls& FileOperations::systemCalls()
 
 FileOperations::SystemCalls FileOperations::realSystemCalls()
 {
-    return {::write, ::fdatasync, {}};
+    return {::write, ::fdatasync, {}, ::unlink};
 }

@@ -69,12 +69,15 @@ QString newFileTemporaryPath(const QString& folder);
 bool isTemporaryName(const QString& name);
 bool isNewFileTemporaryName(const QString& name);
 
+// Removes the file, ignoring errors (clean-up that a later launch retries).
+void removeFile(const QString& path);
+
 // Whether `path` names a regular file (not a link) lying directly in `folder`.
 bool isRegularFileIn(const QString& path, const QString& folder);
 
-// The system calls through which every write above goes. Tests replace them to make a write come
-// back short, a sync fail, or to stop the process right after a file got its name; nothing else
-// touches them, and never while a write runs.
+// The system calls through which every write and removeFile() go. Tests replace them to make a
+// write come back short, a sync fail, or to stop the process right after a file got its name or
+// before one is removed; nothing else touches them, and never while a write runs.
 struct SystemCalls
 {
     std::function<ssize_t(int descriptor, const void* data, size_t size)> write;
@@ -82,6 +85,7 @@ struct SystemCalls
     std::function<int(int descriptor)> sync;
     // Runs after a file has been given its final name, before its folder is synced.
     std::function<void(const QString& path)> named;
+    std::function<int(const char* path)> unlink;
 };
 SystemCalls& systemCalls();
 // The real calls.

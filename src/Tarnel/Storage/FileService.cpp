@@ -42,8 +42,8 @@ QString userPicturesDirectory()
 
 QuilloryError writeError(const QString& folder, const QString& reason)
 {
-    return QuilloryError(
-        QStringLiteral("The picture couldn't be written to \"%1\": %2.").arg(folder, reason));
+    return QuilloryError(QStringLiteral("The picture couldn't be written to \"%1\": %2.").arg(folder, reason),
+                         reason + QLatin1Char('.'));
 }
 
 // True once moved; false when something, a dangling link included, already has the target's name.

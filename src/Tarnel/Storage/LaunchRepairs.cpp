@@ -1,8 +1,10 @@
 #include "LaunchRepairs.h"
 
 #include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/ImageFileReader.h"
+#include "Tarnel/Storage/PendingDeletion.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotContext.h"
 #include "Tarnel/Storage/StoreLog.h"
@@ -176,6 +178,52 @@ void LaunchRepairs::migrateLegacyFolder(const QString& legacyFolder, const QStri
     const std::optional<QStringList> remaining = entryNames(legacyFolder);
     if (remaining && remaining->isEmpty())
         ::rmdir(QFile::encodeName(legacyFolder).constData());
+}
+
+void LaunchRepairs::finishPendingDeletions(const QString& pictureFolder, const QString& sideFolder,
+                                           ScreenshotContext& context)
+{
+    const std::map<QUuid, PendingDeletion::Found> pending = PendingDeletion::find(pictureFolder, sideFolder);
+    if (pending.empty())
+        return;
+    std::vector<Screenshot*> gone;
+    std::vector<PendingDeletion::File> toRemove;
+    std::vector<QUuid> finished;
+    for (const auto& [id, found] : pending) {
+        std::vector<Screenshot*> records;
+        bool pictureThere = false;
+        for (Screenshot* screenshot : context.fetchAll()) {
+            if (screenshot->id() != id)
+                continue;
+            records.push_back(screenshot);
+            pictureThere = pictureThere || QFileInfo::exists(screenshot->filePath());
+        }
+        if (!found.pictureRenamed && pictureThere) {
+            PendingDeletion::unmark(found.files);
+            continue;
+        }
+        for (Screenshot* screenshot : records) {
+            if (!QFileInfo::exists(screenshot->filePath()))
+                gone.push_back(screenshot);
+        }
+        toRemove.insert(toRemove.end(), found.files.begin(), found.files.end());
+        finished.push_back(id);
+    }
+    for (Screenshot* screenshot : gone)
+        context.remove(screenshot);
+    try {
+        if (!gone.empty())
+            context.save();
+    } catch (const QuilloryError& error) {
+        qCWarning(lcStore) << "Couldn't finish the deletion of screenshots:" << error.description();
+        return;
+    }
+    PendingDeletion::remove(toRemove);
+    // A kill may have come before the side files were renamed.
+    for (const QUuid& id : finished) {
+        for (const QString& name : EditSideFiles::fileNames(id))
+            EditSideFiles::removeFile(sideFolder + QLatin1Char('/') + name, sideFolder);
+    }
 }
 
 QStringList LaunchRepairs::unrecordedPictures(const FileService& files, const QString& sideFolder,

@@ -6,6 +6,9 @@
 // paths, never replace or lose a file, ignore their errors (what cannot move stays where it is) and
 // do nothing on a second run.
 //
+// Then the permanent deletions a kill interrupted are finished (PendingDeletion): a record whose
+// picture was renamed for deletion goes, and the renamed files with it.
+//
 // Later in the launch, away from the GUI thread, what a killed or failed save left is taken in: a
 // picture written under its temporary name but never named, and a picture named but never recorded
 // (a kill before the store was saved, or a full store disk). Such pictures become screenshots of
@@ -41,6 +44,13 @@ void fixSaveFolderCase(const QString& folder, ScreenshotContext& context,
 // when their name is taken, then every other entry whose name is free there, and removes the
 // former folder once it is empty.
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder, ScreenshotContext& context);
+
+// For each screenshot with files pending deletion: its records whose picture is gone are removed
+// and the context saved, and then the pending files and the screenshot's side files are removed;
+// when the save fails they stay, to be finished at the next launch. When the deletion had not reached the
+// picture and the screenshot's picture is still there, its files are put back instead.
+void finishPendingDeletions(const QString& pictureFolder, const QString& sideFolder,
+                            ScreenshotContext& context);
 
 // On any thread. Removes our temporary files (FileOperations) older than a minute from the picture
 // folder and the side folder; one in the picture folder that was to become a new picture and holds

@@ -9,11 +9,11 @@
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/LaunchRepairs.h"
+#include "Tarnel/Storage/PendingDeletion.h"
 #include "Tarnel/Storage/RunningSaves.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
@@ -96,6 +96,25 @@ QByteArray encodedPicture(const QImage& image)
 std::optional<QString> keptOriginal(const Screenshot& screenshot)
 {
     return EditSideFiles::keptOriginal(screenshot.id(), screenshot.originalBackupPath());
+}
+
+// What a deletion removes, picture first: only regular files in the picture folder or the side
+// folder, since a record's paths come from the store and could point anywhere.
+QStringList filesOf(const Screenshot& screenshot)
+{
+    QStringList files;
+    if (FileOperations::isRegularFileIn(screenshot.filePath(), FileService::shared().saveDirectory()))
+        files << screenshot.filePath();
+    const std::optional<QString> original = screenshot.originalBackupPath();
+    if (original && FileOperations::isRegularFileIn(*original, EditSideFiles::folder()))
+        files << *original;
+    for (const QString& side :
+         {EditSideFiles::originalPath(screenshot.id()), EditSideFiles::documentPath(screenshot.id()),
+          EditSideFiles::backgroundPath(screenshot.id())}) {
+        if (!files.contains(side) && FileOperations::isRegularFileIn(side, EditSideFiles::folder()))
+            files << side;
+    }
+    return files;
 }
 
 std::shared_ptr<const QImage> readBackground(const QUuid& id)
@@ -237,17 +256,16 @@ std::optional<QImage> LibraryService::loadImage(const Screenshot& screenshot)
 void LibraryService::deletePermanently(Screenshot& screenshot)
 {
     const QUuid id = screenshot.id();
-    const QString picture = screenshot.filePath();
-    const std::optional<QString> original = screenshot.originalBackupPath();
-    EditSaveGate::shared().retire(id, [&] {
-        if (FileOperations::isRegularFileIn(picture, FileService::shared().saveDirectory()))
-            QFile::remove(picture);
-        if (original)
-            EditSideFiles::removeFile(*original);
-        EditSideFiles::removeAll(id);
-    });
-    mainContext().remove(&screenshot);
-    mainContext().saveIgnoringErrors();
+    std::vector<PendingDeletion::File> files;
+    // Saves prepared before write nothing from here on; none can be prepared until this returns.
+    EditSaveGate::shared().invalidate(id, [&] { files = PendingDeletion::mark(filesOf(screenshot), id); });
+    try {
+        mainContext().removeAndSave(&screenshot);
+    } catch (const QuilloryError&) {
+        PendingDeletion::unmark(files);
+        throw;
+    }
+    EditSaveGate::shared().retire(id, [&] { PendingDeletion::remove(files); });
 }
 
 void LibraryService::setFavorite(Screenshot& screenshot, bool favorite)
@@ -355,6 +373,12 @@ void LibraryService::fixSaveFolderCase(const QString& folder)
 void LibraryService::migrateLegacyFolder(const QString& legacyFolder, const QString& folder)
 {
     LaunchRepairs::migrateLegacyFolder(legacyFolder, folder, mainContext());
+}
+
+void LibraryService::finishPendingDeletions()
+{
+    LaunchRepairs::finishPendingDeletions(FileService::shared().saveDirectory(), EditSideFiles::folder(),
+                                          mainContext());
 }
 
 QFuture<void> LibraryService::adoptLeftovers()

@@ -3,10 +3,10 @@
 // The one place that creates and deletes library records together with their files, keeps edits
 // editable through their side files (EditSideFiles), and repairs the picture folder at launch.
 // Every operation is called on the GUI thread and works on the shared store's main context, the
-// shared file service's picture folder and the side folder. Adding, saving an edit, reverting and the
-// flag changes report their errors; deletion and the launch repairs ignore theirs, leaving a file
-// that cannot be removed or moved where it is and a change that cannot be saved pending in the
-// context.
+// shared file service's picture folder and the side folder. Adding, saving an edit, reverting,
+// deleting and the flag changes report their errors; the launch repairs ignore theirs, leaving a
+// file that cannot be removed or moved where it is and a change that cannot be saved pending in
+// the context.
 
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"
@@ -52,9 +52,11 @@ Screenshot* add(const QImage& image);
 // The picture file's image; nothing when it is missing or unreadable.
 std::optional<QImage> loadImage(const Screenshot& screenshot);
 
-// Removes the picture file and every side file, then the record, and saves. Only regular files in
-// the picture folder or the side folder are removed: a record's paths come from the store and could
-// point anywhere. A save of the screenshot that is still running or waiting writes nothing.
+// Removes the picture file and every side file together with the record, in an order a restart can
+// finish (PendingDeletion). Only regular files in the picture folder or the side folder are removed:
+// a record's paths come from the store and could point anywhere. Throws QuilloryError when a file
+// cannot be moved aside or the store cannot be saved; then nothing is removed. A save of the
+// screenshot that is still running or waiting writes nothing.
 void deletePermanently(Screenshot& screenshot);
 
 // The favourite and trash flags, saved at once. When the store cannot be saved the flag is put back
@@ -138,6 +140,8 @@ void revert(Screenshot& screenshot);
 // folder first, then the move out of the former folder.
 void fixSaveFolderCase(const QString& folder);
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
+// Finishes the deletions a kill interrupted (LaunchRepairs), before anything can open a screenshot.
+void finishPendingDeletions();
 // Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched and the
 // pictures decoded away from the GUI thread, and the records made on it; the future finishes then.
 QFuture<void> adoptLeftovers();

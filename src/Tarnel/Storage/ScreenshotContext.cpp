@@ -49,6 +49,28 @@ void ScreenshotContext::remove(Screenshot* screenshot)
     Q_EMIT recordsChanged();
 }
 
+void ScreenshotContext::removeAndSave(Screenshot* screenshot)
+{
+    const auto found = std::find(m_records.begin(), m_records.end(), screenshot);
+    if (found == m_records.end() || !m_rowIds.contains(screenshot)) {
+        remove(screenshot);
+        return;
+    }
+    // Its assignments stay pending until the deletion is saved: a refused save leaves them for later.
+    const auto position = found - m_records.begin();
+    m_records.erase(found);
+    m_removed.insert(screenshot);
+    try {
+        save();
+    } catch (const QuilloryError&) {
+        m_removed.remove(screenshot);
+        m_records.insert(m_records.begin() + position, screenshot);
+        throw;
+    }
+    disconnect(screenshot, &Screenshot::assigned, this, nullptr);
+    Q_EMIT recordsChanged();
+}
+
 void ScreenshotContext::save()
 {
     QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);

@@ -36,6 +36,9 @@ public:
     void insert(Screenshot* screenshot);
     // A record of this context; others are ignored.
     void remove(Screenshot* screenshot);
+    // Removes the record and saves, as one step: when the save fails the record is back as it was,
+    // with its pending assignments, and QuilloryError is thrown. A record never saved needs no save.
+    void removeAndSave(Screenshot* screenshot);
     // Writes every pending change in one transaction; throws QuilloryError with the database's
     // message and keeps the changes pending when that fails.
     void save();

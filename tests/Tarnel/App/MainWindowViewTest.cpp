@@ -18,11 +18,14 @@
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/LibraryService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -464,4 +467,96 @@ TEST_F(MainWindowViewTest, QuittingWritesTheEditWaitingOnThePage)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
     EXPECT_TRUE(screenshot.editedAt().has_value());
+}
+
+namespace {
+
+// While it lives, a file stands where the edits' side folder belongs, so every edit save fails.
+class SideFolderBlocked
+{
+public:
+    SideFolderBlocked()
+    {
+        QDir(EditSideFiles::folder()).removeRecursively();
+        QDir().mkpath(QFileInfo(EditSideFiles::folder()).absolutePath());
+        QFile blocker(EditSideFiles::folder());
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ~SideFolderBlocked() { QFile::remove(EditSideFiles::folder()); }
+    SideFolderBlocked(const SideFolderBlocked&) = delete;
+    SideFolderBlocked& operator=(const SideFolderBlocked&) = delete;
+};
+
+QMessageBox* failedSaveQuestion()
+{
+    QMessageBox* box = nullptr;
+    const bool asked = QTest::qWaitFor(
+        [&] {
+            box = trashQuestion();
+            return box != nullptr;
+        },
+        20000);
+    EXPECT_TRUE(asked && box->text().startsWith(QLatin1String("Couldn't save: ")))
+        << (asked ? box->text().toStdString() : "");
+    return box;
+}
+
+} // namespace
+
+// Esc, another screenshot or quitting while the edit cannot be saved: the page stays with its edit
+// and asks; going on editing keeps it, trying again once the disk takes it leaves, and discarding
+// leaves without saving.
+TEST_F(MainWindowViewTest, LeavingOrQuittingWhileTheSaveFailsKeepsThePageAndAsks)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    MainWindowView& view = contentOf(window);
+    Screenshot& screenshot = addScreenshot();
+    Screenshot& other = addScreenshot();
+    QCoreApplication::processEvents();
+    AppState& state = AppState::shared();
+    state.setSelectedID(screenshot.id());
+    const QPointer<EditorPane> page = view.page();
+    view.session()->setLayers({rectangle()});
+    bool ended = false;
+    {
+        SideFolderBlocked blocked;
+
+        state.setSelectedID(std::nullopt);
+        QMessageBox* question = failedSaveQuestion();
+        ASSERT_NE(question, nullptr);
+        click(*question, QStringLiteral("Cancel"));
+        EXPECT_EQ(view.page(), page.data());
+        EXPECT_EQ(state.selectedID(), screenshot.id());
+
+        QuitGuard::shared().run([&] { ended = true; });
+        question = failedSaveQuestion();
+        ASSERT_NE(question, nullptr);
+        click(*question, QStringLiteral("Cancel"));
+
+        state.setSelectedID(other.id());
+        question = failedSaveQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(view.page(), page.data());
+        EXPECT_TRUE(view.session()->isDirty());
+        EXPECT_FALSE(screenshot.editedAt().has_value());
+        QFile::remove(EditSideFiles::folder());
+        click(*question, QStringLiteral("Try Again"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.page() && view.page() != page.data(); }, 20000));
+    EXPECT_EQ(state.selectedID(), other.id());
+    EXPECT_TRUE(screenshot.editedAt().has_value());
+    EXPECT_FALSE(ended);
+
+    view.session()->setLayers({rectangle()});
+    {
+        SideFolderBlocked blocked;
+        state.setSelectedID(std::nullopt);
+        QMessageBox* question = failedSaveQuestion();
+        ASSERT_NE(question, nullptr);
+        click(*question, QStringLiteral("Discard Changes"));
+    }
+    EXPECT_EQ(view.page(), nullptr);
+    EXPECT_EQ(state.selectedID(), std::nullopt);
+    EXPECT_FALSE(other.editedAt().has_value());
 }

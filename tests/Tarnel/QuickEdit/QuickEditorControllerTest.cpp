@@ -184,7 +184,7 @@ TEST_F(QuickEditorControllerTest, DoneSavesAndSaveInTheQuestionSavesToo)
     EXPECT_TRUE(openWindow(record).session().layers().empty());
 }
 
-TEST_F(QuickEditorControllerTest, AFailingSaveShowsTheErrorAndKeepsTheWindowItsEditsAndTheClipboard)
+TEST_F(QuickEditorControllerTest, AFailingSaveAsksAndKeepsTheWindowItsEditsAndTheClipboardUntilItIsSaved)
 {
     Screenshot& record = add();
     QuickEditorWindow& window = openWindow(record);
@@ -202,16 +202,23 @@ TEST_F(QuickEditorControllerTest, AFailingSaveShowsTheErrorAndKeepsTheWindowItsE
 
     window.doneButton().click();
 
-    auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_FALSE(alert->text().isEmpty());
-    alert->button(QMessageBox::Ok)->click();
-    QFile::remove(EditSideFiles::folder());
-    QTest::qWait(300);
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->text().startsWith(QLatin1String("Couldn't save: ")))
+        << question->text().toStdString();
+    answer(QStringLiteral("Cancel"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(controller.window(record.id()), &window);
     EXPECT_TRUE(window.session().isDirty());
     EXPECT_EQ(HUD::panel(), toast.data());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    window.cancelButton().click();
+    answer(QStringLiteral("Save"));
+    QFile::remove(EditSideFiles::folder());
+    answer(QStringLiteral("Try Again"));
+    QTRY_COMPARE(controller.windowCount(), 0);
+    EXPECT_TRUE(record.editedAt().has_value());
 }
 
 TEST_F(QuickEditorControllerTest, QuittingAsksAboutEachDirtyWindow)

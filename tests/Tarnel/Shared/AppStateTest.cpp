@@ -7,6 +7,7 @@
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreview.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/InjectedFaults.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
@@ -348,37 +349,51 @@ TEST_F(AppStateTest, ImportOfOneImageSaysSoInTheSingular)
     EXPECT_EQ(AppState::shared().toast(), QStringLiteral("Added to your library"));
 }
 
-TEST_F(AppStateTest, ImportWithNothingStoredOnlyShowsTheToast)
+TEST_F(AppStateTest, ImportWithNothingStoredOnlyShowsTheToastWithTheCause)
 {
     struct Row
     {
         const char* images;
         std::vector<QImage> given;
-        bool blockedFolder;
+        std::function<void(InjectedFaults&)> fault;
+        QString toast;
     };
+    const QString unreadable = QStringLiteral("That doesn't look like an image Quillory can open");
     const Row rows[] = {
-        {"none", {}, false},
-        {"only unreadable ones", {QImage(), QImage()}, false},
-        {"readable ones that cannot be stored", {testImage(30, 20)}, true},
+        {"none", {}, {}, unreadable},
+        {"only unreadable ones", {QImage(), QImage()}, {}, unreadable},
+        {"readable ones on a full disk",
+         {testImage(30, 20), testImage(20, 10)},
+         [](InjectedFaults& faults) { faults.fillDiskAfter(100); },
+         QStringLiteral("Couldn't add the image: No space left on device.")},
+        {"readable ones where the folder cannot be made",
+         {testImage(30, 20)},
+         [](InjectedFaults&) {
+             QDir(pictureFolder()).removeRecursively();
+             blockPictureFolder();
+         },
+         QStringLiteral("Couldn't add the image: Not a directory.")},
     };
     AppState& state = AppState::shared();
     const QUuid open = QUuid::createUuid();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.images);
-        if (row.blockedFolder)
-            blockPictureFolder();
+        InjectedFaults faults;
+        if (row.fault)
+            row.fault(faults);
         state.setShowImport(true);
         state.setSection(LibrarySection::Favorites);
         state.setSelectedID(open);
 
         finish(state.importImages(row.given));
 
-        EXPECT_EQ(state.toast(), QStringLiteral("That doesn't look like an image Quillory can open"));
+        EXPECT_EQ(state.toast(), row.toast);
         EXPECT_TRUE(state.showImport());
         EXPECT_EQ(state.section(), LibrarySection::Favorites);
         EXPECT_EQ(state.selectedID(), open);
         EXPECT_TRUE(log.isEmpty());
         EXPECT_EQ(ActivationPolicy::shared().policy(), ActivationPolicy::Accessory);
+        EXPECT_TRUE(library().empty());
     }
 }
 

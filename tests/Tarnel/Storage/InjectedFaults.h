@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,25 @@ public:
         FileOperations::systemCalls().named = [path, action](const QString& named) {
             if (named == path)
                 action();
+        };
+    }
+
+    // Kills the process at the n-th step of a permanent deletion, counting from 1: each file given
+    // its pending name, then, once the store is saved, each pending file about to be removed.
+    void killAtDeletionStep(int n)
+    {
+        auto steps = std::make_shared<int>(0);
+        const auto step = [steps, n] {
+            if (++*steps == n)
+                ::raise(SIGKILL);
+        };
+        FileOperations::systemCalls().named = [step](const QString& path) {
+            if (path.endsWith(QLatin1String(".deleting")))
+                step();
+        };
+        FileOperations::systemCalls().unlink = [step](const char* path) {
+            step();
+            return ::unlink(path);
         };
     }
 

@@ -2,6 +2,7 @@
 
 #include "Support/StoredThumbnail.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/PendingDeletion.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
@@ -286,4 +287,38 @@ TEST_F(LaunchRepairsTest, LeftoversAreAdoptedOnceWithTheirDates)
     EXPECT_EQ((*adopted)->createdAt(), date);
     EXPECT_EQ(withStoredThumbnail(**adopted).thumbnailData, "jpeg");
     EXPECT_EQ(QSize((*adopted)->originalWidth(), (*adopted)->originalHeight()), QSize(40, 30));
+}
+
+// Hand-written states of interrupted deletions: one had renamed its picture and lost its record,
+// one its picture only, one got no further than a side file of a screenshot whose picture stays.
+TEST_F(LaunchRepairsTest, PendingDeletionsAreFinishedOrPutBackWhenThePictureWasNotReached)
+{
+    const QString side = m_home.path() + QStringLiteral("/Originals");
+    const QUuid recordless = QUuid::createUuid();
+    const QUuid renamed = QUuid::createUuid();
+    const QUuid unreached = QUuid::createUuid();
+    const auto pending = [](const QString& path, const QUuid& id) {
+        const QString name = PendingDeletion::pendingPath(path, id);
+        writeFile(name);
+        return name;
+    };
+    pending(folder() + QStringLiteral("/Quillory 1.png"), recordless);
+    pending(side + "/" + recordless.toString(QUuid::WithoutBraces).toUpper() + ".json", recordless);
+    Screenshot* renamedRecord = record(folder() + QStringLiteral("/Quillory 2.png"));
+    renamedRecord->setId(renamed);
+    pending(renamedRecord->filePath(), renamed);
+    Screenshot* unreachedRecord = record(folder() + QStringLiteral("/Quillory 3.png"));
+    unreachedRecord->setId(unreached);
+    const QString unreachedPicture = unreachedRecord->filePath();
+    writeFile(unreachedPicture);
+    const QString document = side + "/" + unreached.toString(QUuid::WithoutBraces).toUpper() + ".json";
+    pending(document, unreached);
+    writeFile(folder() + QStringLiteral("/.not ours.deleting"));
+    context().save();
+
+    LaunchRepairs::finishPendingDeletions(folder(), side, context());
+
+    EXPECT_EQ(namesIn(folder()), (QStringList{".not ours.deleting", "Quillory 3.png"}));
+    EXPECT_EQ(namesIn(side), QStringList{QFileInfo(document).fileName()});
+    EXPECT_EQ(storedPaths(), QStringList{unreachedPicture});
 }

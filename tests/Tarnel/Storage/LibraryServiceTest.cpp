@@ -860,3 +860,90 @@ TEST(LibraryServiceAfterAKill, FirstSaveKilledBeforeTheRecordWasSavedLosesNeithe
     EXPECT_EQ(next.status, QProcess::NormalExit) << next.output.toStdString();
     EXPECT_EQ(next.code, 0) << next.output.toStdString();
 }
+
+TEST_F(LibraryServiceTest, ADeletionTheStoreRefusesIsReportedAndRemovesNothing)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(32, 24));
+    BeautifyOptions pictureLook;
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    LibraryService::saveEdits(*screenshot, testImage(40, 30), {rectangle()}, pictureLook);
+    screenshot->setIsTrashed(true);
+    const LibraryFiles before = LibraryFiles::of(*screenshot);
+
+    {
+        StoreRefusingDeletions refusing;
+        try {
+            LibraryService::deletePermanently(*screenshot);
+            FAIL() << "the deletion was not refused";
+        } catch (const QuilloryError& error) {
+            EXPECT_TRUE(error.description().contains(QLatin1String("disk is full"))) << error.what();
+        }
+    }
+
+    EXPECT_TRUE(LibraryFiles::of(*screenshot) == before);
+    EXPECT_EQ(context().fetchAll(), std::vector<Screenshot*>{screenshot});
+    context().save();
+    EXPECT_EQ(storedFields(*screenshot), screenshot->fields());
+
+    LibraryService::deletePermanently(*screenshot);
+
+    EXPECT_TRUE(picturesOnDisk().isEmpty());
+    EXPECT_TRUE(sideFilesOnDisk().isEmpty());
+    EXPECT_TRUE(ScreenshotStore(testStorePath()).mainContext().fetchAll().empty());
+}
+
+// A screenshot with its original, document and background picture is deleted permanently from the
+// Trash, and the process is killed after each of its steps. The next launch leaves neither the
+// record nor any of its files, and the other screenshot as it was.
+TEST(LibraryServiceAfterAKill, DeletionKilledAtAnyStepIsFinishedAtTheNextLaunch)
+{
+    constexpr int steps = 8;
+    const QString step = qEnvironmentVariable("QUILLORY_TEST_STEP");
+    ScreenshotContext& context = ScreenshotStore::shared().mainContext();
+    const QString pictureFolder = FileService::shared().saveDirectory();
+    if (step == QLatin1String("killed deletion")) {
+        Screenshot* kept = LibraryService::add(testImage(20, 20));
+        LibraryService::saveEdits(*kept, testImage(30, 20), {rectangle()}, solidLook());
+        Screenshot* deleted = LibraryService::add(testImage(40, 30));
+        BeautifyOptions pictureLook;
+        pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+        LibraryService::saveEdits(*deleted, testImage(50, 30), {rectangle()}, pictureLook);
+        LibraryService::setTrashed(*deleted, true);
+        InjectedFaults faults;
+        faults.killAtDeletionStep(qEnvironmentVariableIntValue("QUILLORY_TEST_KILL_AT"));
+        LibraryService::deletePermanently(*deleted);
+        FAIL() << "the deletion was not killed";
+    }
+    if (step == QLatin1String("next launch")) {
+        LibraryService::finishPendingDeletions();
+        const QFuture<void> adoption = LibraryService::adoptLeftovers();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return adoption.isFinished(); }, 60'000));
+
+        ScreenshotStore reopened(testStorePath());
+        const std::vector<Screenshot*> records = reopened.mainContext().fetchAll();
+        ASSERT_EQ(records.size(), 1u);
+        const Screenshot& kept = *records.front();
+        EXPECT_EQ(QSize(QImage(kept.filePath()).size()), QSize(30, 20));
+        EXPECT_EQ(QDir(pictureFolder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(kept.filePath()).fileName()});
+        const QString id = kept.id().toString(QUuid::WithoutBraces).toUpper();
+        EXPECT_EQ(QDir(EditSideFiles::folder()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{id + QStringLiteral(".json"), id + QStringLiteral(".png")}));
+        EXPECT_EQ(context.fetchAll().size(), 1u);
+        return;
+    }
+
+    for (int killAt = 1; killAt <= steps; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        const QTemporaryDir home;
+        const QString at = QString::number(killAt);
+        const ChildRun killed = runCurrentTestInChild({{"QUILLORY_TEST_HOME", home.path()},
+                                                       {"QUILLORY_TEST_STEP", "killed deletion"},
+                                                       {"QUILLORY_TEST_KILL_AT", at}});
+        ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+        const ChildRun next = runCurrentTestInChild(
+            {{"QUILLORY_TEST_HOME", home.path()}, {"QUILLORY_TEST_STEP", "next launch"}});
+        EXPECT_EQ(next.status, QProcess::NormalExit) << next.output.toStdString();
+        EXPECT_EQ(next.code, 0) << next.output.toStdString();
+    }
+}
