@@ -25,7 +25,13 @@ HorizontalStrip::HorizontalStrip(int spacing, const QMargins& margins, QWidget* 
     m_row->addStretch();
     setWidget(content);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { scrollToFocus(now); });
+    m_focusFollower = connect(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget*, QWidget* now) { scrollToFocus(now); });
+}
+
+HorizontalStrip::~HorizontalStrip()
+{
+    disconnect(m_focusFollower);
 }
 
 void HorizontalStrip::addWidget(QWidget* item)
