@@ -161,6 +161,13 @@ double distanceToPolyline(const QPointF& p, const QList<QPointF>& points)
     return nearest;
 }
 
+bool isSingleSpot(const QList<QPointF>& points)
+{
+    return !points.empty() && std::all_of(points.begin(), points.end(), [&](const QPointF& point) {
+        return point.x() == points.front().x() && point.y() == points.front().y();
+    });
+}
+
 double distanceToRect(const QPointF& p, const QRectF& r)
 {
     const double dx = std::max({0.0, minX(r) - p.x(), p.x() - maxX(r)});

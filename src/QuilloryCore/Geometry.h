@@ -62,6 +62,9 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b);
 // From p to the nearest segment of the polyline; +infinity without points, the distance to the
 // point itself with one.
 double distanceToPolyline(const QPointF& p, const QList<QPointF>& points);
+// Whether the points lie on one spot: every one equal to the first; false without points. A line
+// through them has no length, which a stroker leaves empty.
+bool isSingleSpot(const QList<QPointF>& points);
 // From p to the nearest point of r: 0 inside or on an edge; +infinity for the null rectangle.
 double distanceToRect(const QPointF& p, const QRectF& r);
 

@@ -35,10 +35,24 @@ void isolateUserFolders(const QString& root)
 
 } // namespace
 
-// Qt and fontconfig keep process-lifetime allocations that LeakSanitizer would report.
+// Leaks are looked for: a test object that reports to a member already destroyed writes into a
+// fresh allocation where a member emptied by its destructor was, which AddressSanitizer sees only
+// as a leak (an optimised build, whose compiler drops those dead stores, corrupts the heap instead).
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=0";
+    return "detect_leaks=1";
+}
+
+// Qt's font engines, glyph caches and icon engines are kept for the whole process (per thread for
+// the render threads) and are never freed; the unwinder stops in those libraries, so their
+// allocations are told apart by module.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6Gui.so\n"
+           "leak:libqsvgicon.so\n"
+           "leak:libfreetype.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libfontconfig.so\n";
 }
 
 extern "C" const char* __ubsan_default_options()

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/Image/ImageFilters.h"
 #include "QuilloryCore/Image/ImageIdentityCache.h"
 
@@ -34,11 +35,8 @@ QPainterPath strokePath(const QList<QPointF>& points, double width)
 {
     if (points.empty() || !(width > 0))
         return QPainterPath();
-    const bool allEqual = std::all_of(points.begin(), points.end(), [&](const QPointF& point) {
-        return point.x() == points.front().x() && point.y() == points.front().y();
-    });
     // Qt's stroker gives nothing for a line of no length; a brush touching one spot leaves a dot.
-    if (allEqual)
+    if (Geometry::isSingleSpot(points))
         return disc(points.front(), width);
     QPainterPath line(points.front());
     for (qsizetype i = 1; i < points.size(); ++i)

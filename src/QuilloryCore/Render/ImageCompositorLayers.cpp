@@ -21,6 +21,11 @@ void drawPen(const PenLayer& layer, QPainter& painter)
     Drawing::setLineWidth(painter, layer.lineWidth);
     Drawing::setLineCap(painter, Qt::RoundCap);
     Drawing::setLineJoin(painter, Qt::RoundJoin);
+    // A click: the round caps of a line of no length make a disc, which Qt's stroker leaves out.
+    if (Geometry::isSingleSpot(layer.points)) {
+        painter.fillPath(BlurBrush::strokePath(layer.points, layer.lineWidth), layer.color.toColor());
+        return;
+    }
     QPainterPath path(layer.points.front());
     for (qsizetype i = 1; i < layer.points.size(); ++i)
         path.lineTo(layer.points[i]);

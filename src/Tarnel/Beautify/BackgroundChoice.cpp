@@ -2,12 +2,12 @@
 
 #include "QuilloryCore/Image/Platform.h"
 #include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Shared/ImageFileDialog.h"
 #include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QFileDialog>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <memory>
@@ -17,16 +17,6 @@ namespace {
 constexpr double cornerRadiusDefault = 0.6;
 constexpr double shadowDefault = 0.6;
 constexpr double paddingDefault = 0.08;
-
-// Qt's readers and the HEIC reader of import.
-QStringList imageMimeTypes()
-{
-    QStringList types;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes())
-        types << QString::fromLatin1(type);
-    types << QStringLiteral("image/heic") << QStringLiteral("image/heif");
-    return types;
-}
 
 // One thread, so that two choices made one after the other are applied in that order.
 QThreadPool& readerThread()
@@ -82,10 +72,8 @@ BeautifyOptions applyBackground(BeautifyOptions look, const BeautifyBackground& 
 void chooseBackgroundImage(EditorSession& session, QWidget* over)
 {
     QWidget* window = over ? over->window() : nullptr;
-    auto* dialog = new QFileDialog(window, QStringLiteral("Choose a background image"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setMimeTypeFilters(imageMimeTypes());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = ImageFileDialog::create(window, QStringLiteral("Choose a background image"),
+                                                  QFileDialog::ExistingFile);
     QObject::connect(dialog, &QFileDialog::fileSelected, &session,
                      [&session](const QString& path) { applyChosenFile(session, path); });
     if (window) {

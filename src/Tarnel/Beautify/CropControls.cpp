@@ -2,6 +2,7 @@
 
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 #include "Tarnel/Storage/Screenshot.h"
 
@@ -17,6 +18,7 @@ constexpr int spacing = 8;
 QPushButton* iconButton(const QString& symbol, const QString& help, QWidget* parent)
 {
     auto* button = new QPushButton(SymbolIcon::icon(symbol), QString(), parent);
+    CanvasFocus::leaveOnClick(*button);
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;
@@ -50,6 +52,7 @@ QWidget* CropControls::makeButtonRow(const std::function<void()>& openCropSheet)
 
     auto* crop = new QPushButton(SymbolIcon::icon(QStringLiteral("crop")), QStringLiteral("Crop…"), row);
     crop->setObjectName(QStringLiteral("crop"));
+    CanvasFocus::leaveOnClick(*crop);
     connect(crop, &QPushButton::clicked, this, openCropSheet);
     auto* left = iconButton(QStringLiteral("rotate.left"), QStringLiteral("Rotate left"), row);
     left->setObjectName(QStringLiteral("rotateLeft"));
@@ -59,6 +62,7 @@ QWidget* CropControls::makeButtonRow(const std::function<void()>& openCropSheet)
     connect(right, &QPushButton::clicked, this, [this] { turn(1); });
     m_reset = new QPushButton(QStringLiteral("Reset"), row);
     m_reset->setObjectName(QStringLiteral("reset"));
+    CanvasFocus::leaveOnClick(*m_reset);
     connect(m_reset, &QPushButton::clicked, this, &CropControls::reset);
 
     layout->addWidget(crop);

@@ -1,5 +1,7 @@
 #include "HorizontalStrip.h"
 
+#include "Tarnel/Shared/CanvasFocus.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -8,6 +10,7 @@
 HorizontalStrip::HorizontalStrip(int spacing, const QMargins& margins, QWidget* parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    CanvasFocus::neverTake(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -22,7 +25,13 @@ HorizontalStrip::HorizontalStrip(int spacing, const QMargins& margins, QWidget* 
     m_row->addStretch();
     setWidget(content);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { scrollToFocus(now); });
+    m_focusFollower = connect(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget*, QWidget* now) { scrollToFocus(now); });
+}
+
+HorizontalStrip::~HorizontalStrip()
+{
+    disconnect(m_focusFollower);
 }
 
 void HorizontalStrip::addWidget(QWidget* item)

@@ -17,6 +17,9 @@ class HorizontalStrip final : public QScrollArea
 
 public:
     HorizontalStrip(int spacing, const QMargins& margins, QWidget* parent = nullptr);
+    // Stops following the focus before the items go: a focused item gives the focus up as it is
+    // deleted, while the strip is no longer whole.
+    ~HorizontalStrip() override;
 
     void addWidget(QWidget* item);
 
@@ -31,4 +34,5 @@ private:
     void scrollToFocus(QWidget* focused);
 
     QHBoxLayout* m_row;
+    QMetaObject::Connection m_focusFollower;
 };

@@ -2,6 +2,7 @@
 
 #include "Tarnel/Beautify/PercentageLabel.h"
 #include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 #include "Tarnel/Storage/Screenshot.h"
 
@@ -35,6 +36,7 @@ LookSlider::LookSlider(EditorSession& session, Field field, double lowest, doubl
     m_slider->setSingleStep(singleStep);
     m_slider->setPageStep(pageStep);
     m_slider->setAccessibleName(label);
+    CanvasFocus::leaveOnClick(*m_slider);
     if (compact)
         m_slider->setMaximumWidth(compactSliderWidth);
 

@@ -1,6 +1,7 @@
 #include "PreviewTile.h"
 
 #include "Tarnel/Beautify/BusySpinner.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QFontMetrics>
@@ -39,7 +40,7 @@ PreviewTile::PreviewTile(const QString& caption, bool compact, Fill fill, std::f
     setText(caption);
     setAccessibleName(caption);
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    CanvasFocus::leaveOnClick(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

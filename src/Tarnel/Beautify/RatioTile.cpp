@@ -1,5 +1,7 @@
 #include "RatioTile.h"
 
+#include "Tarnel/Shared/CanvasFocus.h"
+
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QFontMetrics>
@@ -31,7 +33,7 @@ RatioTile::RatioTile(const QString& title, const QString& subtitle, QWidget* par
     setText(title);
     setAccessibleName(title + QLatin1Char(' ') + subtitle);
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    CanvasFocus::leaveOnClick(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,6 +1,7 @@
 #include "RoundButton.h"
 
 #include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QFontMetrics>
@@ -23,7 +24,7 @@ RoundButton::RoundButton(const QString& symbol, const QString& title, std::optio
     setText(title);
     setToolTip(title);
     setAccessibleName(title);
-    setFocusPolicy(Qt::StrongFocus);
+    CanvasFocus::leaveOnClick(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,5 +1,7 @@
 #include "SwatchTile.h"
 
+#include "Tarnel/Shared/CanvasFocus.h"
+
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QPainter>
@@ -30,7 +32,7 @@ SwatchTile::SwatchTile(bool round, const QString& help, Painter content, QWidget
     setToolTip(help);
     setAccessibleName(help);
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    CanvasFocus::leaveOnClick(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

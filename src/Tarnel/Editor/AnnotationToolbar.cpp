@@ -2,6 +2,7 @@
 
 #include "Tarnel/Editor/ToolRowButton.h"
 #include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QColorDialog>
@@ -66,6 +67,7 @@ AnnotationToolbar::AnnotationToolbar(const std::vector<AnnotationTool>& drawTool
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    CanvasFocus::neverTake(*this);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -138,6 +140,7 @@ QWidget* AnnotationToolbar::makeSizeBlock()
     m_sizeSlider->setSingleStep(1);
     m_sizeSlider->setPageStep(1);
     m_sizeSlider->setTracking(true);
+    CanvasFocus::leaveOnClick(*m_sizeSlider);
     connect(m_sizeSlider, &QSlider::valueChanged, this, [this](int value) { Q_EMIT lineWidthChosen(value); });
     layout->addWidget(m_sizeSlider);
     return block;

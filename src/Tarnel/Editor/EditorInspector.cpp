@@ -5,6 +5,7 @@
 #include "Tarnel/Editor/AnnotationToolbar.h"
 #include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -75,6 +76,7 @@ QWidget* EditorInspector::makeTabSwitch()
     for (const Tab tab : allCases<Tab>()) {
         auto* button = new QPushButton(rawValue(tab));
         button->setCheckable(true);
+        CanvasFocus::leaveOnClick(*button);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_tabButtons->addButton(button, static_cast<int>(tab));
         layout->addWidget(button);
@@ -104,6 +106,7 @@ QWidget* EditorInspector::makeFooter()
     layout->addLayout(status);
 
     m_revertButton = new QPushButton(QStringLiteral("Revert to Original"));
+    CanvasFocus::leaveOnClick(*m_revertButton);
     m_revertButton->setFlat(true);
     m_revertButton->setCursor(Qt::PointingHandCursor);
     m_revertButton->setFont(InterfaceStyle::font(InterfaceStyle::TextStyle::Caption));
@@ -186,6 +189,7 @@ void EditorInspector::showTab()
     layout->addStretch();
     m_beautifyArea = new QScrollArea;
     m_beautifyArea->setFrameShape(QFrame::NoFrame);
+    CanvasFocus::neverTake(*m_beautifyArea);
     m_beautifyArea->setWidgetResizable(true);
     m_beautifyArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_beautifyArea->setWidget(padded);

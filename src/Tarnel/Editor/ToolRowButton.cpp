@@ -2,6 +2,7 @@
 
 #include "Tarnel/Editor/AnnotationToolDisplay.h"
 #include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QFontMetrics>
@@ -28,7 +29,7 @@ ToolRowButton::ToolRowButton(AnnotationTool tool, QWidget* parent)
     setText(AnnotationToolDisplay::label(tool));
     setAccessibleName(text());
     setFont(InterfaceStyle::font(InterfaceStyle::TextStyle::Body));
-    setFocusPolicy(Qt::StrongFocus);
+    CanvasFocus::leaveOnClick(*this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

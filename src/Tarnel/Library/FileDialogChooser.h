@@ -1,7 +1,8 @@
 #pragma once
 
-// The file chooser of the desktop: a modeless file dialog beside the window ("Choose images to
-// add", confirmed with "Add") that picks existing files of the types the image readers take.
+// The file chooser of the desktop: a modeless image file dialog beside the window ("Choose images
+// to add", confirmed with "Add") that picks existing files of the types the image readers take and
+// PDFs, whose first page is imported.
 
 #include "Tarnel/Library/FileChooser.h"
 
@@ -9,7 +10,4 @@ class FileDialogChooser final : public FileChooser
 {
 public:
     void choose(QWidget& window, Chosen chosen) override;
-
-    // "Images (*.png *.jpg … *.pdf *.heic *.heif)".
-    static QString nameFilter();
 };

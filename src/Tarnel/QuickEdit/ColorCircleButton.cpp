@@ -1,6 +1,7 @@
 #include "ColorCircleButton.h"
 
 #include "Tarnel/QuickEdit/CircleHitArea.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 
 #include <QPainter>
 
@@ -9,6 +10,7 @@ ColorCircleButton::ColorCircleButton(const RGBA& colour, int frameSide, int circ
     : QAbstractButton(parent), m_colour(colour), m_frameSide(frameSide), m_circleSide(circleSide), m_rim(rim)
 {
     setFixedSize(frameSide, frameSide);
+    CanvasFocus::leaveOnClick(*this);
 }
 
 void ColorCircleButton::setColour(const RGBA& colour)

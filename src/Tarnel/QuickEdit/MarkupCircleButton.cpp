@@ -2,6 +2,7 @@
 
 #include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/QuickEdit/CircleHitArea.h"
+#include "Tarnel/Shared/CanvasFocus.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QPainter>
@@ -22,6 +23,7 @@ MarkupCircleButton::MarkupCircleButton(const QString& symbol, const QString& hel
     setToolTip(help);
     setAccessibleName(help);
     setFixedSize(frame);
+    CanvasFocus::leaveOnClick(*this);
 }
 
 void MarkupCircleButton::setSelected(bool selected)

@@ -47,6 +47,8 @@ public:
     // Tests give their own pictures folder and clock.
     FileService(QString picturesDirectory, Clock clock);
 
+    // The user's pictures folder, where the picture folder lies.
+    const QString& picturesDirectory() const { return m_picturesDirectory; }
     QString saveDirectory() const;
     QString legacySaveDirectory() const;
 

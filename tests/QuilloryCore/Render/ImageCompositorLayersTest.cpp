@@ -75,6 +75,23 @@ TEST(ImageCompositorLayers, LayersWithNothingToShowDrawNothing)
     }
 }
 
+TEST(ImageCompositorLayers, APenThroughOneSpotPaintsADiscOfItsWidth)
+{
+    for (const QList<QPointF>& points :
+         {QList<QPointF>{{50, 50}, {50, 50}}, QList<QPointF>{{50, 50}, {50, 50}, {50, 50}}}) {
+        const AnyAnnotationLayer pen = PenLayer(red, 20, points);
+        const QImage image = rendered(
+            [&](QPainter& painter) { ImageCompositor::drawLayer(pen, QImage(), QSizeF(100, 100), painter); });
+
+        RenderedImages::expectProbes(image, {{QPoint(50, 50), Qt::red},
+                                             {QPoint(58, 50), Qt::red},
+                                             {QPoint(50, 41), Qt::red},
+                                             {QPoint(62, 50), Qt::transparent},
+                                             {QPoint(58, 58), Qt::transparent}});
+        RenderedImages::keepIfFailed(image, "layers-pen-spot");
+    }
+}
+
 TEST(ImageCompositorLayers, PenAndRectangleStayStrokedWithTheirStateForLaterLayers)
 {
     const AnyAnnotationLayer rectangle = RectangleLayer(red, 20, QRectF(30, 30, 40, 40), true);

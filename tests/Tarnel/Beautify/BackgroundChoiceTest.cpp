@@ -2,8 +2,10 @@
 
 #include "BeautifyTesting.h"
 #include "QuilloryCore/Look/BeautifyPresets.h"
+#include "Tarnel/Storage/FileService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -197,7 +199,21 @@ TEST_F(BackgroundChoiceTest, WithoutAWindowTheDialogIsApplicationModal)
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a background image"));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    EXPECT_TRUE(dialog->mimeTypeFilters().contains(QStringLiteral("image/heic")));
-    EXPECT_TRUE(dialog->mimeTypeFilters().contains(QStringLiteral("image/png")));
+    dialog->reject();
+}
+
+TEST_F(BackgroundChoiceTest, TheDialogOpensInThePicturesFolderShowingEveryImageType)
+{
+    const QString pictures = FileService::shared().picturesDirectory();
+    ASSERT_TRUE(QDir().mkpath(pictures));
+
+    chooseBackgroundImage(*session, window.get());
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    EXPECT_EQ(dialog->nameFilters().size(), 1);
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.heic"})
+        EXPECT_TRUE(dialog->selectedNameFilter().contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(dialog->directory().canonicalPath(), QDir(pictures).canonicalPath());
     dialog->reject();
 }

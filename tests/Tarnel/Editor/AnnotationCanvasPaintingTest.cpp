@@ -2,6 +2,7 @@
 #include "QuilloryCore/Annotation/BlurBrush.h"
 #include "QuilloryCore/Annotation/InkDrawing.h"
 #include "QuilloryCore/Image/OffscreenRender.h"
+#include "QuilloryCore/Render/ImageCompositor.h"
 #include "QuilloryCore/Render/RegionRenderer.h"
 #include "Tarnel/Editor/AnnotationCanvas.h"
 
@@ -144,6 +145,42 @@ TEST(AnnotationCanvasPaintingTest, ScenesPaintTheirLayersInTheFixedOrder)
 
         for (const Probe& probe : scene.probes)
             expectPixel(image, probe.at, probe.colour, QString::fromLatin1(scene.name));
+    }
+}
+
+TEST(AnnotationCanvasPaintingTest, AStrokeThatNeverMovesLeavesADotOnTheCanvasAndInTheRender)
+{
+    struct Stroke
+    {
+        const char* name;
+        AnnotationTool tool;
+        // Press, moves, release: every pointer event at the same spot.
+        std::size_t events;
+    };
+    const QPointF spot(100, 50);
+    const QPointF outside(100, 90);
+    for (const Stroke& stroke :
+         {Stroke{"pen-click", AnnotationTool::Pen, 1}, Stroke{"pen-held-still", AnnotationTool::Pen, 4},
+          Stroke{"highlighter-click", AnnotationTool::Highlight, 1}}) {
+        PaintCanvas test;
+        test.adoptProposals();
+        test.canvas->setCurrentTool(stroke.tool);
+        test.canvas->setCurrentColor(RGBA{0, 0, 1, 1});
+        test.canvas->setLineWidth(6);
+        Pointer::drag(*test.canvas, std::vector<QPointF>(stroke.events, spot));
+        ASSERT_EQ(test.canvas->layers().size(), 1u) << stroke.name;
+
+        const QImage onCanvas = paint(*test.canvas);
+        const QImage rendered =
+            ImageCompositor::composite(*test.canvas->baseImage(), test.canvas->layers(), BeautifyOptions());
+
+        const QString name = QString::fromLatin1(stroke.name);
+        EXPECT_FALSE(near(onCanvas.pixelColor(spot.toPoint()), shot, 30)) << stroke.name;
+        EXPECT_FALSE(near(rendered.pixelColor(test.canvas->toImage(spot).toPoint()), shot, 30))
+            << stroke.name;
+        expectPixel(onCanvas, outside.toPoint(), shot, name + QStringLiteral("-canvas"));
+        expectPixel(rendered, test.canvas->toImage(outside).toPoint(), shot,
+                    name + QStringLiteral("-render"));
     }
 }
 

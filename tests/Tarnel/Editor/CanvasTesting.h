@@ -140,7 +140,9 @@ struct TestCanvas
         };
     }
 
+    // The canvas reports to its recorder and asks its recogniser until it is gone, so both are
+    // declared before it and outlive it.
     FakeRecognizer recognizer;
-    std::unique_ptr<AnnotationCanvas> canvas;
     CanvasCalls calls;
+    std::unique_ptr<AnnotationCanvas> canvas;
 };

@@ -1,6 +1,8 @@
 #include "Tarnel/Editor/EditorPane.h"
 
+#include "QuilloryCore/Annotation/RedactLayer.h"
 #include "QuilloryCore/Annotation/TextLayer.h"
+#include "Support/ClickFocus.h"
 #include "Support/FakeDesktopServices.h"
 #include "Support/SampleEdit.h"
 #include "Support/TestLibrary.h"
@@ -18,6 +20,7 @@
 #include "Tarnel/Storage/LibraryService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -368,4 +371,53 @@ TEST_F(EditorPaneTest, WithATextSelectedTheFirstEscOnlyDeselectsIt)
 
     QTest::keyClick(&canvas, Qt::Key_Escape);
     EXPECT_EQ(AppState::shared().selectedID(), std::nullopt);
+}
+
+TEST_F(EditorPaneTest, ControlsOfBothInspectorTabsLeaveTheFocusWhereItIsWhenClicked)
+{
+    open(*LibraryService::add(testImage(640, 480)));
+
+    EXPECT_EQ(controlsThatTakeTheFocusOnAClick(page->inspector()), "") << "Annotate";
+    session->setTab(EditorSession::InspectorTab::Beautify);
+    EXPECT_EQ(controlsThatTakeTheFocusOnAClick(page->inspector()), "") << "Beautify";
+}
+
+TEST_F(EditorPaneTest, AfterAClickOnThePaletteTheCanvasStillTakesDeleteBackspaceAndEsc)
+{
+    open(*LibraryService::add(testImage(640, 480)));
+    AnnotationCanvas& canvas = *page->canvasHost().canvas();
+    const auto control = [&](const QString& name) {
+        for (QWidget* widget : page->inspector().findChildren<QWidget*>()) {
+            if (widget->accessibleName() == name)
+                return widget;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    const struct
+    {
+        const char* control;
+        Qt::Key key;
+        bool removes;
+    } cases[] = {
+        {"Arrow", Qt::Key_Delete, true}, {"Eraser", Qt::Key_Backspace, true}, {"Pen", Qt::Key_Escape, false}};
+
+    for (const auto& [name, key, removes] : cases) {
+        SCOPED_TRACE(name);
+        const RedactLayer box(QRectF(100, 100, 200, 100));
+        session->setTool(AnnotationTool::Redact);
+        session->setLayers({box});
+        QCoreApplication::processEvents();
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, canvas.toView(QPointF(200, 150)).toPoint());
+        ASSERT_EQ(canvas.selectedRedactID(), box.id());
+        QWidget* clicked = control(QString::fromLatin1(name));
+        ASSERT_NE(clicked, nullptr);
+
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), &canvas);
+        QTest::keyClick(QApplication::focusWidget(), key);
+
+        EXPECT_EQ(session->layers().empty(), removes);
+        EXPECT_EQ(canvas.selectedRedactID(), std::nullopt);
+        EXPECT_TRUE(page) << "Esc only dropped the selection";
+    }
 }

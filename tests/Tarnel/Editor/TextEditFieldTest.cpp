@@ -154,6 +154,40 @@ TEST(TextEditFieldTest, EmptyFieldShowsThePlaceholderInTheTextColourAndIsSizedFo
     EXPECT_FALSE(field.hasFrame());
 }
 
+TEST(TextEditFieldTest, TheOpenEmptyFieldShowsThePlaceholderWhereAFieldWithoutTheFocusDoes)
+{
+    TestCanvas test;
+    test.canvas->show();
+    test.canvas->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(test.canvas.get()));
+    TextEditField& field = openField(test, newText(), true);
+    ASSERT_TRUE(field.hasFocus());
+
+    const QImage focused = field.grab().toImage();
+    field.clearFocus();
+    const QImage unfocused = field.grab().toImage();
+
+    // Glyphs in the text colour: the red text at 40 % over the backing.
+    const auto glyphPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                count += pixel.red() - pixel.green() > 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    int differing = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x)
+            differing += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(glyphPixels(focused), 4 * field.height());
+    // Only the text cursor, a line of the field's height, may tell them apart.
+    EXPECT_LE(differing, 2 * field.height());
+}
+
 TEST(TextEditFieldTest, FrameIsCentredAroundTheTextAtTheCommittedGlyphSize)
 {
     // Scale 2: the view shows the text at half its size in pixels.

@@ -6,9 +6,12 @@
 #include "Tarnel/Library/ImportDropZone.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Storage/FileService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -229,9 +232,20 @@ TEST_F(ImportSheetTest, EscAndCancelRejectAndReturnDoesNothing)
     EXPECT_EQ(recordCount(), 0u);
 }
 
-TEST(FileDialogChooser, OffersWhatTheReadersTake)
+TEST(FileDialogChooser, OpensInThePicturesFolderShowingWhatTheReadersTake)
 {
-    const QString filter = FileDialogChooser::nameFilter();
+    const QString pictures = FileService::shared().picturesDirectory();
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    QWidget window;
+    window.show();
+
+    FileDialogChooser().choose(window, [](const QList<QUrl>&) {});
+    auto* dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+
+    EXPECT_EQ(dialog->nameFilters().size(), 1);
     for (const char* pattern : {"*.png", "*.jpg", "*.gif", "*.pdf", "*.heic", "*.heif"})
-        EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
+        EXPECT_TRUE(dialog->selectedNameFilter().contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(dialog->directory().canonicalPath(), QDir(pictures).canonicalPath());
+    dialog->reject();
 }

@@ -1,11 +1,16 @@
 #include "Tarnel/QuickEdit/QuickEditorController.h"
 
+#include "QuilloryCore/Annotation/RedactLayer.h"
+#include "Support/ClickFocus.h"
 #include "Support/SampleEdit.h"
 #include "Support/TestInChild.h"
+#include "Tarnel/Beautify/BeautifyPanel.h"
+#include "Tarnel/Editor/AnnotationCanvas.h"
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Editor/TextEditField.h"
 #include "Tarnel/QuickEdit/BrushSizeSlider.h"
 #include "Tarnel/QuickEdit/HUD.h"
+#include "Tarnel/QuickEdit/MarkupToolbar.h"
 #include "Tarnel/QuickEdit/QuickEditorWindow.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/Shared/AppState.h"
@@ -346,4 +351,36 @@ TEST_F(QuickEditorControllerTest, BeautifySwapsInTheCompactInspectorAndWidensThe
     ASSERT_NE(window.toolbar(), nullptr);
     EXPECT_FALSE(window.slider().isHidden());
     EXPECT_EQ(window.beautifyPanel(), nullptr);
+}
+
+TEST_F(QuickEditorControllerTest, TheMarkupToolbarAndTheCompactInspectorLeaveTheKeysWithTheCanvas)
+{
+    QuickEditorWindow& window = openWindow(add());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* canvas = window.findChild<AnnotationCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(window.toolbar(), nullptr);
+    EXPECT_EQ(controlsThatTakeTheFocusOnAClick(*window.toolbar()), "");
+
+    const RedactLayer box(QRectF(20, 20, 60, 40));
+    window.session().setTool(AnnotationTool::Redact);
+    window.session().setLayers({box});
+    QCoreApplication::processEvents();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toView(QPointF(50, 40)).toPoint());
+    ASSERT_EQ(canvas->selectedRedactID(), box.id());
+    QAbstractButton* arrow = nullptr;
+    for (QAbstractButton* button : window.toolbar()->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QStringLiteral("Arrow"))
+            arrow = button;
+    }
+    ASSERT_NE(arrow, nullptr);
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
+    ASSERT_EQ(QApplication::focusWidget(), canvas);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_TRUE(window.session().layers().empty());
+
+    window.session().setTab(EditorSession::InspectorTab::Beautify);
+    ASSERT_NE(window.beautifyPanel(), nullptr);
+    EXPECT_EQ(controlsThatTakeTheFocusOnAClick(*window.beautifyPanel()), "");
 }
