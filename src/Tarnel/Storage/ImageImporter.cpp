@@ -208,4 +208,9 @@ void load(const QMimeData& drop, std::function<void(std::vector<QImage>)> comple
         std::move(completion));
 }
 
+void waitForReads()
+{
+    readPool()->waitForDone();
+}
+
 } // namespace ImageImporter

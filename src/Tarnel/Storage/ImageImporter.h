@@ -35,4 +35,8 @@ std::optional<QImage> normalized(const QImage& image);
 // the images in the order they were dropped.
 void load(const QMimeData& drop, std::function<void(std::vector<QImage>)> completion);
 
+// Blocks until every read started by loadClipboard() or load() has finished; their completions still
+// arrive through the event loop.
+void waitForReads();
+
 } // namespace ImageImporter

@@ -6,6 +6,7 @@
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/PanelWindow.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/ImageImporter.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ protected:
     static void settleImports()
     {
         for (int handOver = 0; handOver < 3; ++handOver) {
+            ImageImporter::waitForReads();
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
         }

@@ -517,6 +517,7 @@ TEST_F(MainWindowViewTest, LeavingOrQuittingWhileTheSaveFailsKeepsThePageAndAsks
     AppState& state = AppState::shared();
     state.setSelectedID(screenshot.id());
     const QPointer<EditorPane> page = view.page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.session()->isLoading(); }, 20'000));
     view.session()->setLayers({rectangle()});
     bool ended = false;
     {
