@@ -47,6 +47,7 @@ SidebarView::SidebarView(QAbstractItemModel& screenshots, StartCapture startCapt
     for (const CaptureMode mode : allCases<CaptureMode>())
         addRow(RowKind::Capture, shortTitle(mode), symbol(mode), int(mode));
 
+    m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new SidebarRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

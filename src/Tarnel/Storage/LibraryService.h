@@ -138,8 +138,9 @@ void revert(Screenshot& screenshot);
 // folder first, then the move out of the former folder.
 void fixSaveFolderCase(const QString& folder);
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
-// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched and the
-// pictures decoded away from the GUI thread, and the records made on it; the future finishes then.
-QFuture<void> adoptLeftovers();
+// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched away
+// from the GUI thread; `found` then learns, on the GUI thread, how many pictures no record names,
+// and they are taken in (LeftoverAdoption). The future finishes once the last record is written.
+QFuture<void> adoptLeftovers(const std::function<void(qsizetype pictures)>& found = {});
 
 } // namespace LibraryService
