@@ -164,3 +164,25 @@ TEST_F(SidebarViewTest, CommandRowsActWithoutTouchingSectionOrEditor)
     for (const char* title : {"Add", "Area", "Library"})
         EXPECT_FALSE(rowTitled(*sidebar, QString::fromUtf8(title)).flags() & Qt::ItemIsSelectable) << title;
 }
+
+// The highlighted row's symbol is drawn in the selected text's colour, never lost in the highlight.
+TEST_F(SidebarViewTest, TheHighlightedRowsSymbolShowsOnTheSelectionColour)
+{
+    const auto sidebar = makeSidebar();
+    sidebar->resize(230, 500);
+    sidebar->show();
+    AppState::shared().setSection(LibrarySection::Trash);
+    const QListView& list = sidebar->list();
+    const QRect row = list.visualRect(rowTitled(*sidebar, QStringLiteral("Trash")));
+    const QColor symbolColour = list.palette().color(QPalette::Active, QPalette::HighlightedText);
+
+    const QImage drawn = const_cast<QWidget*>(list.viewport())->grab(row).toImage();
+
+    int symbolPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        // The symbol leads the row, before its title.
+        for (int x = 0; x < row.height(); ++x)
+            symbolPixels += drawn.pixelColor(x, y) == symbolColour;
+    }
+    EXPECT_GT(symbolPixels, 8);
+}
