@@ -1,7 +1,8 @@
 // The first launch over a picture folder that already holds 1,000 screenshot-sized pictures (1920 ×
-// 1080 PNG) that no record names: the time until the last of them is in the library (goal: under
-// 5 s), the time until the first of them is, and the longest the GUI thread was held at once
-// meanwhile (goal: under 16 ms), measured by a timer that fires on every turn of the event loop.
+// 1080 PNG) that no record names, with the main window's content shown over the library: the time
+// until the last of them is in the library (goal: under 5 s), the time until the first of them is,
+// and the longest the GUI thread was held at once meanwhile (goal: under 16 ms), measured by a
+// timer that fires on every turn of the event loop.
 //
 // The pictures are hard links to one picture made once per run, so the folder costs no disk; the
 // file cache holds it, as it holds a folder the user has just looked at.
@@ -9,15 +10,17 @@
 #include "BenchApplication.h"
 #include "BenchHome.h"
 #include "ScreenshotLikeImage.h"
+#include "Tarnel/App/MainWindowView.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -32,7 +35,9 @@ const QString& samplePicture()
     static BenchHome home;
     static const QString path = [] {
         home.use();
-        BenchApplication::ensure<QGuiApplication>();
+        BenchApplication::ensure<QApplication>();
+        QCoreApplication::setOrganizationName(QStringLiteral("Quillory"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
         const QString file = QDir::tempPath() + QStringLiteral("/quillory-adoption-benchmark-sample.png");
         if (!QFile::exists(file))
             ScreenshotLikeImage::make()
@@ -67,7 +72,11 @@ void fillPictureFolder()
 void BM_AdoptAThousandPicturesAtLaunch(benchmark::State& state)
 {
     samplePicture();
+    QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), true);
     ScreenshotContext& context = ScreenshotStore::shared().mainContext();
+    MainWindowView content;
+    content.resize(1240, 820);
+    content.show();
     double longestHold = 0;
     double firstIn = 0;
     for (auto _ : state) {

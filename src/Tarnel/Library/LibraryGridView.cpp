@@ -74,7 +74,7 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
           QStringLiteral("Trash is empty"), QStringLiteral("trash"),
           QStringLiteral("Screenshots you delete show up here until you empty the trash."), this)),
       m_adopting(new ContentUnavailableView(
-          QStringLiteral("Adding your screenshots"), QStringLiteral("photo.on.rectangle"),
+          QStringLiteral("Adding your screenshots"), QStringLiteral("arrow.triangle.2.circlepath"),
           QStringLiteral("Pictures already in your screenshots folder appear here as they are added."),
           this)),
       m_invitation(new CaptureInvitation(std::move(startCapture), this)),

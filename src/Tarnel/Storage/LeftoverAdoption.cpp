@@ -1,33 +1,60 @@
 #include "LeftoverAdoption.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
-QFuture<void> LeftoverAdoption::start(const QStringList& pictures, Decode decode, ScreenshotContext& context)
+namespace {
+
+// The pictures are read on a pool of their own, at low priority: a thousand of them queued on the
+// global pool would keep everything else that uses it waiting, painting included (Qt's raster
+// engine fills and draws large areas on the global pool's threads and waits for them on the GUI
+// thread), and on a busy machine the GUI thread and those helpers come first.
+QThreadPool& readingPool()
 {
-    auto* adoption = new LeftoverAdoption(context, QtConcurrent::mapped(pictures, std::move(decode)));
-    return adoption->m_done.future();
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(QThread::idealThreadCount());
+        made->setThreadPriority(QThread::LowPriority);
+        return made;
+    }();
+    return *pool;
 }
 
-LeftoverAdoption::LeftoverAdoption(ScreenshotContext& context,
-                                   QFuture<std::optional<LaunchRepairs::Leftover>> decoded)
-    : m_context(context)
+} // namespace
+
+QFuture<void> LeftoverAdoption::start(const QStringList& pictures, const Decode& decode,
+                                      ScreenshotContext& context)
+{
+    auto* adoption = new LeftoverAdoption(context, pictures.size());
+    QFuture<void> done = adoption->m_done.future();
+    // One task per picture, so that each comes back as soon as it is read.
+    for (const QString& path : pictures) {
+        QtConcurrent::run(&readingPool(), [decode, path] {
+            return decode(path);
+        }).then(adoption, [adoption](std::optional<LaunchRepairs::Leftover> leftover) {
+            adoption->take(std::move(leftover));
+        });
+    }
+    adoption->finishWhenDone();
+    return done;
+}
+
+LeftoverAdoption::LeftoverAdoption(ScreenshotContext& context, qsizetype pictures)
+    : m_context(context), m_unread(pictures)
 {
     m_done.start();
     m_interval.setSingleShot(true);
     m_interval.setInterval(writeInterval);
     connect(&m_interval, &QTimer::timeout, this, &LeftoverAdoption::writeBatch);
-    connect(&m_decoded, &QFutureWatcherBase::resultsReadyAt, this, &LeftoverAdoption::take);
-    connect(&m_decoded, &QFutureWatcherBase::finished, this, &LeftoverAdoption::finishWhenDone);
-    m_decoded.setFuture(decoded);
 }
 
-void LeftoverAdoption::take(int begin, int end)
+void LeftoverAdoption::take(std::optional<LaunchRepairs::Leftover> leftover)
 {
-    for (int index = begin; index < end; ++index) {
-        if (std::optional<LaunchRepairs::Leftover> leftover = m_decoded.resultAt(index))
-            m_pending.push_back(std::move(*leftover));
-    }
+    --m_unread;
+    if (leftover)
+        m_pending.push_back(std::move(*leftover));
     if (!m_interval.isActive())
         writeBatch();
 }
@@ -48,7 +75,7 @@ void LeftoverAdoption::writeBatch()
 
 void LeftoverAdoption::finishWhenDone()
 {
-    if (!m_decoded.isFinished() || !m_pending.empty() || m_interval.isActive())
+    if (m_unread > 0 || !m_pending.empty() || m_interval.isActive())
         return;
     m_done.finish();
     deleteLater();

@@ -10,7 +10,6 @@
 #include "Tarnel/Storage/LaunchRepairs.h"
 
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
 #include <QTimer>
@@ -34,17 +33,18 @@ public:
     static constexpr std::chrono::milliseconds writeInterval{100};
 
     // Takes the pictures in; the future finishes once the last record is written.
-    static QFuture<void> start(const QStringList& pictures, Decode decode, ScreenshotContext& context);
+    static QFuture<void> start(const QStringList& pictures, const Decode& decode, ScreenshotContext& context);
 
 private:
-    LeftoverAdoption(ScreenshotContext& context, QFuture<std::optional<LaunchRepairs::Leftover>> decoded);
+    LeftoverAdoption(ScreenshotContext& context, qsizetype pictures);
 
-    void take(int begin, int end);
+    void take(std::optional<LaunchRepairs::Leftover> leftover);
     void writeBatch();
     void finishWhenDone();
 
     ScreenshotContext& m_context;
-    QFutureWatcher<std::optional<LaunchRepairs::Leftover>> m_decoded;
+    // Pictures still being read.
+    qsizetype m_unread;
     std::vector<LaunchRepairs::Leftover> m_pending;
     // Runs from one write to the earliest time of the next.
     QTimer m_interval;

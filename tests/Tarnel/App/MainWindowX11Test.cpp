@@ -57,6 +57,13 @@ protected:
     AppDelegate m_delegate{[](CaptureMode) {}, m_hotkeys};
 };
 
+void showActive(MainWindow& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
 bool gridHasTheKeyboard(const MainWindowView& view)
 {
     const QWidget* focus = QApplication::focusWidget();
@@ -72,9 +79,7 @@ TEST_F(MainWindowX11, CtrlAAndCtrlVWorkAsSoonAsTheWindowOpensAndWhenTheGridComes
     addScreenshot();
     addScreenshot();
     MainWindow window(AppUpdater::shared());
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NO_FATAL_FAILURE(showActive(window));
     auto& view = *qobject_cast<MainWindowView*>(window.centralWidget());
     AppState& state = AppState::shared();
 
@@ -100,9 +105,7 @@ TEST_F(MainWindowX11, TheSearchFieldKeepsCtrlAForItsText)
 {
     addScreenshot();
     MainWindow window(AppUpdater::shared());
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NO_FATAL_FAILURE(showActive(window));
     auto& view = *qobject_cast<MainWindowView*>(window.centralWidget());
     QLineEdit& search = *view.grid().searchField();
     search.setText(QStringLiteral("Quillory"));

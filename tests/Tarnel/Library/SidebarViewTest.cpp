@@ -4,11 +4,13 @@
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/SidebarRowDelegate.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QCoreApplication>
 #include <QListView>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,4 +187,34 @@ TEST_F(SidebarViewTest, TheHighlightedRowsSymbolShowsOnTheSelectionColour)
             symbolPixels += drawn.pixelColor(x, y) == symbolColour;
     }
     EXPECT_GT(symbolPixels, 8);
+}
+
+// The theme's coloured icons (a red bin, a blue folder) take the text colour like the drawn ones.
+TEST_F(SidebarViewTest, EveryRowsSymbolIsInTheTextColour)
+{
+    const auto sidebar = makeSidebar();
+    const QColor text = InterfaceStyle::primary(sidebar->palette());
+    for (int row = 0; row < sidebar->rows().rowCount(); ++row) {
+        const QStandardItem& item = *sidebar->rows().item(row);
+        if (item.icon().isNull())
+            continue;
+        SCOPED_TRACE(item.text().toStdString());
+        const QImage symbol =
+            item.icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        int covered = 0;
+        for (int y = 0; y < symbol.height(); ++y) {
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor pixel = symbol.pixelColor(x, y);
+                // Faint edge pixels lose precision to premultiplication.
+                if (pixel.alpha() < 128)
+                    continue;
+                ++covered;
+                EXPECT_LE(std::abs(pixel.red() - text.red()) + std::abs(pixel.green() - text.green()) +
+                              std::abs(pixel.blue() - text.blue()),
+                          6)
+                    << x << "," << y;
+            }
+        }
+        EXPECT_GT(covered, 0);
+    }
 }

@@ -51,18 +51,27 @@ protected:
     void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
 
+// The card of a new screenshot, faded in fully, with the pointer away from it.
+QuickPreviewPanel* shownPreview()
+{
+    QuickPreviewController& controller = QuickPreviewController::shared();
+    const QImage image(320, 200, QImage::Format_RGB32);
+    Screenshot* screenshot = LibraryService::add(image);
+    EXPECT_TRUE(movePointer(QPoint(5, 5)));
+    controller.show(*screenshot, image, QGuiApplication::primaryScreen(), QStringLiteral("Saved to library"));
+    QuickPreviewPanel* panel = controller.panel();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->windowOpacity() == 1.0; }));
+    return panel;
+}
+
 } // namespace
 
 TEST(QuickPreviewControllerX11, ThePointerHoldsTheCardAndItsCloseButtonWorksWithoutActivatingTheApplication)
 {
     QuickPreviewController& controller = QuickPreviewController::shared();
-    const QImage image(320, 200, QImage::Format_RGB32);
-    Screenshot* screenshot = LibraryService::add(image);
-    ASSERT_TRUE(movePointer(QPoint(5, 5)));
-    controller.show(*screenshot, image, QGuiApplication::primaryScreen(), QStringLiteral("Saved to library"));
-    QuickPreviewPanel* panel = controller.panel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    QTRY_COMPARE(panel->windowOpacity(), 1.0);
+    QuickPreviewPanel* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(panel = shownPreview());
 
     ASSERT_TRUE(movePointer(panel->geometry().center()));
     QTRY_VERIFY(controller.isHovering());
@@ -79,13 +88,8 @@ TEST(QuickPreviewControllerX11, ThePointerHoldsTheCardAndItsCloseButtonWorksWith
 TEST(QuickPreviewControllerX11, TheCardsTooltipsShowOnHover)
 {
     QuickPreviewController& controller = QuickPreviewController::shared();
-    const QImage image(320, 200, QImage::Format_RGB32);
-    Screenshot* screenshot = LibraryService::add(image);
-    ASSERT_TRUE(movePointer(QPoint(5, 5)));
-    controller.show(*screenshot, image, QGuiApplication::primaryScreen(), QStringLiteral("Saved to library"));
-    QuickPreviewPanel* panel = controller.panel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    QTRY_COMPARE(panel->windowOpacity(), 1.0);
+    QuickPreviewPanel* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(panel = shownPreview());
     ASSERT_FALSE(panel->isActiveWindow());
 
     const QStringList tips{QStringLiteral("Double-click to edit, or drag into any app"),
