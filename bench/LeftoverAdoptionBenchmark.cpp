@@ -4,8 +4,9 @@
 // and the longest the GUI thread was held at once meanwhile (goal: under 16 ms), measured by a
 // timer that fires on every turn of the event loop.
 //
-// The pictures are hard links to one picture made once per run, so the folder costs no disk; the
-// file cache holds it, as it holds a folder the user has just looked at.
+// The pictures are copies of one picture made once per run, each dated a minute before the next, as
+// a folder of captures is; the file cache holds them, as it holds a folder the user has just looked
+// at.
 
 #include "BenchApplication.h"
 #include "BenchHome.h"
@@ -17,6 +18,7 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,7 +26,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,14 +59,16 @@ void fillPictureFolder()
     const QString folder = FileService::shared().saveDirectory();
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    const QByteArray sample = QFile::encodeName(samplePicture());
+    const QDateTime first(QDate(2025, 3, 1), QTime(9, 0));
     for (int i = 0; i < pictureCount; ++i) {
-        const QString name = QStringLiteral("/Quillory 2025-03-%1 at %2.%3.%4.png")
-                                 .arg(1 + i / 3600 % 28, 2, 10, QLatin1Char('0'))
-                                 .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
-                                 .arg(i % 60, 2, 10, QLatin1Char('0'))
-                                 .arg(10 + i / 100800, 2, 10, QLatin1Char('0'));
-        ::link(sample.constData(), QFile::encodeName(folder + name).constData());
+        const QDateTime taken = first.addSecs(60 * i);
+        const QString path = folder + QStringLiteral("/Quillory ") +
+                             taken.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss")) +
+                             QStringLiteral(".png");
+        QFile::copy(samplePicture(), path);
+        QFile picture(path);
+        picture.open(QIODevice::ReadWrite);
+        picture.setFileTime(taken, QFileDevice::FileModificationTime);
     }
 }
 

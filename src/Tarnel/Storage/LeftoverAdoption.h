@@ -1,8 +1,8 @@
 #pragma once
 
 // The taking in of pictures that no record names, as the launch runs it over a whole picture folder:
-// the pictures are decoded and thumbnailed on every core of the thread pool, and their records made
-// on the GUI thread in batches as they come, so the library shows the first ones while the rest are
+// the pictures are decoded and thumbnailed on every core, one task each, and their records made on
+// the GUI thread in batches as they come, so the library shows the first ones while the rest are
 // still read. There is at most one store write per interval, each of at most one batch of records,
 // so that no write holds the GUI thread long. The object lives on the GUI thread until the last
 // record is in, and then deletes itself.
