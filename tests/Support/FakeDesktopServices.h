@@ -18,18 +18,25 @@ public:
     FakeDesktopServices(const FakeDesktopServices&) = delete;
     FakeDesktopServices& operator=(const FakeDesktopServices&) = delete;
 
-    bool openUrl(const QUrl& url) override
+    void openUrl(const QUrl& url, Outcome outcome) override
     {
         opened.append(url);
-        return opens;
+        if (outcome)
+            outcome(opens);
     }
 
-    void revealFiles(const QStringList& paths) override { revealed.append(paths); }
+    void revealFiles(const QStringList& paths, Outcome outcome) override
+    {
+        revealed.append(paths);
+        if (outcome)
+            outcome(opens);
+    }
     void openWith(const QString& path) override { openedWith.append(path); }
     bool canSendEmail() const override { return emailAvailable; }
     void sendByEmail(const QStringList& paths) override { emailed.append(paths); }
 
-    // What openUrl answers: false as on a desktop without a program for the link.
+    // The outcome of openUrl and revealFiles: false as on a desktop without a program for the link
+    // or without a file manager.
     bool opens = true;
     QList<QUrl> opened;
     QList<QStringList> revealed;

@@ -9,7 +9,9 @@ class FakeScreenCaptureAccess final : public ScreenCaptureAccess
 public:
     bool granted = true;
     int requests = 0;
+    bool asks = false;
 
     bool preflight() const override { return granted; }
     void request() override { ++requests; }
+    bool asksTheUser() const override { return asks; }
 };

@@ -66,6 +66,17 @@ QString appStoreID()
     return QString::fromUtf8(BuildInfo::appStoreID);
 }
 
+QString copyright()
+{
+    return QStringLiteral("Copyright © 2026 Quillory");
+}
+
+QUrl websiteURL()
+{
+    static const QUrl url = websitePage("");
+    return url;
+}
+
 QUrl termsURL()
 {
     static const QUrl url = websitePage("/terms");

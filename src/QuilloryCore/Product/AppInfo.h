@@ -13,6 +13,11 @@ QString build();
 // "Quillory v<version> (<build>)".
 QString versionLabel();
 
+// "Copyright © <year> Quillory", for the About box.
+QString copyright();
+// The product's web site (a build setting).
+QUrl websiteURL();
+
 QString supportEmail();
 // The application's identifier in the application store: decimal digits.
 QString appStoreID();

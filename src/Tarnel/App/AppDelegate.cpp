@@ -79,7 +79,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::adoptLeftovers()
 {
-    LibraryService::adoptLeftovers();
+    AppState& state = AppState::shared();
+    LibraryService::adoptLeftovers([&state](qsizetype pictures) {
+        state.setIsAdopting(pictures > 0);
+    }).then(&state, [&state] { state.setIsAdopting(false); });
 }
 
 void AppDelegate::registerHotkeys()

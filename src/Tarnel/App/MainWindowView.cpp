@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -63,7 +64,6 @@ MainWindowView::MainWindowView(QWidget* parent)
       m_screenshots(new ScreenshotListModel(ScreenshotStore::shared().mainContext(), *m_thumbnails, this)),
       m_sectionModel(new SectionFilterModel(AppState::shared().section(), this))
 {
-    setMinimumSize(minimumSize);
     setAcceptDrops(true);
     m_sectionModel->setSourceModel(m_screenshots);
 
@@ -183,6 +183,19 @@ void MainWindowView::makeToolBar()
     m_trailing->addWidget(m_gridActions);
     m_toolBar->addWidget(m_trailing);
     connect(m_grid, &LibraryGridView::headerChanged, this, &MainWindowView::updateTitle);
+    keepToolBarHeight();
+}
+
+// The toolbar holds buttons of its own or small tool bars of buttons (the selection actions, the
+// grid's and the page's actions), which stand taller by their own margins: it always takes the
+// height of the tallest, so the content below never moves when the buttons change.
+void MainWindowView::keepToolBarHeight()
+{
+    const int margin = m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarItemMargin) +
+                       m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth);
+    const QWidget* selectionBar = m_toolBar->widgetForAction(m_selectionBar);
+    m_toolBar->setFixedHeight(
+        std::max(m_toolBar->sizeHint().height(), selectionBar->sizeHint().height() + 2 * margin));
 }
 
 void MainWindowView::addCaptureButtons()
@@ -274,6 +287,8 @@ void MainWindowView::showDetail(Screenshot* selected)
 
 void MainWindowView::openPage(Screenshot& screenshot)
 {
+    // The search belongs to the grid the page replaces: the grid comes back unfiltered.
+    m_grid->searchField()->clear();
     m_session = new EditorSession(screenshot, EditorSession::Loading::InBackground);
     m_session->setAutosaveEnabled(true);
     m_page = new EditorPane(screenshot, *m_session, *m_sectionModel, *m_thumbnails);
@@ -299,6 +314,7 @@ void MainWindowView::removePage(void (EditorPane::*leave)())
     if (!m_page)
         return;
     m_detail->setCurrentWidget(m_grid);
+    m_grid->setFocus();
     m_trailing->setCurrentWidget(m_gridActions);
     delete m_pageActions;
     m_pageActions = nullptr;
@@ -390,6 +406,10 @@ void MainWindowView::updateTitle()
 void MainWindowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window's keys (Ctrl+A, Ctrl+V) work at once: the search field takes the keyboard only
+    // when the user goes there.
+    if (detail() == m_grid)
+        m_grid->setFocus();
     // The window outlives its content, which it makes anew for the next show.
     AppState::shared().setOpenMainWindow([window = QPointer(window())] {
         if (window)

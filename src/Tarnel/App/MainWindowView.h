@@ -42,6 +42,7 @@ class MainWindowView final : public QWidget
     Q_OBJECT
 
 public:
+    // The window's, its menu bar included.
     static constexpr QSize minimumSize{980, 620};
 
     explicit MainWindowView(QWidget* parent = nullptr);
@@ -75,6 +76,7 @@ protected:
 private:
     QWidget* makeDetailColumn();
     void makeToolBar();
+    void keepToolBarHeight();
     void addCaptureButtons();
     void addSelectionActions();
     void followPermission();

@@ -11,22 +11,20 @@
 #include "Tarnel/Settings/SettingsWindow.h"
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
-#include "Tarnel/Shared/QuickPreview.h"
-#include "Tarnel/Shared/Screens.h"
+#include "Tarnel/Shared/DesktopOpenings.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
 
-constexpr int aboutBoxMinimumWidth = 320;
+constexpr int aboutBoxMinimumWidth = 380;
 constexpr int aboutIconSize = 64;
 
 QAction* action(const QString& title, QObject* parent, const QKeySequence& shortcut, auto&& run)
@@ -44,13 +42,24 @@ void quitApplication()
 }
 
 // Shown, never run: a box's own event loop would let a hot key start a capture underneath it. Wide
-// enough that the window manager shows its whole title.
+// enough to read and to show its whole title; its link goes to the desktop like every other.
 void showAboutBox()
 {
     static QPointer<QMessageBox> box;
     if (!box) {
         box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quillory"), AppInfo::versionLabel(),
                               QMessageBox::Ok);
+        const QUrl website = AppInfo::websiteURL();
+        box->setInformativeText(QStringLiteral("%1<br><a href=\"%2\">%3</a>")
+                                    .arg(AppInfo::copyright().toHtmlEscaped(),
+                                         website.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                         website.host().toHtmlEscaped()));
+        if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            informative->setOpenExternalLinks(false);
+            informative->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+            QObject::connect(informative, &QLabel::linkActivated, informative,
+                             [](const QString& link) { DesktopServices::shared().openUrl(QUrl(link)); });
+        }
         const QIcon icon = SymbolIcon::icon(QStringLiteral("camera.viewfinder"));
         box->setIconPixmap(icon.pixmap(aboutIconSize));
         box->setWindowIcon(icon);
@@ -61,18 +70,6 @@ void showAboutBox()
         box->setAttribute(Qt::WA_DeleteOnClose);
     }
     Backends::windowActivation().bringForward(*box);
-}
-
-// Without a mail program the user still learns where to write, and finds the address on the
-// clipboard.
-void contactSupportByMail()
-{
-    if (DesktopServices::shared().openUrl(AppInfo::contactURL(QString())))
-        return;
-    const QString address = AppInfo::supportEmail();
-    QGuiApplication::clipboard()->setText(address);
-    QuickPreview::shared().showMessage(
-        QStringLiteral("Couldn't open a mail program. Write to %1.").arg(address), Screens::underMouse());
 }
 
 } // namespace
@@ -97,7 +94,8 @@ QAction* welcome(QObject* parent)
 
 QAction* contactSupport(QObject* parent)
 {
-    return action(QStringLiteral("Contact Support"), parent, QKeySequence(), &contactSupportByMail);
+    return action(QStringLiteral("Contact Support"), parent, QKeySequence(),
+                  &DesktopOpenings::contactSupport);
 }
 
 QAction* about(QObject* parent)

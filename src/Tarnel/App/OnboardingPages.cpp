@@ -10,12 +10,15 @@
 #include "Tarnel/Shared/SystemFont.h"
 #include "Tarnel/Storage/FileService.h"
 
+#include <QBitmap>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -53,7 +56,8 @@ private:
     bool m_circle;
 };
 
-// The application's icon at 112 px over its painted shadow.
+// The application's icon at 112 px over its painted shadow, which follows the icon's own shape
+// (its opaque pixels), whatever that shape is.
 class ApplicationIcon final : public QWidget
 {
 public:
@@ -64,17 +68,31 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF icon(margin, margin, side, side);
-        QPainterPath outline;
-        outline.addRoundedRect(icon, side * 0.2, side * 0.2);
-        m_shadow.paint(painter, outline);
-        QGuiApplication::windowIcon().paint(&painter, icon.toRect());
+        const QIcon icon = QGuiApplication::windowIcon();
+        const QRect place(margin, margin, side, side);
+        m_shadow.paint(painter, outlineOf(icon).translated(place.topLeft()));
+        icon.paint(&painter, place);
     }
 
 private:
+    // Made again only when the icon changes.
+    const QPainterPath& outlineOf(const QIcon& icon)
+    {
+        if (icon.cacheKey() != m_outlineKey) {
+            m_outlineKey = icon.cacheKey();
+            const QImage picture = icon.pixmap(QSize(side, side), 1.0).toImage();
+            m_outline = QPainterPath();
+            m_outline.addRegion(QRegion(QBitmap::fromImage(picture.createAlphaMask())));
+            m_outline = m_outline.simplified();
+        }
+        return m_outline;
+    }
+
     static constexpr int side = 112;
     static constexpr int margin = 24;
     DropShadow m_shadow{QColor::fromRgbF(0, 0, 0, 0.25), 12, QPointF(0, 6)};
+    QPainterPath m_outline;
+    qint64 m_outlineKey = 0;
 };
 
 QLabel* symbolLabel(const QString& symbol, const QColor& colour, int side, QWidget* parent = nullptr)
@@ -283,6 +301,21 @@ QWidget* welcome()
     return result;
 }
 
+namespace {
+
+// Where the captures are also to be found: the tray icon, or, on a desktop without a tray, the
+// main window.
+QWidget* trayRow(bool trayAvailable)
+{
+    if (trayAvailable)
+        return row(QStringLiteral("menubar.rectangle"), QStringLiteral("Tray icon"),
+                   QStringLiteral("Click Quillory's icon in the tray to capture or open the library."));
+    return row(QStringLiteral("menubar.rectangle"), QStringLiteral("Main window"),
+               QStringLiteral("Your desktop shows no tray: capture from the buttons of Quillory's window."));
+}
+
+} // namespace
+
 QWidget* capture()
 {
     QWidget* list = column({}, rowSpacing);
@@ -290,8 +323,7 @@ QWidget* capture()
     for (CaptureMode mode : allCases<CaptureMode>())
         layout->addWidget(
             row(symbol(mode), shortTitle(mode), captureDetail(mode), new Keycaps(shortcut(mode))));
-    layout->addWidget(row(QStringLiteral("menubar.rectangle"), QStringLiteral("Menu bar"),
-                          QStringLiteral("Click the camera icon at the top of your screen.")));
+    layout->addWidget(trayRow(QSystemTrayIcon::isSystemTrayAvailable()));
     layout->addWidget(
         row(QStringLiteral("rectangle.bottomthird.inset.filled"), QStringLiteral("After you capture"),
             QStringLiteral("It's copied and saved, and a small preview appears. Click Edit to mark it up.")));

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +53,9 @@ private:
     static constexpr int spacing = 7;
     const int& m_page;
 };
+
+// Room on either side of a footer button's title, as a large button has.
+constexpr int titlePadding = 16;
 
 QPushButton* footerButton(const QString& title, QWidget* parent)
 {
@@ -127,12 +131,16 @@ void OnboardingView::dismiss()
 
 void OnboardingView::reject() {}
 
+// The window manager's close button is the user's way out: it skips, as Skip does, and the
+// presenter closes the window.
 void OnboardingView::closeEvent(QCloseEvent* event)
 {
-    if (m_dismissing)
+    if (m_dismissing) {
         QDialog::closeEvent(event);
-    else
-        event->ignore();
+        return;
+    }
+    event->ignore();
+    m_onFinish();
 }
 
 void OnboardingView::advance()
@@ -161,6 +169,8 @@ void OnboardingView::updateFooter()
     m_skip->setVisible(!last);
     m_back->setVisible(m_page >= 1);
     m_primary->setText(last ? QStringLiteral("Start Capturing") : QStringLiteral("Next"));
+    m_primary->setMinimumWidth(m_primary->fontMetrics().horizontalAdvance(m_primary->text()) +
+                               2 * titlePadding + m_primary->style()->pixelMetric(QStyle::PM_ButtonMargin));
     m_primary->setDefault(true);
     m_dots->update();
 }

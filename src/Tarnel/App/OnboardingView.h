@@ -3,9 +3,9 @@
 // The welcome shown over the main window: six pages (welcome, capture shortcuts, markup, beautify,
 // library, the permission to read the screen) under a footer of Skip, page dots, Back and the
 // primary button ("Next", on the last page "Start Capturing"). Pages slide in from the trailing
-// edge while fading in, Back included. Return presses the primary button; Esc and the window
-// manager's close do nothing: only Skip and "Start Capturing" end it, through `onFinish`, and the
-// presenter then closes it with dismiss(). GUI thread only.
+// edge while fading in, Back included. Return presses the primary button; Esc does nothing: Skip,
+// the window manager's close button (as Skip) and "Start Capturing" end it, through `onFinish`, and
+// the presenter then closes it with dismiss(). GUI thread only.
 
 #include <QDialog>
 #include <functional>

@@ -19,7 +19,8 @@ using InterfaceStyle::TextStyle;
 
 const QColor green(52, 199, 89);
 
-QWidget* grantedLabel()
+// On a desktop without such a permission (X11) the page says so rather than naming one.
+QWidget* grantedLabel(bool permissionExists)
 {
     auto* label = new QWidget;
     auto* layout = new QHBoxLayout(label);
@@ -30,7 +31,8 @@ QWidget* grantedLabel()
     symbol->setPixmap(SymbolIcon::icon(QStringLiteral("checkmark.circle.fill"))
                           .pixmap(QSize(18, 18), symbol->devicePixelRatioF()));
     layout->addWidget(symbol);
-    auto* text = new QLabel(QStringLiteral("Screen Recording is on"));
+    auto* text = new QLabel(permissionExists ? QStringLiteral("Screen capture is allowed")
+                                             : QStringLiteral("No permission is needed on X11"));
     text->setFont(InterfaceStyle::font(TextStyle::Headline));
     QPalette colours = text->palette();
     colours.setColor(QPalette::WindowText, green);
@@ -50,13 +52,11 @@ public:
         layout->setContentsMargins(16, 16, 16, 16);
         layout->setSpacing(10);
         layout->addWidget(
-            OnboardingPages::step(1, QStringLiteral("Click Continue below to see the macOS prompt.")));
+            OnboardingPages::step(1, QStringLiteral("Click Continue below to see your desktop's prompt.")));
         layout->addWidget(OnboardingPages::step(
-            2, QStringLiteral(
-                   "If you choose to allow it, turn on Quillory under Screen & System Audio Recording "
-                   "in System Settings.")));
-        layout->addWidget(OnboardingPages::step(
-            3, QStringLiteral("Choose Quit & Reopen when macOS asks, or use Relaunch below.")));
+            2, QStringLiteral("If you choose to allow it, Quillory may capture your screen from then on.")));
+        layout->addWidget(
+            OnboardingPages::step(3, QStringLiteral("If captures still fail, use Relaunch below.")));
     }
 
 protected:
@@ -86,7 +86,7 @@ PermissionPage::PermissionPage(ScreenPermission& permission, QWidget* parent)
           QStringLiteral("checkmark.shield.fill"), QStringLiteral("You're all set"),
           QStringLiteral("Quillory can capture your screen. Try ") +
               shortcut(CaptureMode::Area).toString(QKeySequence::NativeText) + QStringLiteral(" now."),
-          grantedLabel())),
+          grantedLabel(permission.asksTheUser()))),
       m_relaunch(largeButton(QStringLiteral("Relaunch Quillory")))
 {
     auto* buttons = new QWidget;
@@ -100,8 +100,8 @@ PermissionPage::PermissionPage(ScreenPermission& permission, QWidget* parent)
     buttonRow->addStretch();
     m_missing = OnboardingPages::page(
         QStringLiteral("lock.shield"), QStringLiteral("One permission to go"),
-        QStringLiteral("macOS asks every screenshot app for Screen Recording access. Quillory only captures "
-                       "when you ask it to, and nothing leaves your Mac."),
+        QStringLiteral("Your desktop asks before an app may capture the screen. Quillory only captures "
+                       "when you ask it to, and nothing leaves your computer."),
         OnboardingPages::column({new StepsBox, buttons}, 14));
     m_forms->addWidget(m_granted);
     m_forms->addWidget(m_missing);

@@ -1,9 +1,9 @@
 #pragma once
 
-// Onboarding's last page: with the permission to read the screen, "You're all set" and the green
-// "Screen Recording is on"; without it, the steps to grant it, "Continue" (asks for it) and, once
-// it was asked for, "Relaunch Quillory". It changes form in place whenever the permission does.
-// GUI thread only.
+// Onboarding's last page: with the permission to read the screen, "You're all set" and a green line
+// in the desktop's own terms (on X11, that no permission is needed); without it, the steps to grant it,
+// "Continue" (asks for it) and, once it was asked for, "Relaunch Quillory". It changes form in place whenever
+// the permission does. GUI thread only.
 
 #include <QWidget>
 

@@ -44,6 +44,11 @@ void ScreenPermission::setSingleInstance(SingleInstance* instance)
     m_instance = instance;
 }
 
+bool ScreenPermission::asksTheUser() const
+{
+    return m_access.asksTheUser();
+}
+
 bool ScreenPermission::check() const
 {
     if (qgetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION") == "1")

@@ -36,6 +36,8 @@ public:
 
     bool granted() const { return m_granted; }
     bool requested() const { return m_requested; }
+    // Whether the desktop has such a permission at all (X11 has none).
+    bool asksTheUser() const;
 
     // The running instance's socket, which a relaunch hands to the new instance; none by default.
     void setSingleInstance(SingleInstance* instance);

@@ -12,6 +12,10 @@ TitleBlock::TitleBlock(QWidget* parent) : QWidget(parent), m_title(new QLabel), 
     QPalette secondary = m_subtitle->palette();
     secondary.setColor(QPalette::WindowText, InterfaceStyle::secondary(secondary));
     m_subtitle->setPalette(secondary);
+    // The block is as tall without a subtitle as with one, so the toolbar never changes height.
+    QSizePolicy keepsItsPlace = m_subtitle->sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    m_subtitle->setSizePolicy(keepsItsPlace);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 0, 8, 0);
     column->setSpacing(0);

@@ -3,12 +3,18 @@
 #include "Tarnel/App/MenuActions.h"
 #include "Tarnel/Platform/SymbolIcon.h"
 
+#include <QAction>
 #include <QCursor>
 
 TrayIcon::TrayIcon()
 {
-    for (const CaptureMode mode : allCases<CaptureMode>())
-        m_menu.addAction(MenuActions::capture(mode, &m_menu, false));
+    // The keys are shown as the Capture menu shows them, but the global hot keys alone press them.
+    for (const CaptureMode mode : allCases<CaptureMode>()) {
+        QAction* capture = MenuActions::capture(mode, &m_menu, false);
+        capture->setText(capture->text() + QLatin1Char('\t') +
+                         shortcut(mode).toString(QKeySequence::NativeText));
+        m_menu.addAction(capture);
+    }
     m_menu.addSeparator();
     m_menu.addAction(MenuActions::openQuillory(&m_menu));
     m_menu.addAction(MenuActions::settings(&m_menu));

@@ -14,6 +14,7 @@
 #include "Tarnel/Storage/Screenshot.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -72,6 +73,10 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
       m_emptyTrash(new ContentUnavailableView(
           QStringLiteral("Trash is empty"), QStringLiteral("trash"),
           QStringLiteral("Screenshots you delete show up here until you empty the trash."), this)),
+      m_adopting(new ContentUnavailableView(
+          QStringLiteral("Adding your screenshots"), QStringLiteral("arrow.triangle.2.circlepath"),
+          QStringLiteral("Pictures already in your screenshots folder appear here as they are added."),
+          this)),
       m_invitation(new CaptureInvitation(std::move(startCapture), this)),
       m_select(toolbarAction(QStringLiteral("Select"), this)),
       m_emptyTrashAction(toolbarAction(QStringLiteral("Empty Trash"), this)),
@@ -103,17 +108,21 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
     });
     connect(m_emptyTrashAction, &QAction::triggered, this, &LibraryGridView::confirmEmptyTrash);
 
-    for (QWidget* page :
-         std::initializer_list<QWidget*>{m_cards, m_noResults, m_noFavorites, m_emptyTrash, m_invitation})
+    for (QWidget* page : std::initializer_list<QWidget*>{m_cards, m_noResults, m_noFavorites, m_emptyTrash,
+                                                         m_adopting, m_invitation})
         m_stack->addWidget(page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
+    // The grid holds the keyboard itself while it shows no cards, so that the window's keys never
+    // fall through to the search field.
+    setFocusPolicy(Qt::ClickFocus);
 
     connect(m_cards, &QListView::clicked, this, &LibraryGridView::cardClicked);
     connect(&state, &AppState::sectionChanged, this, &LibraryGridView::followSection);
     connect(&state, &AppState::isSelectingChanged, this, &LibraryGridView::refresh);
     connect(&state, &AppState::selectionChanged, this, &LibraryGridView::refresh);
+    connect(&state, &AppState::isAdoptingChanged, this, &LibraryGridView::refresh);
     onRowsChanged(m_sectionModel, this, [this] { sectionRowsChanged(); });
     // A new query signals every range of rows it hides or shows: the grid looks once afterwards.
     onRowsChanged(*m_searchModel, this, [this] { scheduleRefresh(); });
@@ -209,25 +218,36 @@ void LibraryGridView::refresh()
     Q_EMIT headerChanged();
 }
 
+void LibraryGridView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (content() == m_cards)
+        m_cards->setFocus(event->reason());
+}
+
 void LibraryGridView::showContent()
 {
-    if (m_sectionModel.rowCount() > 0) {
-        m_stack->setCurrentWidget(m_searchModel->rowCount() > 0 ? static_cast<QWidget*>(m_cards)
-                                                                : m_noResults);
-        return;
-    }
+    const bool hadFocus = hasFocus() || m_cards->hasFocus();
+    m_stack->setCurrentWidget(contentToShow());
+    if (hadFocus)
+        (content() == m_cards ? static_cast<QWidget*>(m_cards) : this)->setFocus();
+}
+
+QWidget* LibraryGridView::contentToShow() const
+{
+    if (m_sectionModel.rowCount() > 0)
+        return m_searchModel->rowCount() > 0 ? static_cast<QWidget*>(m_cards) : m_noResults;
     switch (m_sectionModel.section()) {
     case LibrarySection::Favorites:
-        m_stack->setCurrentWidget(m_noFavorites);
-        break;
+        return m_noFavorites;
     case LibrarySection::Trash:
-        m_stack->setCurrentWidget(m_emptyTrash);
-        break;
+        return m_emptyTrash;
     case LibrarySection::All:
     case LibrarySection::Recent:
-        m_stack->setCurrentWidget(m_invitation);
         break;
     }
+    // Never "Take your first screenshot" while the pictures of the folder are on their way.
+    return AppState::shared().isAdopting() ? static_cast<QWidget*>(m_adopting) : m_invitation;
 }
 
 void LibraryGridView::updateActions()

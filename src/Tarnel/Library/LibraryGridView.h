@@ -62,12 +62,17 @@ public:
 Q_SIGNALS:
     void headerChanged();
 
+protected:
+    // Hands the keyboard on to the cards while they show.
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     void followSection();
     void sectionRowsChanged();
     void scheduleRefresh();
     void refresh();
     void showContent();
+    QWidget* contentToShow() const;
     void updateActions();
     bool allVisibleSelected() const;
     void toggleAllVisible();
@@ -82,6 +87,7 @@ private:
     ContentUnavailableView* m_noResults;
     ContentUnavailableView* m_noFavorites;
     ContentUnavailableView* m_emptyTrash;
+    ContentUnavailableView* m_adopting;
     CaptureInvitation* m_invitation;
     QAction* m_select;
     QAction* m_emptyTrashAction;

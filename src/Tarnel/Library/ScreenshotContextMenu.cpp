@@ -2,8 +2,8 @@
 
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Library/PermanentDeletion.h"
-#include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/DesktopOpenings.h"
 #include "Tarnel/Storage/ClipboardService.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -57,7 +57,7 @@ void populateKept(QMenu& menu, Screenshot& screenshot)
             [](Screenshot& record) { AppState::shared().setSelectedID(record.id()); });
     addItem(menu, QStringLiteral("Copy Image"), screenshot, copyImage);
     addItem(menu, QStringLiteral("Show in File Manager"), screenshot,
-            [](Screenshot& record) { DesktopServices::shared().revealFiles({record.filePath()}); });
+            [](Screenshot& record) { DesktopOpenings::revealFiles({record.filePath()}); });
     // The item does what its title says, whatever the flag has become since the menu was built.
     const bool favorite = screenshot.isFavorite();
     addItem(menu, favorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"),

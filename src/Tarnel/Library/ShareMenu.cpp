@@ -1,6 +1,7 @@
 #include "ShareMenu.h"
 
 #include "Tarnel/Platform/DesktopServices.h"
+#include "Tarnel/Shared/DesktopOpenings.h"
 #include "Tarnel/Storage/ClipboardService.h"
 
 #include <QCursor>
@@ -17,7 +18,7 @@ ShareMenu::ShareMenu(const QStringList& paths, QWidget* parent) : QMenu(parent)
     email->setEnabled(DesktopServices::shared().canSendEmail());
     connect(email, &QAction::triggered, this, [paths] { DesktopServices::shared().sendByEmail(paths); });
     connect(addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
-            [paths] { DesktopServices::shared().revealFiles(paths); });
+            [paths] { DesktopOpenings::revealFiles(paths); });
 }
 
 QPoint ShareMenu::positionFor(const QAction& share)

@@ -1,5 +1,6 @@
 #include "SidebarRowDelegate.h"
 
+#include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QApplication>
@@ -32,7 +33,10 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     if (index.data(HeaderRole).toBool()) {
         painter->setFont(headerFont());
-        painter->setPen(InterfaceStyle::secondary(option.palette));
+        // A header is no item one can choose, but it reads like enabled text, not disabled.
+        QPalette active = option.palette;
+        active.setCurrentColorGroup(QPalette::Active);
+        painter->setPen(InterfaceStyle::secondary(active));
         painter->drawText(option.rect.adjusted(horizontalPadding, 0, -horizontalPadding, -2),
                           Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
         painter->restore();
@@ -41,6 +45,11 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     QStyleOptionViewItem row(option);
     initStyleOption(&row, index);
+    const bool selected = row.state & QStyle::State_Selected;
+    // On the selection colour every symbol takes the selected text's colour, as the title does.
+    if (selected)
+        row.icon =
+            SymbolIcon::tinted(row.icon, option.palette.color(QPalette::Active, QPalette::HighlightedText));
     const QString trailing = index.data(TrailingTextRole).toString();
     const QFontMetrics trailingMetrics(trailingFont());
     const int trailingWidth =
@@ -54,7 +63,6 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
 
     if (!trailing.isEmpty()) {
-        const bool selected = row.state & QStyle::State_Selected;
         painter->setFont(trailingFont());
         painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
                                  : InterfaceStyle::secondary(option.palette));

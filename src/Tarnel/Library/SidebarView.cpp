@@ -7,6 +7,7 @@
 #include "Tarnel/Settings/SettingsWindow.h"
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -47,6 +48,7 @@ SidebarView::SidebarView(QAbstractItemModel& screenshots, StartCapture startCapt
     for (const CaptureMode mode : allCases<CaptureMode>())
         addRow(RowKind::Capture, shortTitle(mode), symbol(mode), int(mode));
 
+    m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new SidebarRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -90,8 +92,9 @@ void SidebarView::addRow(RowKind kind, const QString& title, const QString& symb
     row->setData(int(kind), kindRole);
     row->setData(value, valueRole);
     row->setData(kind == RowKind::Header, SidebarRowDelegate::HeaderRole);
+    // One style for every row: the theme's coloured icons take the text colour like the others.
     if (!symbol.isEmpty())
-        row->setIcon(SymbolIcon::icon(symbol));
+        row->setIcon(SymbolIcon::icon(symbol, InterfaceStyle::primary(palette())));
     switch (kind) {
     case RowKind::Add:
         row->setData(keyText(QKeySequence(addImageKey)), SidebarRowDelegate::TrailingTextRole);

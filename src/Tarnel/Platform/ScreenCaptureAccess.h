@@ -13,4 +13,7 @@ public:
     virtual bool preflight() const = 0;
     // Asks the system for access; the answer comes too late to change this capture and is not used.
     virtual void request() = 0;
+    // Whether the desktop asks the user before an application may read the screen; on X11 it never
+    // does.
+    virtual bool asksTheUser() const = 0;
 };

@@ -245,4 +245,29 @@ QPainterPath raisedHand(qreal lineWidth)
     return stroked(hand, lineWidth);
 }
 
+QPainterPath cameraViewfinder(qreal lineWidth)
+{
+    constexpr qreal near = 1.5, far = 14.5, leg = 3.5;
+    QPainterPath corners;
+    corners.addPath(polyline({{near, near + leg}, {near, near}, {near + leg, near}}));
+    corners.addPath(polyline({{far - leg, near}, {far, near}, {far, near + leg}}));
+    corners.addPath(polyline({{far, far - leg}, {far, far}, {far - leg, far}}));
+    corners.addPath(polyline({{near + leg, far}, {near, far}, {near, far - leg}}));
+    // The camera: a body with the viewfinder's hump on top, and its lens.
+    QPainterPath body;
+    body.addRoundedRect(QRectF(4.5, 6.5, 7, 5), 1, 1);
+    QPainterPath hump;
+    hump.addRect(QRectF(6.5, 5, 3, 1.5));
+    return united({stroked(corners, lineWidth), stroked(body, lineWidth), hump,
+                   stroked(circle({8, 9}, 1.2), lineWidth)});
+}
+
+QPainterPath display(qreal lineWidth)
+{
+    QPainterPath screen;
+    screen.addRoundedRect(QRectF(1.5, 2.5, 13, 9), 1.5, 1.5);
+    return united({stroked(screen, lineWidth), stroked(polyline({{8, 11.5}, {8, 13.5}}), lineWidth),
+                   stroked(polyline({{5, 13.5}, {11, 13.5}}), lineWidth)});
+}
+
 } // namespace SymbolDrawings

@@ -50,5 +50,9 @@ QPainterPath rectangleBottomThirdFilled(qreal lineWidth);
 QPainterPath pencilInCircle(qreal lineWidth);
 // A check mark inside a circle.
 QPainterPath checkmarkInCircle(qreal lineWidth);
+// A camera inside the four corner marks of a viewfinder.
+QPainterPath cameraViewfinder(qreal lineWidth);
+// A monitor on its stand.
+QPainterPath display(qreal lineWidth);
 
 } // namespace SymbolDrawings

@@ -40,7 +40,7 @@ constexpr std::array entries = {
     Entry{"arrow.uturn.forward", "edit-redo", nullptr},
     Entry{"aspectratio", nullptr, SymbolDrawings::aspectRatio},
     Entry{"button.roundedtop.horizontal", nullptr, SymbolDrawings::buttonRoundedTop},
-    Entry{"camera.viewfinder", "camera-photo", nullptr},
+    Entry{"camera.viewfinder", nullptr, SymbolDrawings::cameraViewfinder},
     Entry{"checkerboard.rectangle", nullptr, SymbolDrawings::checkerboardRectangle},
     Entry{"checkmark.circle", nullptr, SymbolDrawings::checkmarkInCircle},
     Entry{"checkmark.circle.fill", "emblem-success", nullptr},
@@ -51,7 +51,7 @@ constexpr std::array entries = {
     Entry{"clock", "clock", nullptr},
     Entry{"crop", "image-crop-symbolic", nullptr},
     Entry{"crop.rotate", "transform-crop-and-resize", nullptr},
-    Entry{"display", "monitor", nullptr},
+    Entry{"display", nullptr, SymbolDrawings::display},
     Entry{"doc.on.clipboard", "edit-paste", nullptr},
     Entry{"doc.on.doc", "edit-copy", nullptr},
     Entry{"doc.text", nullptr, SymbolDrawings::documentWithText},
@@ -239,10 +239,14 @@ QIcon icon(const QString& symbol, const QColor& colour)
     const Entry* found = entry(symbol);
     if (found && found->drawing)
         return QIcon(new DrawnIconEngine(found->drawing, colour));
-    QIcon plain = icon(symbol);
-    if (plain.isNull())
-        return plain;
-    return QIcon(new TintedIconEngine(std::move(plain), colour));
+    return tinted(icon(symbol), colour);
+}
+
+QIcon tinted(const QIcon& icon, const QColor& colour)
+{
+    if (icon.isNull())
+        return icon;
+    return QIcon(new TintedIconEngine(icon, colour));
 }
 
 } // namespace SymbolIcon

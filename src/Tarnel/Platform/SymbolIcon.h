@@ -17,5 +17,7 @@ namespace SymbolIcon {
 QIcon icon(const QString& symbol);
 // The symbol's icon painted in one colour at every size.
 QIcon icon(const QString& symbol, const QColor& colour);
+// Any icon painted in one colour at every size, its shape kept.
+QIcon tinted(const QIcon& icon, const QColor& colour);
 
 } // namespace SymbolIcon

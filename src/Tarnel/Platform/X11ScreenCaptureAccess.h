@@ -9,4 +9,5 @@ class X11ScreenCaptureAccess final : public ScreenCaptureAccess
 public:
     bool preflight() const override;
     void request() override;
+    bool asksTheUser() const override { return false; }
 };

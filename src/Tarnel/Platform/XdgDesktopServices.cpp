@@ -3,7 +3,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -52,30 +51,55 @@ QString xdgEmail()
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
-} // namespace
-
-XdgDesktopServices::XdgDesktopServices(QDBusConnection bus) : m_bus(std::move(bus)) {}
-
-bool XdgDesktopServices::openUrl(const QUrl& url)
+// Parentless, so that quitting never ends the opener nor the program it waits for.
+void runOpener(const QString& opener, const QUrl& url, const DesktopServices::Outcome& outcome)
 {
-    return QDesktopServices::openUrl(url);
+    auto* process = new QProcess;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const auto finish = [process, outcome](bool opened) {
+        if (outcome)
+            outcome(opened);
+        process->deleteLater();
+    };
+    QObject::connect(process, &QProcess::finished, process, [finish](int code, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(false);
+    });
+    process->start(QStandardPaths::findExecutable(opener), {url.toString(QUrl::FullyEncoded)});
 }
 
-void XdgDesktopServices::revealFiles(const QStringList& paths)
+} // namespace
+
+XdgDesktopServices::XdgDesktopServices(QDBusConnection bus, QString opener)
+    : m_bus(std::move(bus)), m_opener(std::move(opener))
+{}
+
+void XdgDesktopServices::openUrl(const QUrl& url, Outcome outcome)
+{
+    runOpener(m_opener, url, outcome);
+}
+
+void XdgDesktopServices::revealFiles(const QStringList& paths, Outcome outcome)
 {
     if (paths.isEmpty())
         return;
     const QUrl folder = folderOf(paths.first());
     if (!m_bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
+        openUrl(folder, outcome);
         return;
     }
     // A file manager started by D-Bus activation may take a while to answer: never wait for it here.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(showItemsCall(paths)));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder](QDBusPendingCallWatcher* call) {
+                     [opener = m_opener, folder, outcome](QDBusPendingCallWatcher* call) {
                          if (call->isError())
-                             QDesktopServices::openUrl(folder);
+                             runOpener(opener, folder, outcome);
+                         else if (outcome)
+                             outcome(true);
                          call->deleteLater();
                      });
 }
@@ -85,14 +109,14 @@ void XdgDesktopServices::openWith(const QString& path)
     const QUrl file = QUrl::fromLocalFile(path);
     const std::optional<QDBusMessage> call = m_bus.isConnected() ? openFileCall(path) : std::nullopt;
     if (!call) {
-        QDesktopServices::openUrl(file);
+        runOpener(m_opener, file, {});
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(*call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [file](QDBusPendingCallWatcher* answer) {
+                     [opener = m_opener, file](QDBusPendingCallWatcher* answer) {
                          if (answer->isError())
-                             QDesktopServices::openUrl(file);
+                             runOpener(opener, file, {});
                          answer->deleteLater();
                      });
 }

@@ -77,6 +77,11 @@ AppUpdater::AppUpdater(UpdateChecker& checker, Clock now) : m_checker(checker), 
         Qt::QueuedConnection);
 }
 
+bool AppUpdater::hasFeed() const
+{
+    return m_checker.hasFeed();
+}
+
 void AppUpdater::checkForUpdates()
 {
     if (!m_checker.hasFeed())

@@ -42,6 +42,8 @@ public:
 
     // Whether "Check for Updates…" and "Check Now" are enabled.
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
+    // Whether the build names an update feed at all; without one no check can ever run.
+    bool hasFeed() const;
     // Checks and answers whatever the outcome; does nothing when the build has no update feed.
     void checkForUpdates();
 

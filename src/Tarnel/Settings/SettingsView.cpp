@@ -8,6 +8,7 @@
 #include "Tarnel/Settings/LinkRow.h"
 #include "Tarnel/Settings/UpdatesSection.h"
 #include "Tarnel/Shared/CaptureSettings.h"
+#include "Tarnel/Shared/DesktopOpenings.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 #include "Tarnel/Shared/SecondaryLabel.h"
 #include "Tarnel/Storage/FileService.h"
@@ -22,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -51,14 +53,20 @@ void showPictureFolder()
 {
     const QString folder = FileService::shared().saveDirectory();
     QDir().mkpath(folder);
-    DesktopServices::shared().openUrl(QUrl::fromLocalFile(folder));
+    DesktopOpenings::openFolder(folder);
 }
 
-LinkRow* linkRow(const QString& title, const QString& symbol, const QString& detail, const QUrl& url)
+LinkRow* linkRow(const QString& title, const QString& symbol, const QString& detail,
+                 const std::function<void()>& open)
 {
     auto* row = new LinkRow(title, symbol, detail);
-    QObject::connect(row, &LinkRow::clicked, row, [url] { DesktopServices::shared().openUrl(url); });
+    QObject::connect(row, &LinkRow::clicked, row, open);
     return row;
+}
+
+std::function<void()> opening(const QUrl& url)
+{
+    return [url] { DesktopServices::shared().openUrl(url); };
 }
 
 } // namespace
@@ -163,14 +171,14 @@ QGroupBox* SettingsView::supportSection(AppDistribution::Edition edition)
     auto* rows = new QVBoxLayout(section);
     rows->setSpacing(0);
     rows->addWidget(linkRow(QStringLiteral("Contact Us"), QStringLiteral("envelope"), AppInfo::supportEmail(),
-                            AppInfo::contactURL(QString())));
+                            &DesktopOpenings::contactSupport));
     if (edition == AppDistribution::Edition::AppStore)
         rows->addWidget(linkRow(QStringLiteral("Rate Quillory"), QStringLiteral("star"), QString(),
-                                AppInfo::reviewURL()));
-    rows->addWidget(
-        linkRow(QStringLiteral("Terms of Use"), QStringLiteral("doc.text"), QString(), AppInfo::termsURL()));
+                                opening(AppInfo::reviewURL())));
+    rows->addWidget(linkRow(QStringLiteral("Terms of Use"), QStringLiteral("doc.text"), QString(),
+                            opening(AppInfo::termsURL())));
     rows->addWidget(linkRow(QStringLiteral("Privacy Policy"), QStringLiteral("hand.raised"), QString(),
-                            AppInfo::privacyURL()));
+                            opening(AppInfo::privacyURL())));
     return section;
 }
 

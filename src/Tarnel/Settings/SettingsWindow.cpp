@@ -10,7 +10,7 @@
 
 SettingsWindow::SettingsWindow(LoginItem& loginItem, AppUpdater& updater)
 {
-    setWindowTitle(QStringLiteral("Quillory"));
+    setWindowTitle(QStringLiteral("Quillory Settings"));
     setFixedSize(fixedSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(QMargins());

@@ -20,6 +20,11 @@ UpdatesSection::UpdatesSection(AppUpdater& updater, QWidget* parent)
             &AppUpdater::setAutomaticallyChecksForUpdates);
     connect(&m_updater, &AppUpdater::automaticallyChecksForUpdatesChanged, this,
             &UpdatesSection::showAutomaticChecks);
+    if (!m_updater.hasFeed()) {
+        m_automaticChecks->setEnabled(false);
+        m_automaticChecks->setToolTip(
+            QStringLiteral("This build has no update feed, so it cannot check for updates."));
+    }
 
     auto* checkNow = new QPushButton(QStringLiteral("Check Now"));
     checkNow->setEnabled(m_updater.canCheckForUpdates());

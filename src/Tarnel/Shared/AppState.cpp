@@ -80,6 +80,11 @@ void AppState::setShowImport(bool show)
     PropertyChange::set(*this, m_showImport, show, &AppState::showImportChanged);
 }
 
+void AppState::setIsAdopting(bool adopting)
+{
+    PropertyChange::set(*this, m_isAdopting, adopting, &AppState::isAdoptingChanged);
+}
+
 void AppState::setShowOnboarding(bool show)
 {
     PropertyChange::set(*this, m_showOnboarding, show, &AppState::showOnboardingChanged);

@@ -42,6 +42,7 @@ class AppState : public QObject
     Q_PROPERTY(bool isSelecting READ isSelecting WRITE setIsSelecting NOTIFY isSelectingChanged)
     Q_PROPERTY(QSet<QUuid> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QList<QUuid> pendingTrash READ pendingTrash WRITE setPendingTrash NOTIFY pendingTrashChanged)
+    Q_PROPERTY(bool isAdopting READ isAdopting WRITE setIsAdopting NOTIFY isAdoptingChanged)
 
 public:
     // Created on first use, never released.
@@ -58,6 +59,10 @@ public:
     // Presents the import sheet.
     bool showImport() const { return m_showImport; }
     void setShowImport(bool show);
+    // Pictures already in the picture folder are being taken into the library: an empty library is
+    // not empty for long.
+    bool isAdopting() const { return m_isAdopting; }
+    void setIsAdopting(bool adopting);
     // Presents the onboarding sheet.
     bool showOnboarding() const { return m_showOnboarding; }
     void setShowOnboarding(bool show);
@@ -99,6 +104,7 @@ Q_SIGNALS:
     void selectedIDChanged();
     void toastChanged();
     void showImportChanged();
+    void isAdoptingChanged();
     void showOnboardingChanged();
     void isSelectingChanged();
     void selectionChanged();
@@ -115,6 +121,7 @@ private:
     std::optional<QUuid> m_selectedID;
     std::optional<QString> m_toast;
     bool m_showImport = false;
+    bool m_isAdopting = false;
     bool m_showOnboarding = false;
     bool m_isSelecting = false;
     QSet<QUuid> m_selection;

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -37,17 +38,28 @@ ContentUnavailableView::ContentUnavailableView(const QString& title, const QStri
     m_description->setTextFormat(Qt::PlainText);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setMaximumWidth(descriptionWidth);
     m_description->setVisible(!description.isEmpty());
 
+    // The texts span the column's width, unaligned, so that the column gives each the height its
+    // lines need at the width it really gets; the description is held narrower by its margins.
     auto* column = new QVBoxLayout(this);
     column->addStretch();
     column->addWidget(image, 0, Qt::AlignHCenter);
     column->addSpacing(symbolToTitle);
-    column->addWidget(m_title, 0, Qt::AlignHCenter);
+    column->addWidget(m_title);
     column->addSpacing(titleToDescription);
-    column->addWidget(m_description, 0, Qt::AlignHCenter);
+    column->addWidget(m_description);
     column->addStretch();
+}
+
+void ContentUnavailableView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int side = std::max(0, (contentsRect().width() - layout()->contentsMargins().left() -
+                                  layout()->contentsMargins().right() - descriptionWidth) /
+                                     2);
+    if (m_description->contentsMargins().left() != side)
+        m_description->setContentsMargins(side, 0, side, 0);
 }
 
 QString ContentUnavailableView::title() const

@@ -26,6 +26,9 @@ public:
     QString description() const;
     void setDescription(const QString& description);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QLabel* m_title;
     QLabel* m_description;

@@ -29,6 +29,8 @@ QuickPreviewPanel::QuickPreviewPanel()
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Qt shows tooltips only in the active window, which a panel never is.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 void QuickPreviewPanel::setContent(QWidget* content, const QPainterPath& outline)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The floating panel in which the quick preview, the message panel and the HUD are shown: it never
-// takes the focus and stays above other windows. Captures leave every window of this class out.
+// takes the focus and stays above other windows, and still shows its tooltips. Captures leave every
+// window of this class out.
 //
 // Its one content view has a visible shape (a rounded card, a capsule) with a soft shadow under it.
 // The shadow needs a compositing manager: without one the translucent pixels around the shape would

@@ -10,6 +10,7 @@
 #include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/LaunchRepairs.h"
 #include "Tarnel/Storage/PendingDeletion.h"
+#include "Tarnel/Storage/LeftoverAdoption.h"
 #include "Tarnel/Storage/RunningSaves.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
@@ -55,6 +56,17 @@ struct PictureUpdate
         screenshot.setOriginalHeight(height);
     }
 };
+
+// The record a picture of the picture folder gets when the launch takes it in.
+std::optional<LaunchRepairs::Leftover> leftoverAt(const QString& path)
+{
+    const std::optional<QImage> picture = ImageFileReader::read(path);
+    if (!picture)
+        return std::nullopt;
+    const PictureUpdate update = PictureUpdate::of(*picture);
+    return LaunchRepairs::Leftover{path, QFileInfo(path).lastModified(),
+                                   update.thumbnail.value_or(QByteArray()), update.width, update.height};
+}
 
 // The flag goes back when the save fails. A record that had nothing else pending is then as stored
 // again, so later saves do not retry it; one with earlier unsaved changes stays pending for them.
@@ -381,25 +393,20 @@ void LibraryService::finishPendingDeletions()
                                           mainContext());
 }
 
-QFuture<void> LibraryService::adoptLeftovers()
+QFuture<void> LibraryService::adoptLeftovers(const std::function<void(qsizetype pictures)>& found)
 {
     QSet<QString> recorded;
     for (const Screenshot* screenshot : mainContext().fetchAll())
         recorded << screenshot->filePath();
     return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
-               std::vector<LaunchRepairs::Leftover> leftovers;
-               for (const QString& path : LaunchRepairs::unrecordedPictures(
-                        FileService::shared(), sideFolder, recorded, QDateTime::currentDateTime())) {
-                   if (const std::optional<QImage> picture = ImageFileReader::read(path)) {
-                       const PictureUpdate update = PictureUpdate::of(*picture);
-                       leftovers.push_back({path, QFileInfo(path).lastModified(),
-                                            update.thumbnail.value_or(QByteArray()), update.width,
-                                            update.height});
-                   }
-               }
-               return leftovers;
+               return LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
+                                                        QDateTime::currentDateTime());
            })
-        .then(&mainContext(), [](const std::vector<LaunchRepairs::Leftover>& leftovers) {
-            LaunchRepairs::adoptLeftovers(leftovers, mainContext());
-        });
+        .then(&mainContext(),
+              [found](const QStringList& pictures) {
+                  if (found)
+                      found(pictures.size());
+                  return LeftoverAdoption::start(pictures, &leftoverAt, mainContext());
+              })
+        .unwrap();
 }

@@ -142,8 +142,9 @@ void fixSaveFolderCase(const QString& folder);
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
 // Finishes the deletions a kill interrupted (LaunchRepairs), before anything can open a screenshot.
 void finishPendingDeletions();
-// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched and the
-// pictures decoded away from the GUI thread, and the records made on it; the future finishes then.
-QFuture<void> adoptLeftovers();
+// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched away
+// from the GUI thread; `found` then learns, on the GUI thread, how many pictures no record names,
+// and they are taken in (LeftoverAdoption). The future finishes once the last record is written.
+QFuture<void> adoptLeftovers(const std::function<void(qsizetype pictures)>& found = {});
 
 } // namespace LibraryService

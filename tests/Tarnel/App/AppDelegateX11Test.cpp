@@ -1,16 +1,13 @@
 // The launched application on a real X server: global hot keys and Ctrl+V pressed with xdotool,
 // an image put on the clipboard by another program (xclip).
 #include "KeyRecorder.h"
+#include "Support/ClipboardImageOwner.h"
 #include "Support/Xdotool.h"
 #include "Tarnel/App/AppDelegate.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,33 +32,6 @@ protected:
     AppDelegate m_delegate{[this](CaptureMode mode) { m_started.push_back(mode); }, m_hotkeys};
 };
 
-// xclip holding a PNG on the clipboard for as long as this lives.
-class ClipboardOwner
-{
-public:
-    ClipboardOwner()
-    {
-        QImage image(24, 16, QImage::Format_RGB32);
-        image.fill(qRgb(200, 90, 10));
-        const QString path = m_folder.filePath(QStringLiteral("pasted.png"));
-        image.save(path);
-        m_xclip.start(QStringLiteral("xclip"),
-                      {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", path});
-    }
-
-    bool offersImage() const
-    {
-        return QTest::qWaitFor([] {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return data && data->hasFormat(QStringLiteral("image/png"));
-        });
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_xclip;
-};
-
 } // namespace
 
 TEST_F(AppDelegateX11, EachHotKeyStartsItsCaptureOnce)
@@ -75,7 +45,7 @@ TEST_F(AppDelegateX11, EachHotKeyStartsItsCaptureOnce)
 
 TEST_F(AppDelegateX11, CtrlVImportsTheClipboardsImageAndOtherKeysReachTheFocus)
 {
-    const ClipboardOwner clipboard;
+    const ClipboardImageOwner clipboard;
     ASSERT_TRUE(clipboard.offersImage());
     KeyRecorder window;
     window.show();

@@ -12,7 +12,9 @@
 #include "Tarnel/App/ToastView.h"
 #include "Tarnel/Editor/EditorPane.h"
 #include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Library/CardGrid.h"
 #include "Tarnel/Library/LibraryGridView.h"
+#include "Tarnel/Library/SearchFilterModel.h"
 #include "Tarnel/Library/SelectionActions.h"
 #include "Tarnel/Library/ShareMenu.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
@@ -27,8 +29,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -86,6 +90,15 @@ void drop(QWidget& target, QMimeData& data)
     QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &dropped);
     EXPECT_TRUE(dropped.isAccepted());
+}
+
+template <typename Widget> const Widget* childWithText(const QWidget& parent, const QString& text)
+{
+    for (const Widget* child : parent.findChildren<Widget*>()) {
+        if (child->text() == text)
+            return child;
+    }
+    return nullptr;
 }
 
 QMessageBox* trashQuestion()
@@ -236,6 +249,46 @@ TEST_F(MainWindowViewTest, TheWindowCannotBeMadeSmallerThanItsMinimum)
 
     EXPECT_GE(window.width(), 980);
     EXPECT_GE(window.height(), 620);
+}
+
+// The minimum includes the menu bar: the content below it still shows the whole sidebar.
+TEST_F(MainWindowViewTest, AtTheMinimumSizeTheWholeSidebarShows)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    window.resize(MainWindowView::minimumSize);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(window.size(), MainWindowView::minimumSize);
+
+    const auto* settings = childWithText<QPushButton>(window, QStringLiteral("Settings"));
+    ASSERT_NE(settings, nullptr);
+    const QRect onWindow(settings->mapTo(&window, QPoint()), settings->size());
+    EXPECT_TRUE(window.rect().contains(onWindow)) << "the Settings button ends at " << onWindow.bottom();
+    const auto* list = window.findChild<QListView*>(QStringLiteral("sidebarList"));
+    ASSERT_NE(list, nullptr);
+    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(last))) << "the last row shows whole";
+}
+
+// Entering selection mode changes what the toolbar holds, never its height: the content stays put.
+TEST_F(MainWindowViewTest, TheToolBarKeepsItsHeightInBothModes)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    const QToolBar& toolBar = contentOf(window).toolBar();
+    const auto height = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return toolBar.height();
+    };
+    const int browsing = height();
+
+    AppState::shared().setIsSelecting(true);
+    EXPECT_EQ(height(), browsing);
+    addScreenshot();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(height(), browsing);
+    AppState::shared().setIsSelecting(false);
+    EXPECT_EQ(height(), browsing);
 }
 
 TEST_F(MainWindowViewTest, ClosingDropsTheContentAndReopeningMakesAFreshOneThatAsksForOnboardingAgain)
@@ -448,6 +501,29 @@ TEST_F(MainWindowViewTest, TheDetailShowsThePageOfTheOpenScreenshotThatTheSectio
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == nullptr; }, 5000));
     EXPECT_EQ(view.detail(), &view.grid());
     EXPECT_EQ(state.selectedID(), second.id());
+}
+
+// The search belongs to the grid: the page that replaces the grid ends it.
+TEST_F(MainWindowViewTest, TheGridComesBackFromThePageWithAnEmptySearch)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    MainWindowView& view = contentOf(window);
+    Screenshot& shown = addScreenshot();
+    addScreenshot();
+    QCoreApplication::processEvents();
+    view.grid().searchField()->setText(QStringLiteral("no such screenshot"));
+    ASSERT_EQ(view.grid().searchModel().rowCount(), 0);
+
+    AppState::shared().setSelectedID(shown.id());
+    ASSERT_NE(view.page(), nullptr);
+    AppState::shared().setSelectedID(std::nullopt);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(view.detail(), &view.grid());
+    EXPECT_TRUE(view.grid().searchField()->text().isEmpty());
+    EXPECT_EQ(view.grid().searchModel().rowCount(), 2);
+    EXPECT_EQ(view.grid().content(), &view.grid().cards());
 }
 
 TEST_F(MainWindowViewTest, QuittingWritesTheEditWaitingOnThePage)

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTimer>
@@ -148,8 +149,24 @@ TEST_F(MenuActionsTest, AboutShowsOneBoxWithTheIconVersionLabelAndRoomForItsTitl
     QMessageBox* box = boxes.front();
     EXPECT_EQ(box->windowTitle(), "About Quillory");
     EXPECT_EQ(box->text(), AppInfo::versionLabel());
+    EXPECT_TRUE(box->informativeText().contains(AppInfo::copyright()));
     EXPECT_FALSE(box->iconPixmap().isNull());
-    EXPECT_GE(box->width(), 320);
+    EXPECT_GE(box->width(), 380);
+    box->close();
+}
+
+TEST_F(MenuActionsTest, TheAboutBoxsLinkOpensTheWebSiteThroughTheDesktop)
+{
+    FakeDesktopServices desktop;
+    const auto action = make(&MenuActions::about);
+    action->trigger();
+    QMessageBox* box = shownWindows<QMessageBox>().front();
+    auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(informative, nullptr);
+
+    Q_EMIT informative->linkActivated(AppInfo::websiteURL().toString());
+
+    EXPECT_EQ(desktop.opened, QList<QUrl>{AppInfo::websiteURL()});
     box->close();
 }
 

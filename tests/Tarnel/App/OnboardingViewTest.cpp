@@ -91,23 +91,42 @@ TEST_F(OnboardingViewTest, ReturnWalksThePagesAlsoAfterBackAndFinishesOnTheLast)
     EXPECT_EQ(view->page(), 5);
 }
 
-TEST_F(OnboardingViewTest, SkipFinishesAndEscOrCloseDoNothing)
+TEST_F(OnboardingViewTest, SkipAndTheWindowsCloseButtonFinishAndEscDoesNothing)
 {
     const auto view = makeView();
     QTest::keyClick(view.get(), Qt::Key_Return);
     QTest::keyClick(view.get(), Qt::Key_Return);
 
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    QCloseEvent close;
-    QApplication::sendEvent(view.get(), &close);
-    EXPECT_FALSE(close.isAccepted());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(finishes, 0);
 
     view->skipButton().click();
     EXPECT_EQ(finishes, 1);
+    QCloseEvent close;
+    QApplication::sendEvent(view.get(), &close);
+    EXPECT_FALSE(close.isAccepted()) << "the presenter closes it";
+    EXPECT_EQ(finishes, 2);
     view->dismiss();
     EXPECT_FALSE(view->isVisible());
+}
+
+// Linux words: where the tray is (the offscreen platform has none), and no permission on X11.
+TEST_F(OnboardingViewTest, NoPageSpeaksOfAnotherSystem)
+{
+    const auto view = makeView();
+    QStringList texts;
+    for (int page = 0; page < OnboardingView::pageCount; ++page) {
+        texts << shownTexts(*view->currentPage());
+        view->primaryButton().click();
+    }
+
+    EXPECT_TRUE(texts.contains(QStringLiteral("Main window")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("No permission is needed on X11")));
+    for (const QString& text : std::as_const(texts)) {
+        for (const char* word : {"macOS", "Mac", "menu bar", "top of your screen", "Screen Recording"})
+            EXPECT_FALSE(text.contains(QLatin1String(word))) << text.toStdString();
+    }
 }
 
 TEST_F(OnboardingViewTest, ThePermissionPageTakesItsThreeFormsInPlace)
@@ -117,7 +136,7 @@ TEST_F(OnboardingViewTest, ThePermissionPageTakesItsThreeFormsInPlace)
         view->primaryButton().click();
     QWidget& last = *view->currentPage();
     EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("You're all set")));
-    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("Screen Recording is on")));
+    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("No permission is needed on X11")));
     EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("Quillory can capture your screen. Try ") +
                                           shortcut(CaptureMode::Area).toString(QKeySequence::NativeText) +
                                           QStringLiteral(" now.")));
@@ -127,7 +146,8 @@ TEST_F(OnboardingViewTest, ThePermissionPageTakesItsThreeFormsInPlace)
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     QTRY_VERIFY(!permission.granted());
     EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("One permission to go")));
-    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("Click Continue below to see the macOS prompt.")));
+    EXPECT_TRUE(
+        shownTexts(last).contains(QStringLiteral("Click Continue below to see your desktop's prompt.")));
     EXPECT_EQ(shownButtons(last), QStringList{QStringLiteral("Continue")});
 
     for (QPushButton* button : last.findChildren<QPushButton*>()) {

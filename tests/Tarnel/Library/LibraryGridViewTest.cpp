@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -171,6 +172,24 @@ TEST_F(LibraryGridViewTest, EachEmptySectionShowsItsEmptyStateAndNoButtons)
     // The search changes nothing about an empty section.
     grid->searchField()->setText(QStringLiteral("zzz"));
     EXPECT_EQ(grid->content(), trash);
+}
+
+// Pictures already in the folder are on their way: the library is not offered as empty meanwhile,
+// and the first of them replace the notice as soon as they are in.
+TEST_F(LibraryGridViewTest, WhileThePictureFolderIsAdoptedTheLibraryDoesNotInviteAFirstScreenshot)
+{
+    const auto grid = makeGrid();
+    const auto adopting = qScopeGuard([] { AppState::shared().setIsAdopting(false); });
+
+    AppState::shared().setIsAdopting(true);
+    auto* notice = qobject_cast<ContentUnavailableView*>(grid->content());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->title(), QStringLiteral("Adding your screenshots"));
+    addRecords(2);
+    EXPECT_EQ(grid->content(), &grid->cards());
+
+    AppState::shared().setIsAdopting(false);
+    EXPECT_EQ(grid->content(), &grid->cards());
 }
 
 TEST_F(LibraryGridViewTest, ASectionWithRecordsOffersSelectAndTheTrashAlsoEmptyTrash)

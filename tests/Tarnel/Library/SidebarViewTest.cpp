@@ -4,11 +4,13 @@
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/SidebarRowDelegate.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QCoreApplication>
 #include <QListView>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,4 +165,56 @@ TEST_F(SidebarViewTest, CommandRowsActWithoutTouchingSectionOrEditor)
     EXPECT_EQ(highlighted(*sidebar), QStringLiteral("Favorites"));
     for (const char* title : {"Add", "Area", "Library"})
         EXPECT_FALSE(rowTitled(*sidebar, QString::fromUtf8(title)).flags() & Qt::ItemIsSelectable) << title;
+}
+
+// The highlighted row's symbol is drawn in the selected text's colour, never lost in the highlight.
+TEST_F(SidebarViewTest, TheHighlightedRowsSymbolShowsOnTheSelectionColour)
+{
+    const auto sidebar = makeSidebar();
+    sidebar->resize(230, 500);
+    sidebar->show();
+    AppState::shared().setSection(LibrarySection::Trash);
+    const QListView& list = sidebar->list();
+    const QRect row = list.visualRect(rowTitled(*sidebar, QStringLiteral("Trash")));
+    const QColor symbolColour = list.palette().color(QPalette::Active, QPalette::HighlightedText);
+
+    const QImage drawn = const_cast<QWidget*>(list.viewport())->grab(row).toImage();
+
+    int symbolPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        // The symbol leads the row, before its title.
+        for (int x = 0; x < row.height(); ++x)
+            symbolPixels += drawn.pixelColor(x, y) == symbolColour;
+    }
+    EXPECT_GT(symbolPixels, 8);
+}
+
+// The theme's coloured icons (a red bin, a blue folder) take the text colour like the drawn ones.
+TEST_F(SidebarViewTest, EveryRowsSymbolIsInTheTextColour)
+{
+    const auto sidebar = makeSidebar();
+    const QColor text = InterfaceStyle::primary(sidebar->palette());
+    for (int row = 0; row < sidebar->rows().rowCount(); ++row) {
+        const QStandardItem& item = *sidebar->rows().item(row);
+        if (item.icon().isNull())
+            continue;
+        SCOPED_TRACE(item.text().toStdString());
+        const QImage symbol =
+            item.icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        int covered = 0;
+        for (int y = 0; y < symbol.height(); ++y) {
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor pixel = symbol.pixelColor(x, y);
+                // Faint edge pixels lose precision to premultiplication.
+                if (pixel.alpha() < 128)
+                    continue;
+                ++covered;
+                EXPECT_LE(std::abs(pixel.red() - text.red()) + std::abs(pixel.green() - text.green()) +
+                              std::abs(pixel.blue() - text.blue()),
+                          6)
+                    << x << "," << y;
+            }
+        }
+        EXPECT_GT(covered, 0);
+    }
 }

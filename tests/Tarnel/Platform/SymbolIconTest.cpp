@@ -18,7 +18,6 @@ constexpr const char* themeSymbols[] = {
     "arrow.up.to.line",
     "arrow.uturn.backward",
     "arrow.uturn.forward",
-    "camera.viewfinder",
     "checkmark.circle.fill",
     "checkmark.shield.fill",
     "circle.circle",
@@ -26,7 +25,6 @@ constexpr const char* themeSymbols[] = {
     "clock",
     "crop",
     "crop.rotate",
-    "display",
     "doc.on.clipboard",
     "doc.on.doc",
     "drop.fill",
@@ -67,9 +65,11 @@ constexpr const char* drawnSymbols[] = {
     "arrow.up.right",
     "aspectratio",
     "button.roundedtop.horizontal",
+    "camera.viewfinder",
     "checkerboard.rectangle",
     "checkmark.circle",
     "circle.lefthalf.filled",
+    "display",
     "doc.text",
     "hand.raised",
     "menubar.rectangle",
@@ -138,8 +138,8 @@ TEST(SymbolIcon, TintPaintsTheShapeInTheColourAtEverySize)
     const QColor tint(10, 200, 30);
     for (const int side : {16, 22, 40}) {
         SCOPED_TRACE(side);
-        const QImage plain = rendered(SymbolIcon::icon(QStringLiteral("camera.viewfinder")), side);
-        const QImage tinted = rendered(SymbolIcon::icon(QStringLiteral("camera.viewfinder"), tint), side);
+        const QImage plain = rendered(SymbolIcon::icon(QStringLiteral("trash")), side);
+        const QImage tinted = rendered(SymbolIcon::icon(QStringLiteral("trash"), tint), side);
 
         ASSERT_EQ(tinted.size(), plain.size());
         for (int y = 0; y < plain.height(); ++y) {

@@ -4,8 +4,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDesktopServices>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -13,15 +14,22 @@
 
 namespace {
 
-// A session bus of the test's own, so that no file manager of the machine answers.
+// A session bus of the test's own, so that no file manager of the machine answers. It has no service
+// folders: nothing installed (a desktop portal) is started on it behind the test's back.
 class PrivateBus
 {
 public:
     PrivateBus()
     {
-        m_daemon.start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                       "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                       "<allow own=\"*\"/></policy></busconfig>");
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (m_daemon.waitForReadyRead(10000))
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
@@ -40,6 +48,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
 };
@@ -61,19 +70,53 @@ public:
 
 } // namespace
 
-// Stands in for the desktop's handler of file links, which would open a real file manager.
-class FolderOpenings : public QObject
+// Stands in for xdg-open, which would open a real file manager: a script that notes each link it
+// gets as a line and exits with the code it was given.
+class FakeOpener
 {
-    Q_OBJECT
-
 public:
-    FolderOpenings() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~FolderOpenings() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    explicit FakeOpener(int exitCode = 0)
+    {
+        QFile script(program());
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                         .arg(m_folder.filePath(QStringLiteral("links")))
+                         .arg(exitCode)
+                         .toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
 
-    QList<QUrl> opened;
+    QString program() const { return m_folder.filePath(QStringLiteral("opener")); }
 
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
+    QList<QUrl> opened() const
+    {
+        QFile links(m_folder.filePath(QStringLiteral("links")));
+        QList<QUrl> urls;
+        if (links.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : links.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    urls << QUrl::fromEncoded(line);
+            }
+        }
+        return urls;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// What the services reported, once they have.
+struct Reported
+{
+    std::optional<bool> opened;
+    DesktopServices::Outcome outcome()
+    {
+        return [this](bool value) { opened = value; };
+    }
+    bool arrived() const
+    {
+        return QTest::qWaitFor([this] { return opened.has_value(); }, 10000);
+    }
 };
 
 class XdgDesktopServicesTest : public ::testing::Test
@@ -86,7 +129,7 @@ protected:
     }
 
     PrivateBus bus;
-    FolderOpenings folders;
+    FakeOpener folders;
 };
 
 TEST_F(XdgDesktopServicesTest, TheFileManagerIsAskedToShowEveryFile)
@@ -97,12 +140,15 @@ TEST_F(XdgDesktopServicesTest, TheFileManagerIsAskedToShowEveryFile)
     ASSERT_TRUE(fileManagerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     ASSERT_TRUE(
         fileManagerBus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
-    XdgDesktopServices services(bus.connect(QStringLiteral("application")));
+    XdgDesktopServices services(bus.connect(QStringLiteral("application")), folders.program());
+    Reported reported;
 
-    services.revealFiles(
-        {QStringLiteral("/home/me/Pictures/Quillory/A 1.png"), QStringLiteral("/tmp/b.png")});
+    services.revealFiles({QStringLiteral("/home/me/Pictures/Quillory/A 1.png"), QStringLiteral("/tmp/b.png")},
+                         reported.outcome());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fileManager.call.has_value(); }, 10000));
+    ASSERT_TRUE(reported.arrived());
+    EXPECT_EQ(reported.opened, true);
+    ASSERT_TRUE(fileManager.call.has_value());
     EXPECT_EQ(fileManager.call->interface(), "org.freedesktop.FileManager1");
     EXPECT_EQ(fileManager.call->member(), "ShowItems");
     const QList<QVariant> arguments = fileManager.call->arguments();
@@ -110,26 +156,63 @@ TEST_F(XdgDesktopServicesTest, TheFileManagerIsAskedToShowEveryFile)
     EXPECT_EQ(arguments[0].toStringList(),
               (QStringList{QStringLiteral("file:///home/me/Pictures/Quillory/A%201.png"),
                            QStringLiteral("file:///tmp/b.png")}));
+    EXPECT_TRUE(folders.opened().isEmpty());
 }
 
 TEST_F(XdgDesktopServicesTest, WithoutAFileManagerTheFirstFilesFolderOpens)
 {
-    XdgDesktopServices services(bus.connect(QStringLiteral("application")));
+    XdgDesktopServices services(bus.connect(QStringLiteral("application")), folders.program());
+    Reported reported;
 
-    services.revealFiles({QStringLiteral("/home/me/Pictures/Quillory/a.png"), QStringLiteral("/tmp/b.png")});
+    services.revealFiles({QStringLiteral("/home/me/Pictures/Quillory/a.png"), QStringLiteral("/tmp/b.png")},
+                         reported.outcome());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !folders.opened.isEmpty(); }, 10000));
-    EXPECT_EQ(folders.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/me/Pictures/Quillory"))});
+    ASSERT_TRUE(reported.arrived());
+    EXPECT_EQ(reported.opened, true);
+    EXPECT_EQ(folders.opened(),
+              QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/me/Pictures/Quillory"))});
 }
 
 TEST_F(XdgDesktopServicesTest, WithoutABusTheFolderOpensAtOnce)
 {
     XdgDesktopServices services(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"),
-                                                              QStringLiteral("application")));
+                                                              QStringLiteral("application")),
+                                folders.program());
+    Reported reported;
 
-    services.revealFiles({QStringLiteral("/tmp/a.png")});
+    services.revealFiles({QStringLiteral("/tmp/a.png")}, reported.outcome());
 
-    EXPECT_EQ(folders.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp"))});
+    ASSERT_TRUE(reported.arrived());
+    EXPECT_EQ(folders.opened(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp"))});
+}
+
+// The opener starts fine and fails afterwards (no program for the link), or cannot start at all.
+TEST_F(XdgDesktopServicesTest, ALinkCountsAsOpenedOnlyWhenTheOpenerSucceeded)
+{
+    const FakeOpener failing(3);
+    const struct
+    {
+        const char* name;
+        QString opener;
+        bool opened;
+    } cases[] = {
+        {"succeeding", folders.program(), true},
+        {"failing", failing.program(), false},
+        {"missing", QStringLiteral("/nonexistent/xdg-open"), false},
+    };
+    const QUrl mail(QStringLiteral("mailto:help@example.com?subject=Hi%20there"));
+    for (const auto& [name, opener, opened] : cases) {
+        SCOPED_TRACE(name);
+        XdgDesktopServices services(bus.connect(QStringLiteral("application")), opener);
+        Reported reported;
+
+        services.openUrl(mail, reported.outcome());
+
+        ASSERT_TRUE(reported.arrived());
+        EXPECT_EQ(reported.opened, opened);
+    }
+    EXPECT_EQ(folders.opened(), QList<QUrl>{mail});
+    EXPECT_EQ(failing.opened(), QList<QUrl>{mail});
 }
 
 TEST_F(XdgDesktopServicesTest, OpenWithAsksThePortalToLetTheUserChooseTheProgram)
@@ -139,7 +222,7 @@ TEST_F(XdgDesktopServicesTest, OpenWithAsksThePortalToLetTheUserChooseTheProgram
     FakeService portal;
     ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     ASSERT_TRUE(portalBus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
-    XdgDesktopServices services(bus.connect(QStringLiteral("application")));
+    XdgDesktopServices services(bus.connect(QStringLiteral("application")), folders.program());
 
     services.openWith(QStringLiteral(QUILLORY_TEST_FIXTURES "/golden/compositor-phone.png"));
 
@@ -150,18 +233,18 @@ TEST_F(XdgDesktopServicesTest, OpenWithAsksThePortalToLetTheUserChooseTheProgram
     const QVariantMap options = qdbus_cast<QVariantMap>(portal.call->arguments()[2]);
     EXPECT_EQ(options.value(QStringLiteral("ask")), QVariant(true));
     QTest::qWait(100);
-    EXPECT_TRUE(folders.opened.isEmpty());
+    EXPECT_TRUE(folders.opened().isEmpty());
 }
 
 TEST_F(XdgDesktopServicesTest, OpenWithWithoutAPortalOpensTheFileWithItsDefaultProgram)
 {
-    XdgDesktopServices services(bus.connect(QStringLiteral("application")));
+    XdgDesktopServices services(bus.connect(QStringLiteral("application")), folders.program());
     const QString path = QStringLiteral(QUILLORY_TEST_FIXTURES "/golden/compositor-phone.png");
 
     services.openWith(path);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !folders.opened.isEmpty(); }, 10000));
-    EXPECT_EQ(folders.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !folders.opened().isEmpty(); }, 10000));
+    EXPECT_EQ(folders.opened(), QList<QUrl>{QUrl::fromLocalFile(path)});
 }
 
 TEST(XdgEmailTest, EachFileIsAttachedAsItsOwnArgument)
@@ -170,5 +253,3 @@ TEST(XdgEmailTest, EachFileIsAttachedAsItsOwnArgument)
                   {QStringLiteral("/tmp/a b.png"), QStringLiteral("/tmp/$(x);.png")}),
               (QStringList{"--attach", "/tmp/a b.png", "--attach", "/tmp/$(x);.png"}));
 }
-
-#include "XdgDesktopServicesTest.moc"

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,18 +51,27 @@ protected:
     void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
 
+// The card of a new screenshot, faded in fully, with the pointer away from it.
+QuickPreviewPanel* shownPreview()
+{
+    QuickPreviewController& controller = QuickPreviewController::shared();
+    const QImage image(320, 200, QImage::Format_RGB32);
+    Screenshot* screenshot = LibraryService::add(image);
+    EXPECT_TRUE(movePointer(QPoint(5, 5)));
+    controller.show(*screenshot, image, QGuiApplication::primaryScreen(), QStringLiteral("Saved to library"));
+    QuickPreviewPanel* panel = controller.panel();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->windowOpacity() == 1.0; }));
+    return panel;
+}
+
 } // namespace
 
 TEST(QuickPreviewControllerX11, ThePointerHoldsTheCardAndItsCloseButtonWorksWithoutActivatingTheApplication)
 {
     QuickPreviewController& controller = QuickPreviewController::shared();
-    const QImage image(320, 200, QImage::Format_RGB32);
-    Screenshot* screenshot = LibraryService::add(image);
-    ASSERT_TRUE(movePointer(QPoint(5, 5)));
-    controller.show(*screenshot, image, QGuiApplication::primaryScreen(), QStringLiteral("Saved to library"));
-    QuickPreviewPanel* panel = controller.panel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    QTRY_COMPARE(panel->windowOpacity(), 1.0);
+    QuickPreviewPanel* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(panel = shownPreview());
 
     ASSERT_TRUE(movePointer(panel->geometry().center()));
     QTRY_VERIFY(controller.isHovering());
@@ -72,6 +82,33 @@ TEST(QuickPreviewControllerX11, ThePointerHoldsTheCardAndItsCloseButtonWorksWith
     ASSERT_TRUE(click(closeButton->mapToGlobal(closeButton->rect().center())));
     QTRY_COMPARE(controller.panel(), nullptr);
     EXPECT_EQ(QApplication::activeWindow(), nullptr);
+}
+
+// The panel is never the active window, where alone Qt would show tooltips.
+TEST(QuickPreviewControllerX11, TheCardsTooltipsShowOnHover)
+{
+    QuickPreviewController& controller = QuickPreviewController::shared();
+    QuickPreviewPanel* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(panel = shownPreview());
+    ASSERT_FALSE(panel->isActiveWindow());
+
+    const QStringList tips{QStringLiteral("Double-click to edit, or drag into any app"),
+                           QStringLiteral("Copy to clipboard"), QStringLiteral("Show in Quillory")};
+    std::vector<const QWidget*> hovered;
+    for (const QWidget* widget : panel->findChildren<QWidget*>()) {
+        if (tips.contains(widget->toolTip()))
+            hovered.push_back(widget);
+    }
+    ASSERT_EQ(hovered.size(), 3u);
+    for (const QWidget* widget : hovered) {
+        SCOPED_TRACE(widget->toolTip().toStdString());
+        ASSERT_FALSE(widget->toolTip().isEmpty());
+        ASSERT_TRUE(movePointer(widget->mapToGlobal(widget->rect().center())));
+
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == widget->toolTip(); }));
+    }
+    controller.dismiss(false);
 }
 
 TEST(QuickPreviewControllerX11, ClicksOnTheHUDReachTheWindowBeneath)

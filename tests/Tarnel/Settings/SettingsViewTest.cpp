@@ -5,6 +5,7 @@
 #include "Support/FakeDesktopServices.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUpdateChecker.h"
+#include "Support/RecordingPreview.h"
 #include "Support/ShownWindows.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Settings/LinkRow.h"
@@ -12,12 +13,15 @@
 #include "Tarnel/Storage/FileService.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QVariantMap>
 #include <gtest/gtest.h>
@@ -197,6 +201,33 @@ TEST_F(SettingsViewTest, ShowInFileManagerMakesTheMissingFolderAndOpensIt)
     const QLabel* path = childWithText<QLabel>(*view, folder);
     ASSERT_NE(path, nullptr);
     EXPECT_TRUE(path->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+}
+
+// The desktop has no file manager and no mail program: each click says so and copies what to use.
+TEST_F(SettingsViewTest, WhatTheDesktopCannotOpenIsToldWithTheAddressOrPathCopied)
+{
+    FakeDesktopServices desktop;
+    desktop.opens = false;
+    CallLog log;
+    RecordingPreview preview(log);
+    QuickPreview::setShared(&preview);
+    const auto uninstall = qScopeGuard([] { QuickPreview::setShared(nullptr); });
+    const QString folder = FileService::shared().saveDirectory();
+    const auto view = shownView();
+
+    childWithText<QPushButton>(*view, "Show in File Manager")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), folder);
+    view->findChildren<LinkRow*>().front()->click();
+
+    EXPECT_EQ(
+        log,
+        (QStringList{
+            QStringLiteral("message Couldn't open a file manager. The folder's path is on the "
+                           "clipboard: ") +
+                folder,
+            QStringLiteral("message Couldn't open a mail program. Write to %1.").arg(AppInfo::supportEmail()),
+        }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), AppInfo::supportEmail());
 }
 
 TEST_F(SettingsViewTest, TheLoginToggleShowsTheStatusAndShowingRegistersNothing)

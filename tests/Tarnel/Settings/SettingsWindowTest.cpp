@@ -36,7 +36,7 @@ TEST(SettingsWindow, TitledQuilloryAtItsFixedSizeAndOpeningRegistersNothing)
 
     const std::vector<SettingsWindow*> shown = shownWindows<SettingsWindow>();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown.front()->windowTitle(), "Quillory");
+    EXPECT_EQ(shown.front()->windowTitle(), "Quillory Settings");
     EXPECT_EQ(shown.front()->size(), QSize(520, 700));
     EXPECT_EQ(shown.front()->minimumSize(), shown.front()->maximumSize());
     EXPECT_NE(shown.front()->findChild<SettingsView*>(), nullptr);

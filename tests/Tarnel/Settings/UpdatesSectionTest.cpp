@@ -84,3 +84,21 @@ TEST_F(UpdatesSectionTest, CheckNowFollowsWhetherTheUpdaterCanCheck)
     checker.finish(UpdateCheckResult::failed("offline"));
     EXPECT_TRUE(checkNow().isEnabled());
 }
+
+TEST(UpdatesSectionWithoutFeed, TheSwitchCannotBeTurnedOnAndSaysWhy)
+{
+    useApplicationSettings();
+    QSettings().clear();
+    FakeUpdateChecker checker(false);
+    AppUpdater updater(checker);
+    UpdatesSection section(updater);
+    section.show();
+    auto& automaticChecks = *section.findChild<QCheckBox*>();
+
+    automaticChecks.click();
+
+    EXPECT_FALSE(automaticChecks.isEnabled());
+    EXPECT_FALSE(automaticChecks.isChecked());
+    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+    EXPECT_FALSE(automaticChecks.toolTip().isEmpty());
+}

@@ -1,5 +1,6 @@
 #include "Tarnel/Shared/ContentUnavailableView.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -51,5 +52,32 @@ TEST(ContentUnavailableView, TextsChangeAndStayPlainText)
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
         }
         EXPECT_FALSE(label->isHidden());
+    }
+}
+
+// Wrapped texts get the height their lines need at the width they get, whatever the view's size.
+TEST(ContentUnavailableView, EveryLineShowsWholeAtAnySize)
+{
+    ContentUnavailableView view(
+        QStringLiteral("No Results for “a search text long enough to need a second line somewhere”"),
+        QStringLiteral("trash"),
+        QStringLiteral("Screenshots you delete show up here until you empty the trash."));
+    for (const QSize size : {QSize(750, 500), QSize(520, 400), QSize(300, 400), QSize(1600, 900)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        view.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            if (label->isHidden() || !label->wordWrap())
+                continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            EXPECT_LE(label->geometry().right(), view.width()) << label->text().toStdString();
+        }
+    }
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() == view.description()) {
+            EXPECT_EQ(label->contentsRect().width(), 360) << "the description keeps to its width";
+        }
     }
 }

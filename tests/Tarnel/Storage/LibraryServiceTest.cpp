@@ -10,6 +10,7 @@
 #include "Support/TestLibrary.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/LeftoverAdoption.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
@@ -19,11 +20,13 @@
 #include <QFuture>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -719,6 +722,39 @@ TEST_F(LibraryServiceTest, LaunchAdoptsThePicturesBesideOnesItCannotRead)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->filePath(), orphan);
     EXPECT_TRUE(QFileInfo::exists(huge));
+}
+
+// A folder of pictures comes in batches as they are read, not all at once after the last.
+TEST_F(LibraryServiceTest, LaunchAdoptsAFolderOfPicturesInBatchesAsTheyAreRead)
+{
+    constexpr int pictureCount = 3 * LeftoverAdoption::batchSize;
+    ASSERT_TRUE(QDir().mkpath(pictureFolder()));
+    for (int i = 0; i < pictureCount; ++i) {
+        const QString name = QStringLiteral("/Quillory 2025-03-07 at 09.%1.%2.png")
+                                 .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(testImage(8, 6).save(pictureFolder() + name));
+    }
+    qsizetype found = -1;
+    // What the library holds at each turn of the event loop while the adoption runs.
+    std::set<std::size_t> seenWhileRunning;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+
+    const QFuture<void> adoption =
+        LibraryService::adoptLeftovers([&](qsizetype pictures) { found = pictures; });
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (!adoption.isFinished())
+            seenWhileRunning.insert(context().fetchAll().size());
+    });
+    everyTurn.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adoption.isFinished(); }, 60'000));
+
+    EXPECT_EQ(found, pictureCount);
+    EXPECT_EQ(context().fetchAll().size(), std::size_t(pictureCount));
+    EXPECT_TRUE(std::any_of(seenWhileRunning.begin(), seenWhileRunning.end(), [](std::size_t count) {
+        return count > 0 && count < std::size_t(pictureCount);
+    })) << "some pictures were in while others were still on their way";
 }
 
 namespace {

@@ -1,0 +1,82 @@
+#include "LeftoverAdoption.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+namespace {
+
+// The pictures are read on a pool of their own, at low priority: a thousand of them queued on the
+// global pool would keep everything else that uses it waiting, painting included (Qt's raster
+// engine fills and draws large areas on the global pool's threads and waits for them on the GUI
+// thread), and on a busy machine the GUI thread and those helpers come first.
+QThreadPool& readingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(QThread::idealThreadCount());
+        made->setThreadPriority(QThread::LowPriority);
+        return made;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+QFuture<void> LeftoverAdoption::start(const QStringList& pictures, const Decode& decode,
+                                      ScreenshotContext& context)
+{
+    auto* adoption = new LeftoverAdoption(context, pictures.size());
+    QFuture<void> done = adoption->m_done.future();
+    // One task per picture, so that each comes back as soon as it is read.
+    for (const QString& path : pictures) {
+        QtConcurrent::run(&readingPool(), [decode, path] {
+            return decode(path);
+        }).then(adoption, [adoption](std::optional<LaunchRepairs::Leftover> leftover) {
+            adoption->take(std::move(leftover));
+        });
+    }
+    adoption->finishWhenDone();
+    return done;
+}
+
+LeftoverAdoption::LeftoverAdoption(ScreenshotContext& context, qsizetype pictures)
+    : m_context(context), m_unread(pictures)
+{
+    m_done.start();
+    m_interval.setSingleShot(true);
+    m_interval.setInterval(writeInterval);
+    connect(&m_interval, &QTimer::timeout, this, &LeftoverAdoption::writeBatch);
+}
+
+void LeftoverAdoption::take(std::optional<LaunchRepairs::Leftover> leftover)
+{
+    --m_unread;
+    if (leftover)
+        m_pending.push_back(std::move(*leftover));
+    if (!m_interval.isActive())
+        writeBatch();
+}
+
+void LeftoverAdoption::writeBatch()
+{
+    if (m_pending.empty()) {
+        finishWhenDone();
+        return;
+    }
+    const auto batchEnd = m_pending.begin() + std::min(batchSize, qsizetype(m_pending.size()));
+    const std::vector<LaunchRepairs::Leftover> batch(std::make_move_iterator(m_pending.begin()),
+                                                     std::make_move_iterator(batchEnd));
+    m_pending.erase(m_pending.begin(), batchEnd);
+    LaunchRepairs::adoptLeftovers(batch, m_context);
+    m_interval.start();
+}
+
+void LeftoverAdoption::finishWhenDone()
+{
+    if (m_unread > 0 || !m_pending.empty() || m_interval.isActive())
+        return;
+    m_done.finish();
+    deleteLater();
+}

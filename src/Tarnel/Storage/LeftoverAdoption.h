@@ -1,0 +1,52 @@
+#pragma once
+
+// The taking in of pictures that no record names, as the launch runs it over a whole picture folder:
+// the pictures are decoded and thumbnailed on every core, one task each, and their records made on
+// the GUI thread in batches as they come, so the library shows the first ones while the rest are
+// still read. There is at most one store write per interval, each of at most one batch of records,
+// so that no write holds the GUI thread long. The object lives on the GUI thread until the last
+// record is in, and then deletes itself.
+
+#include "Tarnel/Storage/LaunchRepairs.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class ScreenshotContext;
+
+class LeftoverAdoption final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // On any thread: what the record of the picture at that path needs, nothing when it is no
+    // picture.
+    using Decode = std::function<std::optional<LaunchRepairs::Leftover>(const QString& path)>;
+
+    static constexpr qsizetype batchSize = 50;
+    static constexpr std::chrono::milliseconds writeInterval{100};
+
+    // Takes the pictures in; the future finishes once the last record is written.
+    static QFuture<void> start(const QStringList& pictures, const Decode& decode, ScreenshotContext& context);
+
+private:
+    LeftoverAdoption(ScreenshotContext& context, qsizetype pictures);
+
+    void take(std::optional<LaunchRepairs::Leftover> leftover);
+    void writeBatch();
+    void finishWhenDone();
+
+    ScreenshotContext& m_context;
+    // Pictures still being read.
+    qsizetype m_unread;
+    std::vector<LaunchRepairs::Leftover> m_pending;
+    // Runs from one write to the earliest time of the next.
+    QTimer m_interval;
+    QPromise<void> m_done;
+};
