@@ -5,10 +5,12 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -25,7 +27,8 @@ public:
         QFile file(config);
         if (file.open(QIODevice::WriteOnly))
             file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                       "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                       "<auth>EXTERNAL</auth><policy context=\"default\">"
+                       "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                        "<allow own=\"*\"/></policy></busconfig>");
         file.close();
         m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
@@ -119,11 +122,25 @@ struct Reported
     }
 };
 
+// How many programs this process started are still running or unreaped (the test's bus is one).
+qsizetype childProcesses()
+{
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(::getpid()));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray pids = children.readAll().simplified();
+    return pids.isEmpty() ? 0 : pids.count(' ') + 1;
+}
+
 class XdgDesktopServicesTest : public ::testing::Test
 {
 protected:
     void TearDown() override
     {
+        // The openers' process objects delete themselves once their program has ended: let them,
+        // so that the leak check at exit finds none of them.
+        EXPECT_TRUE(QTest::qWaitFor([] { return childProcesses() <= 1; }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QDBusConnection::disconnectFromBus(QStringLiteral("file manager"));
         QDBusConnection::disconnectFromBus(QStringLiteral("application"));
     }
