@@ -379,6 +379,7 @@ int runChild(const QString& step)
     else
         return 2;
     std::printf("done\n");
+    std::fflush(stdout);
     return 0;
 }
 
@@ -428,8 +429,10 @@ qint64 durationOf(const QString& step)
     work.waitForLine("go");
     QElapsedTimer timer;
     timer.start();
+    work.waitForLine("done");
+    const qint64 elapsed = timer.nsecsElapsed() / 1000;
     work.finish();
-    return timer.nsecsElapsed() / 1000;
+    return elapsed;
 }
 
 struct Totals
@@ -450,8 +453,10 @@ void runOnce(const QString& step, qint64 window, Totals& totals)
         return;
     }
     QThread::usleep(QRandomGenerator::global()->bounded(window));
-    const bool running = work.process.state() == QProcess::Running && !work.process.canReadLine();
     work.process.kill();
+    // Whether the work had ended before the kill: it said so at once.
+    work.process.waitForReadyRead(0);
+    const bool running = !work.process.canReadLine();
     work.finish();
     ++totals.runs;
     if (running)
@@ -483,7 +488,7 @@ int runParent(const QString& kind, int runs)
         for (int run = 0; run < share; ++run)
             runOnce(step, window, totals);
         const auto& s = totals.sums;
-        std::printf("%s: %d runs, work %.1f ms, killed while working %d\n", qPrintable(step), totals.runs,
+        std::printf("%s: %d runs killed within %.1f ms of its start, %d of them while working\n", qPrintable(step), totals.runs,
                     window / 1000.0, totals.killedMidway);
         std::printf("  records without picture %ld, deleted unasked %ld, changed unasked %ld, half deleted %ld,"
                     " deleted %ld, asked but kept whole %ld, pending files left %ld, adopted back %ld\n",
