@@ -12,6 +12,7 @@
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/DesktopOpenings.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -105,13 +106,23 @@ QAction* about(QObject* parent)
 
 QAction* capture(CaptureMode mode, QObject* parent, bool withShortcut)
 {
-    return action(title(mode), parent, withShortcut ? shortcut(mode) : QKeySequence(), [mode] {
+    QAction* made = action(title(mode), parent, QKeySequence(), [mode] {
         // The menu may still be on screen, or what it covered not yet repainted: the grab waits for
         // that, so the frozen screen never shows our own menu.
         CaptureService::shared().noteWindowLeftScreen();
         QTimer::singleShot(0, &CaptureCoordinator::shared(),
                            [mode] { CaptureCoordinator::shared().start(mode); });
     });
+    if (withShortcut) {
+        HotkeyManager& hotkeys = HotkeyManager::shared();
+        const auto showBinding = [made, mode, &hotkeys] {
+            made->setShortcut(
+                QKeySequence::fromString(hotkeys.binding(hotkeyId(mode)), QKeySequence::NativeText));
+        };
+        showBinding();
+        QObject::connect(&hotkeys, &HotkeyManager::bindingsChanged, made, showBinding);
+    }
+    return made;
 }
 
 QAction* openQuillory(QObject* parent)

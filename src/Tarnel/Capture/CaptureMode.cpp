@@ -74,3 +74,9 @@ QKeySequence shortcut(CaptureMode mode)
 {
     return QKeySequence(QKeyCombination(shortcutModifiers(mode), key(mode)));
 }
+
+GlobalHotkeys::Hotkey hotkey(CaptureMode mode)
+{
+    return {quint32(hotkeyId(mode)), QKeyCombination(shortcutModifiers(mode), key(mode)),
+            QStringLiteral("capture-") + rawValue(mode), title(mode)};
+}

@@ -4,6 +4,7 @@
 // order of both capture menus and of the global hot-key ids.
 
 #include "QuilloryCore/RawEnum.h"
+#include "Tarnel/Platform/GlobalHotkeys.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -34,3 +35,7 @@ int hotkeyId(CaptureMode mode);
 Qt::Key key(CaptureMode mode);
 Qt::KeyboardModifiers shortcutModifiers(CaptureMode mode);
 QKeySequence shortcut(CaptureMode mode);
+
+// The mode's global hot key: its id, its keys, the name the desktop remembers it by
+// ("capture-area") and its title.
+GlobalHotkeys::Hotkey hotkey(CaptureMode mode);
