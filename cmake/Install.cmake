@@ -29,10 +29,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillory)
 set(CPACK_PACKAGE_VENDOR Quillory)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Screenshot tool that captures, marks up and beautifies")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quillory lives in the tray and captures an area, a window or the whole screen on a global shortcut. "
-    "Every capture is saved to a library of PNG files in the Pictures folder, where it can be annotated "
-    "(arrows, text, blur, redaction) and beautified (backgrounds, frames, shadows) and stays editable.")
+# One string (several would be a list, joined by semicolons), in lines short enough for dpkg.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Quillory lives in the tray and captures an area, a window or the whole\n"
+       "screen on a global shortcut. Every capture is saved to a library of PNG\n"
+       "files in the Pictures folder, where it can be annotated (arrows, text,\n"
+       "blur, redaction) and beautified (backgrounds, frames, shadows) and stays\n"
+       "editable.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
