@@ -12,6 +12,7 @@
 #include "Tarnel/Platform/X11RepaintWatch.h"
 #include "Tarnel/Platform/X11ScreenCaptureAccess.h"
 #include "Tarnel/Platform/X11ScreenGrabber.h"
+#include "Tarnel/Platform/X11ShiftedKeys.h"
 #include "Tarnel/Platform/X11WindowActivation.h"
 #include "Tarnel/Platform/X11WindowBackdrop.h"
 #include "Tarnel/Platform/X11WindowLister.h"
@@ -127,7 +128,7 @@ std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys()
         return std::make_unique<X11GlobalHotkeys>();
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (PortalGlobalHotkeys::isOffered(bus))
-        return std::make_unique<PortalGlobalHotkeys>(bus);
+        return std::make_unique<PortalGlobalHotkeys>(bus, &X11ShiftedKeys::shiftedKeyName);
     return std::make_unique<NoGlobalHotkeys>();
 }
 

@@ -57,21 +57,6 @@ void registerShortcutTypes()
     Q_UNUSED(registered);
 }
 
-// The keys in the portal's own notation: "CTRL+ALT+SHIFT+2".
-QString preferredTrigger(QKeyCombination keys)
-{
-    QStringList parts;
-    const Qt::KeyboardModifiers modifiers = keys.keyboardModifiers();
-    if (modifiers & Qt::ControlModifier)
-        parts << QStringLiteral("CTRL");
-    if (modifiers & Qt::AltModifier)
-        parts << QStringLiteral("ALT");
-    if (modifiers & Qt::ShiftModifier)
-        parts << QStringLiteral("SHIFT");
-    parts << QKeySequence(keys.key()).toString(QKeySequence::PortableText);
-    return parts.join(QLatin1Char('+'));
-}
-
 QList<PortalShortcut> shortcutsIn(const QVariant& value)
 {
     if (!value.canConvert<QDBusArgument>())
@@ -95,8 +80,9 @@ bool PortalGlobalHotkeys::isOffered(const QDBusConnection& bus)
     return bus.call(get, QDBus::Block, offerTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
-PortalGlobalHotkeys::PortalGlobalHotkeys(const QDBusConnection& bus)
-    : m_bus(bus), m_portalWatcher(portalService, bus, QDBusServiceWatcher::WatchForOwnerChange)
+PortalGlobalHotkeys::PortalGlobalHotkeys(const QDBusConnection& bus, ShiftedKeyName shiftedKeyName)
+    : m_bus(bus), m_shiftedKeyName(std::move(shiftedKeyName)),
+      m_portalWatcher(portalService, bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     registerShortcutTypes();
     m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
@@ -161,9 +147,8 @@ void PortalGlobalHotkeys::createSession()
 {
     if (m_hotkeys.empty())
         return;
-    static quint64 sessions = 0;
     const QVariantMap options{
-        {QStringLiteral("session_handle_token"), QStringLiteral("quillory%1").arg(++sessions)},
+        {QStringLiteral("session_handle_token"), QStringLiteral("quillory")},
         {QStringLiteral("shortcuts"), shortcutList()},
     };
     PortalRequest::send(m_bus,
@@ -300,6 +285,24 @@ QVariant PortalGlobalHotkeys::shortcutList() const
                            {QStringLiteral("preferred_trigger"), preferredTrigger(hotkey.keys)}}});
     }
     return QVariant::fromValue(shortcuts);
+}
+
+// The keys in the XDG shortcut notation: "CTRL+ALT+at".
+QString PortalGlobalHotkeys::preferredTrigger(QKeyCombination keys) const
+{
+    const Qt::KeyboardModifiers modifiers = keys.keyboardModifiers();
+    const bool digit = keys.key() >= Qt::Key_0 && keys.key() <= Qt::Key_9;
+    const QString shifted =
+        digit && (modifiers & Qt::ShiftModifier) ? m_shiftedKeyName(keys.key()) : QString();
+    QStringList parts;
+    if (modifiers & Qt::ControlModifier)
+        parts << QStringLiteral("CTRL");
+    if (modifiers & Qt::AltModifier)
+        parts << QStringLiteral("ALT");
+    if ((modifiers & Qt::ShiftModifier) && shifted.isEmpty())
+        parts << QStringLiteral("SHIFT");
+    parts << (shifted.isEmpty() ? QKeySequence(keys.key()).toString(QKeySequence::PortableText) : shifted);
+    return parts.join(QLatin1Char('+'));
 }
 
 const GlobalHotkeys::Hotkey* PortalGlobalHotkeys::hotkeyNamed(const QString& name) const

@@ -5,10 +5,14 @@
 //
 // The grabs of one launch are gathered and sent in one session, made on the next turn of the event
 // loop: each hot key is a shortcut named after it, with its description and its keys as the
-// preferred trigger ("CTRL+SHIFT+2"). The shortcuts go into CreateSession's options as well as into
-// BindShortcuts, since some desktops register only those given when the session is made. When the
-// new session already lists every shortcut with its keys, BindShortcuts is not called: some
-// desktops answer it by opening their shortcut settings, which would greet the user at every launch.
+// preferred trigger, in the XDG shortcut notation ("CTRL+ALT+a"). A digit with Shift is named by the
+// keysym it types ("CTRL+at" for Ctrl+Shift+2 on a US keyboard): KDE's compositor matches a key by
+// that keysym with Shift dropped, so a trigger "CTRL+SHIFT+2" is never pressed there. The session's token is
+// the same at every launch, since KDE names the application's shortcut group after it and keeps the user's
+// choice of keys there. The shortcuts go into CreateSession's options as well as into BindShortcuts, since
+// some desktops register only those given when the session is made. When the new session already lists every
+// shortcut with its keys, BindShortcuts is not called: some desktops answer it by opening their shortcut
+// settings, which would greet the user at every launch.
 //
 // Activated presses the shortcut's id; the keys the desktop reports (trigger_description, at binding
 // and on ShortcutsChanged) are what trigger() answers. When the portal's service goes away the keys
@@ -23,6 +27,7 @@
 #include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
+#include <functional>
 #include <vector>
 
 class PortalGlobalHotkeys final : public QObject, public GlobalHotkeys
@@ -33,7 +38,11 @@ public:
     // Whether the portal on `bus` offers global shortcuts; asks it, waiting at most a short moment.
     static bool isOffered(const QDBusConnection& bus);
 
-    explicit PortalGlobalHotkeys(const QDBusConnection& bus);
+    // The keysym name of what a digit types with Shift held on this keyboard ("at"); empty when it
+    // has none.
+    using ShiftedKeyName = std::function<QString(Qt::Key digit)>;
+
+    PortalGlobalHotkeys(const QDBusConnection& bus, ShiftedKeyName shiftedKeyName);
     ~PortalGlobalHotkeys() override;
     PortalGlobalHotkeys(const PortalGlobalHotkeys&) = delete;
     PortalGlobalHotkeys& operator=(const PortalGlobalHotkeys&) = delete;
@@ -63,9 +72,11 @@ private:
     void portalVanished();
     void portalAppeared();
     QVariant shortcutList() const;
+    QString preferredTrigger(QKeyCombination keys) const;
     const Hotkey* hotkeyNamed(const QString& name) const;
 
     QDBusConnection m_bus;
+    ShiftedKeyName m_shiftedKeyName;
     QDBusServiceWatcher m_portalWatcher;
     std::vector<Hotkey> m_hotkeys;
     // Trigger descriptions by shortcut name, as the desktop last reported them.

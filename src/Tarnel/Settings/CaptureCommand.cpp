@@ -16,22 +16,9 @@ QString program()
     return self.contains(QLatin1Char(' ')) ? QLatin1Char('"') + self + QLatin1Char('"') : self;
 }
 
-QString argument(CaptureMode mode)
-{
-    switch (mode) {
-    case CaptureMode::Area:
-        return QStringLiteral("area");
-    case CaptureMode::Window:
-        return QStringLiteral("window");
-    case CaptureMode::FullScreen:
-        return QStringLiteral("screen");
-    }
-    return QString();
-}
-
 } // namespace
 
 QString captureCommand(CaptureMode mode)
 {
-    return program() + QStringLiteral(" --capture ") + argument(mode);
+    return program() + QStringLiteral(" --capture ") + commandName(mode);
 }

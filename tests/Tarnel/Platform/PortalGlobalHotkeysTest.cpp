@@ -76,7 +76,7 @@ QString triggerOf(const Entries& entries, const QString& id, const QString& prop
 // The desktop's GlobalShortcuts portal on a bus of the test's own, answering on the test's thread
 // (a blocking call must come from another). Unless told otherwise it makes every
 // session, lists no shortcuts for a new session, and binds each shortcut to its preferred trigger
-// written as "Ctrl+Shift+2".
+// written as the desktop writes keys ("CTRL+at" as "Ctrl+@").
 class FakeShortcutsPortal final : public QDBusVirtualObject
 {
 public:
@@ -195,7 +195,9 @@ private:
             QString trigger = entry.properties.value(QStringLiteral("preferred_trigger")).toString();
             trigger.replace(QStringLiteral("CTRL"), QStringLiteral("Ctrl"))
                 .replace(QStringLiteral("SHIFT"), QStringLiteral("Shift"))
-                .replace(QStringLiteral("ALT"), QStringLiteral("Alt"));
+                .replace(QStringLiteral("ALT"), QStringLiteral("Alt"))
+                .replace(QStringLiteral("exclam"), QStringLiteral("!"))
+                .replace(QStringLiteral("at"), QStringLiteral("@"));
             result.append(
                 {entry.id,
                  {{QStringLiteral("description"), entry.properties.value(QStringLiteral("description"))},
@@ -245,7 +247,10 @@ protected:
     FakeShortcutsPortal portal{bus};
     std::vector<quint32> pressed;
     int changes = 0;
-    PortalGlobalHotkeys m_keys{bus.connect(QStringLiteral("application"))};
+    PortalGlobalHotkeys m_keys{bus.connect(QStringLiteral("application")), [](Qt::Key digit) {
+                                   return digit == Qt::Key_1 ? QStringLiteral("exclam")
+                                                             : QStringLiteral("at");
+                               }};
 };
 
 } // namespace
@@ -254,20 +259,20 @@ TEST_F(PortalGlobalHotkeysTest, OneSessionCarriesTheShortcutsWithTheirKeysAndThe
 {
     grabCaptureKeys();
 
-    ASSERT_TRUE(waitForTrigger(2, "Ctrl+Alt+Shift+2"));
+    ASSERT_TRUE(waitForTrigger(2, "Ctrl+Alt+@"));
     ASSERT_EQ(portal.calls("CreateSession").size(), 1u);
     const Entries created =
         entriesIn(optionsOf(portal.calls("CreateSession")[0]).value(QStringLiteral("shortcuts")));
     const Entries bound = entriesIn(portal.calls("BindShortcuts").at(0).arguments()[1]);
     for (const Entries& given : {created, bound}) {
         ASSERT_EQ(given.size(), 3);
-        EXPECT_EQ(triggerOf(given, "capture-area", "preferred_trigger"), "CTRL+SHIFT+2");
-        EXPECT_EQ(triggerOf(given, "capture-window", "preferred_trigger"), "CTRL+ALT+SHIFT+2");
-        EXPECT_EQ(triggerOf(given, "capture-fullScreen", "preferred_trigger"), "CTRL+SHIFT+1");
+        EXPECT_EQ(triggerOf(given, "capture-area", "preferred_trigger"), "CTRL+at");
+        EXPECT_EQ(triggerOf(given, "capture-window", "preferred_trigger"), "CTRL+ALT+at");
+        EXPECT_EQ(triggerOf(given, "capture-fullScreen", "preferred_trigger"), "CTRL+exclam");
         EXPECT_EQ(triggerOf(given, "capture-window", "description"), "Capture Window");
     }
-    EXPECT_EQ(m_keys.trigger(1), "Ctrl+Shift+2");
-    EXPECT_EQ(m_keys.trigger(3), "Ctrl+Shift+1");
+    EXPECT_EQ(m_keys.trigger(1), "Ctrl+@");
+    EXPECT_EQ(m_keys.trigger(3), "Ctrl+!");
     EXPECT_GE(changes, 1);
 }
 
@@ -277,15 +282,15 @@ TEST_F(PortalGlobalHotkeysTest, ShortcutsTheNewSessionListsAreNotBoundAgain)
 
     grabCaptureKeys();
 
-    ASSERT_TRUE(waitForTrigger(3, "Ctrl+Shift+1"));
-    EXPECT_EQ(m_keys.trigger(1), "Ctrl+Shift+2");
+    ASSERT_TRUE(waitForTrigger(3, "Ctrl+!"));
+    EXPECT_EQ(m_keys.trigger(1), "Ctrl+@");
     EXPECT_TRUE(portal.calls("BindShortcuts").empty());
 }
 
 TEST_F(PortalGlobalHotkeysTest, ActivatedShortcutOfOurSessionPressesItsIdOnce)
 {
     grabCaptureKeys();
-    ASSERT_TRUE(waitForTrigger(1, "Ctrl+Shift+2"));
+    ASSERT_TRUE(waitForTrigger(1, "Ctrl+@"));
     const QString session = portal.lastSession();
 
     portal.emitActivated(QStringLiteral("/org/freedesktop/portal/desktop/session/1_99/other"),
@@ -302,7 +307,7 @@ TEST_F(PortalGlobalHotkeysTest, ActivatedShortcutOfOurSessionPressesItsIdOnce)
 TEST_F(PortalGlobalHotkeysTest, KeysTheUserChoseOnTheDesktopBecomeTheTriggers)
 {
     grabCaptureKeys();
-    ASSERT_TRUE(waitForTrigger(1, "Ctrl+Shift+2"));
+    ASSERT_TRUE(waitForTrigger(1, "Ctrl+@"));
     const int changesBefore = changes;
 
     portal.emitShortcutsChanged(portal.lastSession(),
@@ -311,14 +316,14 @@ TEST_F(PortalGlobalHotkeysTest, KeysTheUserChoseOnTheDesktopBecomeTheTriggers)
 
     ASSERT_TRUE(waitForTrigger(1, "Meta+Shift+S"));
     EXPECT_EQ(m_keys.trigger(3), "");
-    EXPECT_EQ(m_keys.trigger(2), "Ctrl+Alt+Shift+2");
+    EXPECT_EQ(m_keys.trigger(2), "Ctrl+Alt+@");
     EXPECT_GT(changes, changesBefore);
 }
 
 TEST_F(PortalGlobalHotkeysTest, PortalThatRestartsGetsANewSession)
 {
     grabCaptureKeys();
-    ASSERT_TRUE(waitForTrigger(1, "Ctrl+Shift+2"));
+    ASSERT_TRUE(waitForTrigger(1, "Ctrl+@"));
 
     portal.vanish();
     ASSERT_TRUE(waitForTrigger(1, ""));
@@ -326,7 +331,7 @@ TEST_F(PortalGlobalHotkeysTest, PortalThatRestartsGetsANewSession)
     portal.appear();
 
     ASSERT_TRUE(waitForCalls("CreateSession", 2));
-    ASSERT_TRUE(waitForTrigger(1, "Ctrl+Shift+2"));
+    ASSERT_TRUE(waitForTrigger(1, "Ctrl+@"));
     const QString session = portal.lastSession();
     portal.emitActivated(session, "capture-area");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pressed.empty(); }, 5000));
@@ -351,7 +356,7 @@ TEST_F(PortalGlobalHotkeysTest, RefusedSessionIsLoggedOnceAndBindsNoKeys)
 TEST_F(PortalGlobalHotkeysTest, ReleasingTheKeysClosesTheSession)
 {
     grabCaptureKeys();
-    ASSERT_TRUE(waitForTrigger(1, "Ctrl+Shift+2"));
+    ASSERT_TRUE(waitForTrigger(1, "Ctrl+@"));
     const QString session = portal.lastSession();
 
     m_keys.ungrabAll();
