@@ -89,8 +89,7 @@ void AppDelegate::adoptLeftovers()
 void AppDelegate::registerHotkeys()
 {
     for (const CaptureMode mode : allCases<CaptureMode>()) {
-        m_hotkeys.registerHotkey(hotkeyId(mode), key(mode), shortcutModifiers(mode),
-                                 [start = m_startCapture, mode] { start(mode); });
+        m_hotkeys.registerHotkey(hotkey(mode), [start = m_startCapture, mode] { start(mode); });
     }
 }
 

@@ -1,7 +1,10 @@
 #include "Backends.h"
 
 #include "QuilloryCore/Product/BuildInfo.h"
+#include "Tarnel/Platform/GnomeCustomShortcuts.h"
 #include "Tarnel/Platform/NetworkUpdateChecker.h"
+#include "Tarnel/Platform/NoGlobalHotkeys.h"
+#include "Tarnel/Platform/PortalGlobalHotkeys.h"
 #include "Tarnel/Platform/ProcessAppLauncher.h"
 #include "Tarnel/Platform/X11CompositingManager.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
@@ -9,6 +12,7 @@
 #include "Tarnel/Platform/X11RepaintWatch.h"
 #include "Tarnel/Platform/X11ScreenCaptureAccess.h"
 #include "Tarnel/Platform/X11ScreenGrabber.h"
+#include "Tarnel/Platform/X11ShiftedKeys.h"
 #include "Tarnel/Platform/X11WindowActivation.h"
 #include "Tarnel/Platform/X11WindowBackdrop.h"
 #include "Tarnel/Platform/X11WindowLister.h"
@@ -16,6 +20,27 @@
 #include "Tarnel/Platform/XdgLoginItem.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+
+namespace {
+
+// A Wayland session, whichever platform plugin the GUI runs on (Xwayland's X11 included): X11 grabs
+// there reach only Xwayland's windows.
+bool isWaylandSession()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// XDG_CURRENT_DESKTOP lists the desktop and the ones it derives from ("ubuntu:GNOME").
+bool isGnome()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+}
+
+} // namespace
 
 namespace Backends {
 
@@ -92,9 +117,19 @@ LoginItem& loginItem()
     return *item;
 }
 
+CustomShortcuts* customShortcuts()
+{
+    return isGnome() ? &sharedInstance<GnomeCustomShortcuts>() : nullptr;
+}
+
 std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys()
 {
-    return std::make_unique<X11GlobalHotkeys>();
+    if (!isWaylandSession())
+        return std::make_unique<X11GlobalHotkeys>();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (PortalGlobalHotkeys::isOffered(bus))
+        return std::make_unique<PortalGlobalHotkeys>(bus, &X11ShiftedKeys::shiftedKeyName);
+    return std::make_unique<NoGlobalHotkeys>();
 }
 
 } // namespace Backends

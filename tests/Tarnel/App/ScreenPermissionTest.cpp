@@ -91,7 +91,9 @@ protected:
     {
         EXPECT_EQ(instance.claim(), SingleInstance::Claim::Claimed);
         for (quint32 id = 1; id <= 3; ++id)
-            hotkeys.registerHotkey(id, Qt::Key_1, Qt::ControlModifier, [this, id] { pressed.push_back(id); });
+            hotkeys.registerHotkey(
+                {id, QKeyCombination(Qt::ControlModifier, Qt::Key_1), QString(), QString()},
+                [this, id] { pressed.push_back(id); });
         auto permission = makePermission();
         permission->setSingleInstance(&instance);
         return permission;
