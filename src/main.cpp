@@ -1,6 +1,7 @@
 #include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/App/CommandLine.h"
 #include "Tarnel/App/CorvaneApp.h"
+#include "Tarnel/Platform/WaylandSession.h"
 
 #include <cstdio>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
         std::printf("Quillory %s\n", BuildInfo::version);
         return 0;
     }
+    WaylandSession::preferXwayland();
     CorvaneApp app(argc, argv);
     return app.exec();
 }

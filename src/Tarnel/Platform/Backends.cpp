@@ -2,6 +2,8 @@
 
 #include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/Platform/NetworkUpdateChecker.h"
+#include "Tarnel/Platform/PortalScreenCaptureAccess.h"
+#include "Tarnel/Platform/PortalScreenGrabber.h"
 #include "Tarnel/Platform/ProcessAppLauncher.h"
 #include "Tarnel/Platform/X11CompositingManager.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
@@ -13,9 +15,11 @@
 #include "Tarnel/Platform/X11WindowBackdrop.h"
 #include "Tarnel/Platform/X11WindowLister.h"
 #include "Tarnel/Platform/XdgDesktopServices.h"
+#include "Tarnel/Platform/WaylandSession.h"
 #include "Tarnel/Platform/XdgLoginItem.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 
 namespace Backends {
 
@@ -27,8 +31,22 @@ template <typename Backend> Backend& sharedInstance()
     return *backend;
 }
 
+namespace {
+
+PortalScreenGrabber& portalScreenGrabber()
+{
+    static PortalScreenGrabber* const grabber =
+        new PortalScreenGrabber(QDBusConnection::sessionBus(), WaylandSession::desktopChoosesWindows());
+    return *grabber;
+}
+
+} // namespace
+
+// In a Wayland session only the desktop's portal shows the screen, also to a program on Xwayland.
 ScreenGrabber& screenGrabber()
 {
+    if (WaylandSession::isActive())
+        return portalScreenGrabber();
     return sharedInstance<X11ScreenGrabber>();
 }
 
@@ -49,6 +67,10 @@ WindowBackdrop& windowBackdrop()
 
 ScreenCaptureAccess& screenCaptureAccess()
 {
+    if (WaylandSession::isActive()) {
+        static PortalScreenCaptureAccess* const access = new PortalScreenCaptureAccess(portalScreenGrabber());
+        return *access;
+    }
     return sharedInstance<X11ScreenCaptureAccess>();
 }
 
