@@ -4,9 +4,9 @@
 #include "Tarnel/App/QuitGuard.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Platform/AppIcon.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/DesktopServices.h"
-#include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsWindow.h"
 #include "Tarnel/Shared/AddImageKey.h"
@@ -60,7 +60,7 @@ void showAboutBox()
             QObject::connect(informative, &QLabel::linkActivated, informative,
                              [](const QString& link) { DesktopServices::shared().openUrl(QUrl(link)); });
         }
-        const QIcon icon = SymbolIcon::icon(QStringLiteral("camera.viewfinder"));
+        const QIcon icon = AppIcon::application();
         box->setIconPixmap(icon.pixmap(aboutIconSize));
         box->setWindowIcon(icon);
         // A message box sizes itself to its text; a spacer across its grid holds it wider.

@@ -1,7 +1,7 @@
 #include "TrayIcon.h"
 
 #include "Tarnel/App/MenuActions.h"
-#include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Platform/AppIcon.h"
 
 #include <QAction>
 #include <QCursor>
@@ -21,7 +21,7 @@ TrayIcon::TrayIcon()
     m_menu.addSeparator();
     m_menu.addAction(MenuActions::quit(&m_menu, false));
 
-    m_icon.setIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder")));
+    m_icon.setIcon(AppIcon::symbolic());
     m_icon.setToolTip(QStringLiteral("Quillory"));
     m_icon.setContextMenu(&m_menu);
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -25,6 +25,11 @@ QString shortTitle(CaptureMode mode);
 // The mode's SymbolIcon name: "rectangle.dashed", "macwindow", "display".
 QString symbol(CaptureMode mode);
 
+// "area", "window", "screen": the mode's name on the command line and in the requests a later
+// launch sends the running instance.
+QString commandName(CaptureMode mode);
+std::optional<CaptureMode> captureModeFromCommandName(QStringView name);
+
 // The id under which the mode's global hot key is registered: 1, 2, 3.
 int hotkeyId(CaptureMode mode);
 
