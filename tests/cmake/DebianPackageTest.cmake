@@ -19,7 +19,7 @@ if(NOT count EQUAL 1)
 endif()
 
 run("dpkg-deb --field" dpkg-deb --field "${packages}" Package Section Maintainer Depends Description)
-foreach(field "Package: quillory" "Section: graphics" "Maintainer: Quillory <" "\n Quillory lives in the tray[^;]*\n editable\.\n"
+foreach(field "Package: quillory" "Section: graphics" "Maintainer: Quillory <" "\n Quillory lives in the tray[^;]*\n editable[.]\n"
               # From the libraries the program links, and from what Qt loads at run time.
               "Depends: .*libqt6widgets6" "Depends: .*libc6" "Depends: .*qt6-qpa-plugins" "Depends: .*libqt6svg6")
     if(NOT output MATCHES "${field}")
