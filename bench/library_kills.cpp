@@ -421,7 +421,7 @@ struct Child
 };
 
 // The time the work takes when nothing stops it, in microseconds.
-qint64 durationOf(const QString& step)
+qint64 onceDurationOf(const QString& step)
 {
     const BenchHome home;
     Child(home, QStringLiteral("prepare")).finish();
@@ -433,6 +433,15 @@ qint64 durationOf(const QString& step)
     const qint64 elapsed = timer.nsecsElapsed() / 1000;
     work.finish();
     return elapsed;
+}
+
+// The longest of three times the work takes when nothing stops it, in microseconds.
+qint64 durationOf(const QString& step)
+{
+    qint64 longest = 0;
+    for (int i = 0; i < 3; ++i)
+        longest = std::max(longest, onceDurationOf(step));
+    return longest;
 }
 
 struct Totals
