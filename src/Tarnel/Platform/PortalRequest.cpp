@@ -4,6 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QUuid>
+#include <limits>
 
 namespace {
 
@@ -50,8 +51,11 @@ void PortalRequest::start(QDBusMessage call)
     arguments.append(options);
     call.setArguments(arguments);
     listenAt(requestPath(m_bus.baseService(), token));
-    m_timeout.start();
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(m_timeout.interval())), this);
+    const bool limited = m_timeout.interval() > 0;
+    if (limited)
+        m_timeout.start();
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(call, limited ? m_timeout.interval() : std::numeric_limits<int>::max()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* reply) {
         reply->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> handle = *reply;

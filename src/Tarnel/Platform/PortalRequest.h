@@ -43,6 +43,7 @@ public:
         QString error;
     };
 
+    // A zero time-out waits as long as the portal takes (a dialog the user works in).
     PortalRequest(QDBusConnection bus, std::chrono::milliseconds timeout, QObject* parent = nullptr);
     ~PortalRequest() override;
 

@@ -39,10 +39,7 @@ bool PortalScreenCaptureAccess::preflight() const
 // One question at a time: the desktop would stack its dialogs.
 void PortalScreenCaptureAccess::request()
 {
-    if (m_asking)
+    if (m_question.isRunning())
         return;
-    m_asking = true;
-    m_grabber.grabDesktop(false)
-        .then(&m_grabber, [this](const QFuture<QImage>&) { m_asking = false; })
-        .onCanceled(&m_grabber, [this] { m_asking = false; });
+    m_question = m_grabber.grabDesktop(false);
 }

@@ -11,6 +11,9 @@
 
 #include "ScreenCaptureAccess.h"
 
+#include <QFuture>
+#include <QImage>
+
 class PortalScreenGrabber;
 
 class PortalScreenCaptureAccess final : public ScreenCaptureAccess
@@ -26,5 +29,6 @@ public:
 private:
     PortalScreenGrabber& m_grabber;
     Status m_status;
-    bool m_asking = false;
+    // The picture asked for by the last request; its answer only sets the status.
+    QFuture<QImage> m_question;
 };

@@ -100,7 +100,8 @@ QFuture<QImage> PortalScreenGrabber::grabDesktop(bool userChooses)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     promise->start();
-    auto* request = new PortalRequest(m_bus, m_timeout, this);
+    // The user may take as long as they like in the desktop's dialog.
+    auto* request = new PortalRequest(m_bus, userChooses ? std::chrono::milliseconds::zero() : m_timeout, this);
     const QDateTime called = QDateTime::currentDateTime();
     connect(request, &PortalRequest::finished, this, [=, this](const PortalRequest::Result& result) {
         request->deleteLater();

@@ -9,7 +9,7 @@
 //
 // A desktop may ask the user first (GNOME does, once) and never answer when nobody does: a call that
 // has had no answer within `timeout` fails with "The screen could not be captured: the desktop did
-// not answer.". Every answer to a call that did not let the user choose is reported to
+// not answer.". A call that lets the user choose in the desktop's dialog waits for the user. Every answer to a call that did not let the user choose is reported to
 // `onAccessAnswer` (true when a picture came back, false when the desktop refused), which is how the
 // permission learns the desktop's decision.
 //

@@ -147,6 +147,17 @@ TEST_F(PortalScreenGrabberTest, APortalThatNeverAnswersTimesOutAndItsRequestIsCl
     EXPECT_TRUE(QTest::qWaitFor([&] { return portal.closed.size() == 1; }, 5000));
 }
 
+TEST_F(PortalScreenGrabberTest, TheUsersChoiceInTheDesktopsDialogIsNotTimedOut)
+{
+    auto grabs = grabber(100ms);
+
+    const QFuture<QImage> future = grabs->grabDesktop(true);
+    QTest::qWait(400);
+
+    EXPECT_FALSE(future.isFinished());
+    EXPECT_TRUE(portal.closed.empty());
+}
+
 TEST_F(PortalScreenGrabberTest, CancellingClosesTheRequestAndCancelsTheGrab)
 {
     auto grabs = grabber();
