@@ -2,6 +2,7 @@
 #include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/App/CommandLine.h"
 #include "Tarnel/App/CorvaneApp.h"
+#include "Tarnel/Platform/WaylandSession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     case CommandLine::Action::Start:
         break;
     }
+    WaylandSession::preferXwayland();
     CorvaneApp app(argc, argv, request.capture);
     return app.exec();
 }

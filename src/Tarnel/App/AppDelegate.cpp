@@ -70,6 +70,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LibraryService::fixSaveFolderCase(files.saveDirectory());
     LibraryService::migrateLegacyFolder(files.legacySaveDirectory(), files.saveDirectory());
     LibraryService::finishPendingDeletions();
+    LibraryService::repairEdits();
     // Creating the updater starts it; the store edition creates it when its menu command is built.
     if (AppDistribution::current() == AppDistribution::Edition::Direct)
         AppUpdater::shared();

@@ -5,6 +5,8 @@
 #include "Tarnel/Platform/NetworkUpdateChecker.h"
 #include "Tarnel/Platform/NoGlobalHotkeys.h"
 #include "Tarnel/Platform/PortalGlobalHotkeys.h"
+#include "Tarnel/Platform/PortalScreenCaptureAccess.h"
+#include "Tarnel/Platform/PortalScreenGrabber.h"
 #include "Tarnel/Platform/ProcessAppLauncher.h"
 #include "Tarnel/Platform/X11CompositingManager.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
@@ -17,30 +19,11 @@
 #include "Tarnel/Platform/X11WindowBackdrop.h"
 #include "Tarnel/Platform/X11WindowLister.h"
 #include "Tarnel/Platform/XdgDesktopServices.h"
+#include "Tarnel/Platform/WaylandSession.h"
 #include "Tarnel/Platform/XdgLoginItem.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-
-namespace {
-
-// A Wayland session, whichever platform plugin the GUI runs on (Xwayland's X11 included): X11 grabs
-// there reach only Xwayland's windows.
-bool isWaylandSession()
-{
-    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
-           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
-
-// XDG_CURRENT_DESKTOP lists the desktop and the ones it derives from ("ubuntu:GNOME").
-bool isGnome()
-{
-    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
-        .split(QLatin1Char(':'))
-        .contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
-}
-
-} // namespace
 
 namespace Backends {
 
@@ -52,8 +35,30 @@ template <typename Backend> Backend& sharedInstance()
     return *backend;
 }
 
+namespace {
+
+// XDG_CURRENT_DESKTOP lists the desktop and the ones it derives from ("ubuntu:GNOME").
+bool isGnome()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+}
+
+PortalScreenGrabber& portalScreenGrabber()
+{
+    static PortalScreenGrabber* const grabber =
+        new PortalScreenGrabber(QDBusConnection::sessionBus(), WaylandSession::desktopChoosesWindows());
+    return *grabber;
+}
+
+} // namespace
+
+// In a Wayland session only the desktop's portal shows the screen, also to a program on Xwayland.
 ScreenGrabber& screenGrabber()
 {
+    if (WaylandSession::isActive())
+        return portalScreenGrabber();
     return sharedInstance<X11ScreenGrabber>();
 }
 
@@ -74,6 +79,10 @@ WindowBackdrop& windowBackdrop()
 
 ScreenCaptureAccess& screenCaptureAccess()
 {
+    if (WaylandSession::isActive()) {
+        static PortalScreenCaptureAccess* const access = new PortalScreenCaptureAccess(portalScreenGrabber());
+        return *access;
+    }
     return sharedInstance<X11ScreenCaptureAccess>();
 }
 
@@ -124,7 +133,7 @@ CustomShortcuts* customShortcuts()
 
 std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys()
 {
-    if (!isWaylandSession())
+    if (!WaylandSession::isActive())
         return std::make_unique<X11GlobalHotkeys>();
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (PortalGlobalHotkeys::isOffered(bus))

@@ -1,9 +1,10 @@
 #pragma once
 
 // The one place that chooses and constructs the platform's backends. Everything else asks here for
-// the interface, or is handed one (tests hand in their fakes), and never names a backend. Most
-// choices are X11's: on another platform (offscreen tests, Wayland) those backends report that they
-// cannot do their work rather than failing later.
+// the interface, or is handed one (tests hand in their fakes), and never names a backend. The screen
+// is read through the desktop's portal in a Wayland session and from the X server otherwise; every
+// other choice is X11's: on another platform (offscreen tests, Wayland without Xwayland) those
+// backends report that they cannot do their work rather than failing later.
 //
 // The shared backends are made on first use, after the application object, and never released.
 // GUI thread only.

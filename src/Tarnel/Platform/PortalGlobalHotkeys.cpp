@@ -18,6 +18,27 @@ const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.Global
 // How long launching waits for the portal to say whether it offers shortcuts.
 constexpr int offerTimeoutMs = 2000;
 
+// Binding may wait on the desktop's own shortcut dialog, which the user takes their time with.
+constexpr std::chrono::minutes requestTimeout{5};
+
+// The portal's answer for a request it carried out.
+constexpr uint succeeded = 0;
+
+// Sends one portal call with its options and hands its answer to `done` (response 2 for a call that
+// failed or was never answered); nothing once `context` is gone.
+void sendRequest(const QDBusConnection& bus, QDBusMessage call, const QVariantMap& options, QObject* context,
+                 std::function<void(uint response, const QVariantMap& results)> done)
+{
+    call << options;
+    auto* request = new PortalRequest(bus, requestTimeout, context);
+    QObject::connect(request, &PortalRequest::finished, request,
+                     [request, done = std::move(done)](const PortalRequest::Result& result) {
+                         request->deleteLater();
+                         done(result.response, result.results);
+                     });
+    request->start(call);
+}
+
 // One entry of the portal's a(sa{sv}) shortcut lists.
 struct PortalShortcut
 {
@@ -151,7 +172,7 @@ void PortalGlobalHotkeys::createSession()
         {QStringLiteral("session_handle_token"), QStringLiteral("quillory")},
         {QStringLiteral("shortcuts"), shortcutList()},
     };
-    PortalRequest::send(m_bus,
+    sendRequest(m_bus,
                         QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
                                                        QStringLiteral("CreateSession")),
                         options, this,
@@ -164,7 +185,7 @@ void PortalGlobalHotkeys::createSession()
 void PortalGlobalHotkeys::sessionCreated(uint response, const QVariantMap& results)
 {
     const QString session = pathIn(results.value(QStringLiteral("session_handle")));
-    if (response != PortalRequest::success || session.isEmpty()) {
+    if (response != succeeded || session.isEmpty()) {
         qWarning("Quillory: the desktop refused a session for the capture keys (response %u)", response);
         return;
     }
@@ -177,11 +198,11 @@ void PortalGlobalHotkeys::listShortcuts()
     QDBusMessage list = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
                                                        QStringLiteral("ListShortcuts"));
     list << QVariant::fromValue(QDBusObjectPath(m_session));
-    PortalRequest::send(m_bus, list, {}, this,
+    sendRequest(m_bus, list, {}, this,
                         [this, generation = m_generation](uint response, const QVariantMap& results) {
                             if (generation != m_generation)
                                 return;
-                            if (response == PortalRequest::success &&
+                            if (response == succeeded &&
                                 takeTriggers(results.value(QStringLiteral("shortcuts"))))
                                 return;
                             bindShortcuts();
@@ -193,7 +214,7 @@ void PortalGlobalHotkeys::bindShortcuts()
     QDBusMessage bind = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
                                                        QStringLiteral("BindShortcuts"));
     bind << QVariant::fromValue(QDBusObjectPath(m_session)) << shortcutList() << QString();
-    PortalRequest::send(m_bus, bind, {}, this,
+    sendRequest(m_bus, bind, {}, this,
                         [this, generation = m_generation](uint response, const QVariantMap& results) {
                             if (generation == m_generation)
                                 shortcutsBound(response, results);
@@ -202,7 +223,7 @@ void PortalGlobalHotkeys::bindShortcuts()
 
 void PortalGlobalHotkeys::shortcutsBound(uint response, const QVariantMap& results)
 {
-    if (response != PortalRequest::success) {
+    if (response != succeeded) {
         qWarning("Quillory: the desktop did not bind the capture keys (response %u)", response);
         return;
     }

@@ -3,84 +3,114 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <utility>
+#include <QUuid>
 
 namespace {
 
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
-// Unique within the process, so that two requests under way never share a path.
-QString nextHandleToken()
+// Tokens may hold only letters, digits and underscores.
+QString newToken()
 {
-    static quint64 counter = 0;
-    return QStringLiteral("quillory%1").arg(++counter);
-}
-
-// The path the portal gives the request: the sender's unique name without its colon, dots made
-// underscores, then the token.
-QString requestPath(const QDBusConnection& bus, const QString& token)
-{
-    const QString sender = bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    return QStringLiteral("quillory_") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
 } // namespace
 
-PortalRequest::PortalRequest(const QDBusConnection& bus, QObject* context, Done done)
-    : QObject(context), m_bus(bus), m_done(std::move(done))
-{}
-
-void PortalRequest::send(const QDBusConnection& bus, QDBusMessage call, QVariantMap options, QObject* context,
-                         Done done)
+PortalRequest::PortalRequest(QDBusConnection bus, std::chrono::milliseconds timeout, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus))
 {
-    const QString token = nextHandleToken();
-    options.insert(QStringLiteral("handle_token"), token);
-    call << options;
-    auto* request = new PortalRequest(bus, context, std::move(done));
-    if (!request->listen(requestPath(bus, token))) {
-        request->finish(failed, {});
-        return;
-    }
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), request);
-    connect(watcher, &QDBusPendingCallWatcher::finished, request,
-            [request](QDBusPendingCallWatcher* answered) {
-                answered->deleteLater();
-                const QDBusPendingReply<QDBusObjectPath> reply = *answered;
-                if (reply.isError()) {
-                    qWarning("Quillory: portal call failed: %s", qPrintable(reply.error().message()));
-                    request->finish(failed, {});
-                } else if (reply.value().path() != request->m_path) {
-                    request->stopListening();
-                    if (!request->listen(reply.value().path()))
-                        request->finish(failed, {});
-                }
-            });
+    m_timeout.setSingleShot(true);
+    m_timeout.setInterval(timeout);
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        close();
+        finish(Result{Outcome::TimedOut, 2, {}, {}});
+    });
 }
 
-bool PortalRequest::listen(const QString& path)
+PortalRequest::~PortalRequest()
 {
+    stopListening();
+}
+
+QString PortalRequest::requestPath(const QString& uniqueName, const QString& token)
+{
+    QString sender = uniqueName.mid(uniqueName.startsWith(QLatin1Char(':')) ? 1 : 0);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
+}
+
+void PortalRequest::start(QDBusMessage call)
+{
+    const QString token = newToken();
+    QList<QVariant> arguments = call.arguments();
+    QVariantMap options = arguments.isEmpty() ? QVariantMap() : arguments.takeLast().toMap();
+    options.insert(QStringLiteral("handle_token"), token);
+    arguments.append(options);
+    call.setArguments(arguments);
+    listenAt(requestPath(m_bus.baseService(), token));
+    m_timeout.start();
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(m_timeout.interval())), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* reply) {
+        reply->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> handle = *reply;
+        if (m_done)
+            return;
+        if (handle.isError()) {
+            finish(Result{Outcome::Failed, 2, {}, handle.error().message()});
+            return;
+        }
+        if (handle.value().path() != m_path)
+            listenAt(handle.value().path());
+    });
+}
+
+void PortalRequest::cancel()
+{
+    if (m_done)
+        return;
+    close();
+    finish(Result{Outcome::Cancelled, 1, {}, {}});
+}
+
+void PortalRequest::onResponse(uint response, const QVariantMap& results)
+{
+    finish(Result{Outcome::Answered, response, results, {}});
+}
+
+void PortalRequest::listenAt(const QString& path)
+{
+    stopListening();
     m_path = path;
-    return m_bus.connect(portalService, path, requestInterface, QStringLiteral("Response"), this,
-                         SLOT(response(uint, QVariantMap)));
+    m_bus.connect(portalService, m_path, requestInterface, QStringLiteral("Response"), this,
+                  SLOT(onResponse(uint,QVariantMap)));
 }
 
 void PortalRequest::stopListening()
 {
+    if (m_path.isEmpty())
+        return;
     m_bus.disconnect(portalService, m_path, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(response(uint, QVariantMap)));
+                     SLOT(onResponse(uint,QVariantMap)));
 }
 
-void PortalRequest::response(uint response, const QVariantMap& results)
+// The portal may not have made the request object yet; a close that finds none does no harm.
+void PortalRequest::close()
 {
-    finish(response, results);
+    if (m_path.isEmpty())
+        return;
+    m_bus.asyncCall(QDBusMessage::createMethodCall(portalService, m_path, requestInterface,
+                                                   QStringLiteral("Close")));
 }
 
-void PortalRequest::finish(uint response, const QVariantMap& results)
+void PortalRequest::finish(Result result)
 {
+    if (m_done)
+        return;
+    m_done = true;
+    m_timeout.stop();
     stopListening();
-    const Done done = std::exchange(m_done, nullptr);
-    deleteLater();
-    if (done)
-        done(response, results);
+    m_path.clear();
+    Q_EMIT finished(result);
 }

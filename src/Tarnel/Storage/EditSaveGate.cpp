@@ -29,6 +29,26 @@ std::optional<quint64> EditSaveGate::writeIfCurrent(
     return ++entry.changes;
 }
 
+std::optional<quint64> EditSaveGate::repairIfCurrent(const Ticket& ticket, const std::function<bool()>& repair)
+{
+    const std::lock_guard lock(m_mutex);
+    Entry& entry = m_entries[ticket.id];
+    if (entry.retired || entry.generation != ticket.generation)
+        return std::nullopt;
+    bool changed = false;
+    try {
+        changed = repair();
+    } catch (...) {
+        ++entry.changes;
+        entry.keptOriginal.reset();
+        throw;
+    }
+    if (!changed)
+        return std::nullopt;
+    entry.keptOriginal.reset();
+    return ++entry.changes;
+}
+
 bool EditSaveGate::isLatestChange(const QUuid& id, quint64 change) const
 {
     return latestChange(id) == change;

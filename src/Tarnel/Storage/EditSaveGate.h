@@ -48,6 +48,10 @@ public:
     std::optional<quint64> writeIfCurrent(
         const Ticket& ticket,
         const std::function<void(std::optional<QString>& keptOriginal, quint64 latestChange)>& write);
+    // For a repair that finds out under the lock whether the files still need it: runs `repair`
+    // when the ticket is current, and counts a change, forgetting the kept original, only when
+    // `repair` says it changed the files. Returns the number of that change; nothing otherwise.
+    std::optional<quint64> repairIfCurrent(const Ticket& ticket, const std::function<bool()>& repair);
     // Whether no write, revert or deletion of the screenshot came after that change.
     bool isLatestChange(const QUuid& id, quint64 change) const;
     // The number of the screenshot's latest change (0 before any in this run), taken before its

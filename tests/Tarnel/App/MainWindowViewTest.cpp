@@ -625,6 +625,7 @@ TEST_F(MainWindowViewTest, LeavingOrQuittingWhileTheSaveFailsKeepsThePageAndAsks
     EXPECT_TRUE(screenshot.editedAt().has_value());
     EXPECT_FALSE(ended);
 
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.session()->isLoading(); }, 20'000));
     view.session()->setLayers({rectangle()});
     {
         SideFolderBlocked blocked;

@@ -139,6 +139,22 @@ TEST_F(ScreenPermissionTest, OnlyTheValueOneOfTheVariableReportsThePermissionMis
     }
 }
 
+// A desktop that asks (Wayland) has not granted anything before it was asked, though captures may
+// go ahead; the first picture it gives grants the permission, noticed at the next re-check.
+TEST_F(ScreenPermissionTest, UndecidedDesktopIsNotGrantedUntilItAnswers)
+{
+    access.undecided = true;
+    const auto permission = makePermission();
+    EXPECT_FALSE(permission->granted());
+    ASSERT_NE(pollTimer(*permission), nullptr);
+
+    access.undecided = false;
+    access.granted = true;
+    becomeActive();
+
+    EXPECT_TRUE(permission->granted());
+}
+
 TEST_F(ScreenPermissionTest, RequestIsStoredAndRememberedAfterARestart)
 {
     qputenv(simulationVariable, "1");

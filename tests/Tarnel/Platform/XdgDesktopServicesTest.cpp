@@ -7,10 +7,12 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -82,13 +84,25 @@ struct Reported
     }
 };
 
+// How many programs this process started are still running or unreaped (the test's bus is one).
+qsizetype childProcesses()
+{
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(::getpid()));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray pids = children.readAll().simplified();
+    return pids.isEmpty() ? 0 : pids.count(' ') + 1;
+}
+
 class XdgDesktopServicesTest : public ::testing::Test
 {
 protected:
     void TearDown() override
     {
-        QDBusConnection::disconnectFromBus(QStringLiteral("file manager"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("application"));
+        // The openers' process objects delete themselves once their program has ended: let them,
+        // so that the leak check at exit finds none of them.
+        EXPECT_TRUE(QTest::qWaitFor([] { return childProcesses() <= 1; }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     PrivateBus bus;
