@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -90,8 +91,11 @@ void ShortcutsSection::addCommands()
     for (const CaptureMode mode : allCases<CaptureMode>()) {
         const int row = int(mode);
         const QString command = captureCommand(mode);
-        auto* text = new SecondaryLabel(command, InterfaceStyle::font(TextStyle::Body));
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A program path can be longer than the window is wide: the field scrolls instead.
+        auto* text = new QLineEdit(command);
+        text->setReadOnly(true);
+        text->setCursorPosition(0);
+        text->setMinimumWidth(0);
         auto* copy = new QPushButton(QStringLiteral("Copy"));
         copy->setAccessibleName(QStringLiteral("Copy %1").arg(command));
         connect(copy, &QPushButton::clicked, copy,

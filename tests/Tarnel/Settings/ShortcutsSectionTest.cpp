@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -95,7 +96,11 @@ TEST_F(ShortcutsSectionWithoutBindingTest, ListsTheCommandsEachWithACopyButton)
 
     const QStringList texts = labelTexts(section);
     EXPECT_TRUE(texts.contains(desktopBinds));
-    const QStringList commands = texts.filter(" --capture ");
+    QStringList commands;
+    for (const QLineEdit* field : section.findChildren<QLineEdit*>()) {
+        EXPECT_TRUE(field->isReadOnly());
+        commands << field->text();
+    }
     ASSERT_EQ(commands.size(), 3);
     EXPECT_TRUE(commands[0].endsWith(" --capture area"));
     EXPECT_TRUE(commands[1].endsWith(" --capture window"));
