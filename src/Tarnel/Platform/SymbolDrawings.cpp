@@ -163,6 +163,13 @@ QPainterPath checkerboardRectangle(qreal lineWidth)
     return united({stroked(outline, lineWidth), squares.intersected(outline)});
 }
 
+QPainterPath rectangleOutline(qreal lineWidth)
+{
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
+    return stroked(frame, lineWidth);
+}
+
 QPainterPath filledRectangle(qreal)
 {
     QPainterPath block;

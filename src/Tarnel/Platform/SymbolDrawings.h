@@ -38,6 +38,8 @@ QPainterPath raisedHand(qreal lineWidth);
 QPainterPath arrowUpRight(qreal lineWidth);
 // A frame filled with a checkerboard of squares.
 QPainterPath checkerboardRectangle(qreal lineWidth);
+// The frame of a rounded rectangle, empty inside.
+QPainterPath rectangleOutline(qreal lineWidth);
 // A solid rounded rectangle.
 QPainterPath filledRectangle(qreal lineWidth);
 // A large four-pointed sparkle and a small one above it.

@@ -76,7 +76,8 @@ constexpr std::array entries = {
     Entry{"photo.badge.plus", "insert-image", nullptr},
     Entry{"photo.on.rectangle", "folder-pictures", nullptr},
     Entry{"plus", "list-add", nullptr},
-    Entry{"rectangle", "draw-rectangle", nullptr},
+    // Breeze's rectangle is half filled, which tinted in one colour reads as the redaction block.
+    Entry{"rectangle", nullptr, SymbolDrawings::rectangleOutline},
     Entry{"rectangle.bottomthird.inset.filled", nullptr, SymbolDrawings::rectangleBottomThirdFilled},
     Entry{"rectangle.dashed", "select-rectangular", nullptr},
     Entry{"rectangle.fill", nullptr, SymbolDrawings::filledRectangle},
