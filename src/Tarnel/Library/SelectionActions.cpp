@@ -150,7 +150,7 @@ void SelectionActions::share()
         m_shareMenu->close();
     m_shareMenu = new ShareMenu(filePaths(shots), &m_window);
     m_shareMenu->setAttribute(Qt::WA_DeleteOnClose);
-    m_shareMenu->popup(ShareMenu::positionFor(*m_share));
+    m_shareMenu->popupFrom(*m_share);
 }
 
 void SelectionActions::copy()

@@ -420,6 +420,9 @@ TEST_F(MainWindowViewTest, MovingToTheTrashAsksFirst)
         {"five selected", 5, true, false, QStringLiteral("Move to Trash"), false,
          QStringLiteral("Move 5 screenshots to the Trash?"), 5,
          QStringLiteral("Moved 5 screenshots to Trash")},
+        // Moving to the trash can be undone, so Return confirms it.
+        {"confirmed with Return", 1, false, false, QStringLiteral("Return"), false,
+         QStringLiteral("Move this screenshot to the Trash?"), 1, QStringLiteral("Moved to Trash")},
         {"cancelled", 2, true, true, QStringLiteral("Cancel"), false,
          QStringLiteral("Move 2 screenshots to the Trash?"), 0, QString()},
         {"failing save", 1, true, true, QStringLiteral("Move to Trash"), true,
@@ -448,7 +451,10 @@ TEST_F(MainWindowViewTest, MovingToTheTrashAsksFirst)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), row.question);
         EXPECT_EQ(box->informativeText(), QStringLiteral("You can restore them from Trash in the sidebar."));
-        click(*box, row.answer);
+        if (row.answer == QStringLiteral("Return"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            click(*box, row.answer);
 
         EXPECT_TRUE(state.pendingTrash().isEmpty());
         int trashed = 0;
