@@ -36,6 +36,7 @@ CorvaneApp::CorvaneApp(int& argc, char** argv)
     : m_application(argc, argv), m_instance(std::make_unique<SingleInstance>()),
       m_appDelegate([](CaptureMode mode) { CaptureCoordinator::shared().start(mode); })
 {
+    qCDebug(lcStartup, "application object made");
     QCoreApplication::setOrganizationName(QStringLiteral("Quillory"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
 }
@@ -56,7 +57,10 @@ int CorvaneApp::exec()
     QObject::connect(m_instance.get(), &SingleInstance::showMainWindowRequested, m_instance.get(),
                      [] { AppState::shared().bringMainWindowForward(); });
     ScreenPermission::shared().setSingleInstance(m_instance.get());
-    ScreenshotStore::shared();
+    ScreenshotStore& store = ScreenshotStore::shared();
+    qCDebug(lcStartup, "store opened");
+    QObject::connect(&store.mainContext(), &ScreenshotContext::loaded, &m_application,
+                     [] { qCDebug(lcStartup, "library records read"); });
     QuickPreview::setShared(&QuickPreviewController::shared());
     QuickEditor::setShared(&QuickEditorController::shared());
     BeautifyPanel::setCropSheetFactory(
@@ -75,12 +79,14 @@ void CorvaneApp::showInterface()
     QGuiApplication::setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder")));
     // The store edition creates the software updater here, for the Help menu's command.
     m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
+    qCDebug(lcStartup, "main window made");
     QObject::connect(m_mainWindow.get(), &MainWindow::firstPainted, &m_application, [this] {
         qCDebug(lcStartup, "main window painted");
         finishLaunch();
     });
     QTimer::singleShot(paintWaitMs, &m_application, [this] { finishLaunch(); });
     m_mainWindow->show();
+    qCDebug(lcStartup, "main window shown");
 }
 
 void CorvaneApp::finishLaunch()

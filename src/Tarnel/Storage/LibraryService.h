@@ -142,8 +142,9 @@ void fixSaveFolderCase(const QString& folder);
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
 // Finishes the deletions a kill interrupted (LaunchRepairs), before anything can open a screenshot.
 void finishPendingDeletions();
-// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched away
-// from the GUI thread; `found` then learns, on the GUI thread, how many pictures no record names,
+// Takes in what killed or failed saves left (LaunchRepairs): once every stored record is read (in
+// the background, started here when it has not been), the picture folder is searched away from the
+// GUI thread; `found` then learns, on the GUI thread, how many pictures no record names,
 // and they are taken in (LeftoverAdoption). The future finishes once the last record is written.
 QFuture<void> adoptLeftovers(const std::function<void(qsizetype pictures)>& found = {});
 
