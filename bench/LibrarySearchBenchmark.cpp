@@ -46,7 +46,9 @@ std::vector<Shot> makeLibrary(int libraryCount, const QTimeZone& zone, qint64 fi
 
 double allocatedMiB()
 {
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    // Large blocks are mapped on their own, outside the arena.
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 int countMatches(const QString& query, const std::vector<Shot>& shots, const QLocale& locale,

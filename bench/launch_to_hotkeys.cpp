@@ -96,12 +96,13 @@ bool fillLargeLibrary(const BenchHome& home)
         thumbnail.fill(QColor(90, 140, 200));
         thumbnail.save(&buffer, "JPEG", 80);
         const QString pictures = QString::fromUtf8(qgetenv("HOME")) + QStringLiteral("/Pictures/Quillory/");
-        ScreenshotStore store(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) +
-                              QStringLiteral("/Quillory/Library.sqlite"));
+        // Closed before the child ends, so that its log is written into the file as a user's would be.
+        auto store = std::make_unique<ScreenshotStore>(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) +
+                                                       QStringLiteral("/Quillory/Library.sqlite"));
         const QDateTime newest(QDate(2025, 3, 28), QTime(18, 40), QTimeZone::utc());
         for (int i = 0; i < largeLibraryRecords; ++i) {
             const QDateTime created = newest.addSecs(-97 * 60 * qint64(i));
-            store.mainContext().insert(new Screenshot(Screenshot::Fields{
+            store->mainContext().insert(new Screenshot(Screenshot::Fields{
                 .createdAt = created,
                 .filePath =
                     pictures + created.toString(QStringLiteral("'Quillory' yyyy-MM-dd 'at' HH.mm.ss'.png'")),
@@ -109,7 +110,8 @@ bool fillLargeLibrary(const BenchHome& home)
                 .originalWidth = 2880,
                 .originalHeight = 1800}));
         }
-        store.mainContext().save();
+        store->mainContext().save();
+        store.reset();
         _exit(0);
     }
     int status = 0;

@@ -12,6 +12,28 @@ constexpr quint32 unprepared = 0xffff'ffff;
 constexpr quint32 otherText = 0x8000'0000;
 constexpr quint8 untested = 2;
 
+// A bit for a code unit that starts a word: a text whose bits lack one of a query's cannot match.
+quint64 startBit(char16_t unit)
+{
+    return quint64(1) << ((unit ^ (unit >> 6)) & 63);
+}
+
+quint64 startBitsOf(const std::vector<LibrarySearch::Words>& tokens)
+{
+    quint64 bits = 0;
+    for (const LibrarySearch::Words& token : tokens)
+        bits |= startBit(token.text.front().unicode());
+    return bits;
+}
+
+quint64 startBitsOf(const char16_t* block)
+{
+    quint64 bits = 0;
+    for (const char16_t unit : WordBlock::startUnits(block))
+        bits |= startBit(unit);
+    return bits;
+}
+
 bool isOther(quint32 place)
 {
     return place != unprepared && (place & otherText);
@@ -53,6 +75,7 @@ void SearchIndex::insertRows(int row, int count)
     const auto first = quint32(m_places.size());
     m_places.resize(m_places.size() + std::size_t(count), unprepared);
     m_keys.resize(m_places.size());
+    m_startBits.resize(m_places.size());
     std::vector<quint32> entries(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         entries[std::size_t(i)] = first + quint32(i);
@@ -74,6 +97,7 @@ void SearchIndex::resetRows(int count)
     m_rowEntries.clear();
     m_places.clear();
     m_keys.clear();
+    m_startBits.clear();
     m_blocks.clear();
     m_wasted = 0;
     m_others.clear();
@@ -93,6 +117,7 @@ bool SearchIndex::changeRow(int row, const Record& record)
     m_rowEntries[std::size_t(row)] = quint32(m_places.size());
     m_places.push_back(unprepared);
     m_keys.push_back(key);
+    m_startBits.push_back(0);
     m_found[std::size_t(row)] = untested;
     compactIfWasteful();
     return true;
@@ -159,10 +184,11 @@ const std::vector<quint8>& SearchIndex::match(const QString& query, const Record
         return m_found;
     }
     const bool narrowing = narrows(tokens);
+    const quint64 bits = startBitsOf(tokens);
     const std::size_t rows = m_rowEntries.size();
     for (std::size_t row = 0; row < rows; ++row) {
         if (!narrowing || m_found[row] != 0)
-            testRow(row, tokens, recordOf);
+            testRow(row, tokens, bits, recordOf);
     }
     m_lastTokens = std::move(tokens);
     return m_found;
@@ -176,12 +202,12 @@ const std::vector<quint8>& SearchIndex::matchRows(int first, int count, const Re
         if (m_lastTokens.empty())
             m_found[row] = 1;
         else
-            testRow(row, m_lastTokens, recordOf);
+            testRow(row, m_lastTokens, startBitsOf(m_lastTokens), recordOf);
     }
     return m_found;
 }
 
-void SearchIndex::testRow(std::size_t row, const std::vector<LibrarySearch::Words>& tokens,
+void SearchIndex::testRow(std::size_t row, const std::vector<LibrarySearch::Words>& tokens, quint64 bits,
                           const RecordOf& recordOf)
 {
     const quint32 entry = m_rowEntries[row];
@@ -190,7 +216,7 @@ void SearchIndex::testRow(std::size_t row, const std::vector<LibrarySearch::Word
         m_keys[entry] = keyOf(record);
         place(entry, wordsOf(record, m_locale, m_timeZone));
     }
-    m_found[row] = matchesTokens(m_places[entry], tokens);
+    m_found[row] = (m_startBits[entry] & bits) == bits && matchesTokens(m_places[entry], tokens);
 }
 
 // Every row the new tokens find was found by the last ones: each last token is the beginning of a
@@ -229,16 +255,21 @@ quint64 SearchIndex::keyOf(const Record& record)
 void SearchIndex::place(quint32 entry, LibrarySearch::Words words)
 {
     if (WordBlock::fits(words)) {
-        m_places[entry] = quint32(m_blocks.size());
+        const std::size_t at = m_blocks.size();
         WordBlock::append(words, m_blocks);
+        m_places[entry] = quint32(at);
+        m_startBits[entry] = startBitsOf(m_blocks.data() + at);
         return;
     }
+    // Its characters may take more than one unit each: no text is passed over on them.
+    m_startBits[entry] = ~quint64(0);
     m_places[entry] = otherText | quint32(m_others.size());
     m_others.push_back(std::move(words));
 }
 
 void SearchIndex::placeBlock(quint32 entry, const char16_t* block)
 {
+    m_startBits[entry] = startBitsOf(block);
     m_places[entry] = quint32(m_blocks.size());
     m_blocks.insert(m_blocks.end(), block, block + WordBlock::length(block));
 }

@@ -82,7 +82,8 @@ public:
 private:
     bool narrows(const std::vector<LibrarySearch::Words>& tokens) const;
     bool matchesTokens(quint32 place, const std::vector<LibrarySearch::Words>& tokens) const;
-    void testRow(std::size_t row, const std::vector<LibrarySearch::Words>& tokens, const RecordOf& recordOf);
+    void testRow(std::size_t row, const std::vector<LibrarySearch::Words>& tokens, quint64 bits,
+                 const RecordOf& recordOf);
     static quint64 keyOf(const Record& record);
     void place(quint32 entry, LibrarySearch::Words words);
     void placeBlock(quint32 entry, const char16_t* block);
@@ -98,6 +99,8 @@ private:
     std::vector<quint32> m_places;
     // What each entry's text is made of, hashed: an assignment that leaves it keeps the text.
     std::vector<quint64> m_keys;
+    // Each entry's word starts as bits of their first code units: most texts are passed over on them.
+    std::vector<quint64> m_startBits;
     std::vector<char16_t> m_blocks;
     std::size_t m_wasted = 0;
     std::vector<LibrarySearch::Words> m_others;

@@ -28,6 +28,11 @@ void append(const LibrarySearch::Words& words, std::vector<char16_t>& blocks)
     blocks.insert(blocks.end(), words.text.utf16(), words.text.utf16() + length);
 }
 
+std::u16string_view startUnits(const char16_t* block)
+{
+    return {block + headerLength, std::size_t(block[0])};
+}
+
 std::size_t length(const char16_t* block)
 {
     return headerLength + 2 * std::size_t(block[0]) + std::size_t(block[1]);

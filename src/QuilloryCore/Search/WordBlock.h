@@ -9,6 +9,7 @@
 #include "QuilloryCore/Search/LibrarySearch.h"
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace WordBlock {
@@ -16,6 +17,8 @@ namespace WordBlock {
 bool fits(const LibrarySearch::Words& words);
 // Appends the block of words that fit.
 void append(const LibrarySearch::Words& words, std::vector<char16_t>& blocks);
+// The first code unit of each of the block's word starts.
+std::u16string_view startUnits(const char16_t* block);
 // The units the block at `block` takes.
 std::size_t length(const char16_t* block);
 // Whether the token's characters follow one of the block's word starts.

@@ -9,6 +9,7 @@
 #include <QtConcurrent>
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -46,6 +47,8 @@ constexpr int mostRuns = 8;
 struct SearchFilterModel::Inbox
 {
     std::mutex mutex;
+    std::deque<SearchIndex::Pending> pending;
+    bool preparing = false;
     std::vector<SearchIndex::Prepared> prepared;
 };
 
@@ -152,29 +155,43 @@ SearchIndex::Record SearchFilterModel::recordOf(int sourceRow) const
     return {record->fileName(), record->createdAt(), record->originalWidth(), record->originalHeight()};
 }
 
+// One task at a time takes the rows waiting, batch after batch, so that the latest task covers every
+// row handed over before it (a wait for it may run it on the waiting thread).
 void SearchFilterModel::prepareRows(int first, int count)
 {
+    const std::lock_guard lock(m_inbox->mutex);
     for (int from = first; from < first + count; from += preparedBatch) {
         SearchIndex::Pending pending = m_index.pending(from, std::min(preparedBatch, first + count - from),
                                                        [this](int row) { return recordOf(row); });
-        if (pending.entries.empty())
-            continue;
-        m_preparation = QtConcurrent::run(
-            &preparingThread(), [pending = std::move(pending), inbox = m_inbox, model = QPointer(this)] {
-                if (stopPreparing)
-                    return;
-                SearchIndex::Prepared prepared = SearchIndex::prepare(pending);
-                {
-                    const std::lock_guard lock(inbox->mutex);
-                    inbox->prepared.push_back(std::move(prepared));
-                }
-                // The model is looked at on its own thread, where it could be gone.
-                QMetaObject::invokeMethod(qApp, [model] {
-                    if (model)
-                        model->installPrepared();
-                });
-            });
+        if (!pending.entries.empty())
+            m_inbox->pending.push_back(std::move(pending));
     }
+    if (m_inbox->pending.empty() || std::exchange(m_inbox->preparing, true))
+        return;
+    m_preparation = QtConcurrent::run(&preparingThread(), [inbox = m_inbox, model = QPointer(this)] {
+        for (;;) {
+            SearchIndex::Pending pending;
+            {
+                const std::lock_guard lock(inbox->mutex);
+                if (stopPreparing || inbox->pending.empty()) {
+                    inbox->preparing = false;
+                    return;
+                }
+                pending = std::move(inbox->pending.front());
+                inbox->pending.pop_front();
+            }
+            SearchIndex::Prepared prepared = SearchIndex::prepare(pending);
+            {
+                const std::lock_guard lock(inbox->mutex);
+                inbox->prepared.push_back(std::move(prepared));
+            }
+            // The model is looked at on its own thread, where it could be gone.
+            QMetaObject::invokeMethod(qApp, [model] {
+                if (model)
+                    model->installPrepared();
+            });
+        }
+    });
 }
 
 void SearchFilterModel::installPrepared()

@@ -6,8 +6,10 @@
 #include "Tarnel/Storage/StoreLog.h"
 
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -15,6 +17,8 @@ namespace {
 
 // Rows a background read hands over at a time: each batch costs the GUI thread a moment.
 constexpr int arrivingBatch = 2000;
+// How often the GUI thread looks for rows while the read has none ready.
+constexpr int arrivalWaitMs = 5;
 // Above every row id the file gives.
 constexpr qint64 firstInsertion = qint64(1) << 62;
 
@@ -69,7 +73,18 @@ void ScreenshotContext::loadInBackground()
 {
     if (m_loaded || m_loadingState)
         return;
-    const QString path = QSqlDatabase::database(m_connectionName, false).databaseName();
+    QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+    try {
+        // An empty file has nothing to wait for.
+        if (!ScreenshotTable::hasRows(database)) {
+            m_loaded = true;
+            QMetaObject::invokeMethod(this, &ScreenshotContext::loaded, Qt::QueuedConnection);
+            return;
+        }
+    } catch (const QuilloryError&) {
+        // The read below reports what is wrong.
+    }
+    const QString path = database.databaseName();
     m_loadingState = std::make_shared<Loading>();
     m_loading = QtConcurrent::run([this, path, state = m_loadingState] {
         const QString connection = QStringLiteral("ScreenshotReader-%1").arg(++readerCount);
@@ -79,22 +94,8 @@ void ScreenshotContext::loadInBackground()
             ScreenshotTable::selectNewestFirst(database, arrivingBatch, [&](ScreenshotTable::Rows rows) {
                 if (state->stop)
                     return false;
-                auto batch = std::make_shared<ScreenshotTable::Rows>(std::move(rows));
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, batch, path] {
-                        // A read of the whole file on the GUI thread came first.
-                        if (m_loaded)
-                            return;
-                        std::vector<Screenshot*> arrived;
-                        for (auto& [rowId, fields] : *batch) {
-                            if (Screenshot* screenshot = addStored(rowId, std::move(fields), path))
-                                arrived.push_back(screenshot);
-                        }
-                        if (!arrived.empty())
-                            Q_EMIT storedRecordsArrived(arrived);
-                    },
-                    Qt::QueuedConnection);
+                const std::lock_guard lock(state->mutex);
+                state->batches.push_back(std::move(rows));
                 return true;
             });
             state->complete = !state->stop;
@@ -102,15 +103,49 @@ void ScreenshotContext::loadInBackground()
             qCWarning(lcStore) << "Couldn't read the library records:" << error.description();
         }
         QSqlDatabase::removeDatabase(connection);
-        QMetaObject::invokeMethod(this, &ScreenshotContext::finishLoading, Qt::QueuedConnection);
+        state->finished = true;
     });
+    QTimer::singleShot(0, this, &ScreenshotContext::takeArrivedRows);
+}
+
+// One batch per turn of the event loop, so that the window paints and the user's input is taken
+// in between.
+void ScreenshotContext::takeArrivedRows()
+{
+    // A read of the whole file on the GUI thread came first.
+    if (m_loaded)
+        return;
+    // Read before the batches: the read hands over its last batch before it says it has finished.
+    const bool finished = m_loadingState->finished;
+    std::optional<ScreenshotTable::Rows> rows;
+    {
+        const std::lock_guard lock(m_loadingState->mutex);
+        if (!m_loadingState->batches.empty()) {
+            rows = std::move(m_loadingState->batches.front());
+            m_loadingState->batches.pop_front();
+        }
+    }
+    if (!rows) {
+        if (finished)
+            finishLoading();
+        else
+            QTimer::singleShot(arrivalWaitMs, this, &ScreenshotContext::takeArrivedRows);
+        return;
+    }
+    const QString databaseName = QSqlDatabase::database(m_connectionName, false).databaseName();
+    std::vector<Screenshot*> arrived;
+    for (auto& [rowId, fields] : *rows) {
+        if (Screenshot* screenshot = addStored(rowId, std::move(fields), databaseName))
+            arrived.push_back(screenshot);
+    }
+    if (!arrived.empty())
+        Q_EMIT storedRecordsArrived(arrived);
+    QTimer::singleShot(0, this, &ScreenshotContext::takeArrivedRows);
 }
 
 // A read that failed is made again on the GUI thread.
 void ScreenshotContext::finishLoading()
 {
-    if (m_loaded)
-        return;
     if (!m_loadingState->complete) {
         loadStoredRecords();
         return;

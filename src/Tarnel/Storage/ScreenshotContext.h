@@ -22,8 +22,10 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class ScreenshotContext : public QObject
@@ -79,6 +81,7 @@ private:
     void loadStoredRecords();
     // The record of a row read from the file, unless the row is known already.
     Screenshot* addStored(qint64 rowId, Screenshot::Fields fields, const QString& databaseName);
+    void takeArrivedRows();
     void finishLoading();
     void stopLoading();
     void adopt(Screenshot* screenshot);
@@ -100,6 +103,9 @@ private:
     {
         std::atomic_bool stop = false;
         std::atomic_bool complete = false;
+        std::atomic_bool finished = false;
+        std::mutex mutex;
+        std::deque<std::vector<std::pair<qint64, Screenshot::Fields>>> batches;
     };
     std::shared_ptr<Loading> m_loadingState;
     QFuture<void> m_loading;

@@ -229,6 +229,11 @@ void transact(QSqlDatabase& database, const std::function<void()>& work)
     }
 }
 
+bool hasRows(QSqlDatabase& database)
+{
+    return execute(database, QStringLiteral("SELECT 1 FROM Screenshot LIMIT 1")).next();
+}
+
 std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database)
 {
     QSqlQuery query = execute(database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")

@@ -38,6 +38,8 @@ void openForReading(const QString& connectionName, const QString& path);
 // Runs `work` in one transaction: commits when it returns, rolls back and rethrows when it throws.
 void transact(QSqlDatabase& database, const std::function<void()>& work);
 
+// Whether the table holds any row.
+bool hasRows(QSqlDatabase& database);
 // Every stored record with its row id, in row-id order, each without its thumbnail bytes.
 std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database);
 // The same records newest first (of equal creation times, the later row first), handed to `take`
