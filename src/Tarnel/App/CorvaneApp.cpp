@@ -42,6 +42,7 @@ CorvaneApp::CorvaneApp(int& argc, char** argv, std::optional<CaptureMode> captur
     : m_application(argc, argv), m_capture(capture), m_instance(std::make_unique<SingleInstance>()),
       m_appDelegate(&startCapture)
 {
+    qCDebug(lcStartup, "application object made");
     QCoreApplication::setOrganizationName(QStringLiteral("Quillory"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     // Window managers and desktop portals match the windows to the desktop entry by this name.
@@ -71,7 +72,10 @@ int CorvaneApp::exec()
     // As the hot key does.
     QObject::connect(m_instance.get(), &SingleInstance::captureRequested, m_instance.get(), &startCapture);
     ScreenPermission::shared().setSingleInstance(m_instance.get());
-    ScreenshotStore::shared();
+    ScreenshotStore& store = ScreenshotStore::shared();
+    qCDebug(lcStartup, "store opened");
+    QObject::connect(&store.mainContext(), &ScreenshotContext::loaded, &m_application,
+                     [] { qCDebug(lcStartup, "library records read"); });
     QuickPreview::setShared(&QuickPreviewController::shared());
     QuickEditor::setShared(&QuickEditorController::shared());
     BeautifyPanel::setCropSheetFactory(
@@ -89,6 +93,7 @@ void CorvaneApp::showInterface()
     QGuiApplication::setWindowIcon(AppIcon::application());
     // The store edition creates the software updater here, for the Help menu's command.
     m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
+    qCDebug(lcStartup, "main window made");
     QObject::connect(m_mainWindow.get(), &MainWindow::firstPainted, &m_application, [this] {
         qCDebug(lcStartup, "main window painted");
         finishLaunch();
@@ -96,6 +101,7 @@ void CorvaneApp::showInterface()
     QTimer::singleShot(paintWaitMs, &m_application, [this] { finishLaunch(); });
     if (!m_capture) {
         m_mainWindow->show();
+        qCDebug(lcStartup, "main window shown");
         return;
     }
     // Until the window has been shown once, its content is not there to bring it forward.

@@ -9,8 +9,8 @@
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/LaunchRepairs.h"
-#include "Tarnel/Storage/PendingDeletion.h"
 #include "Tarnel/Storage/LeftoverAdoption.h"
+#include "Tarnel/Storage/PendingDeletion.h"
 #include "Tarnel/Storage/PictureUpdate.h"
 #include "Tarnel/Storage/RunningSaves.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -454,13 +454,23 @@ QFuture<void> LibraryService::repairEdits()
 
 QFuture<void> LibraryService::adoptLeftovers(const std::function<void(qsizetype pictures)>& found)
 {
-    QSet<QString> recorded;
-    for (const Screenshot* screenshot : mainContext().fetchAll())
-        recorded << screenshot->filePath();
-    return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
-               return LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
-                                                        QDateTime::currentDateTime());
-           })
+    // Only a picture without a record is a leftover: the records read in the background come first.
+    ScreenshotContext& context = mainContext();
+    context.loadInBackground();
+    QFuture<void> loaded = context.isLoaded() ? QtFuture::makeReadyFuture()
+                                              : QtFuture::connect(&context, &ScreenshotContext::loaded);
+    return loaded
+        .then(&context,
+              [] {
+                  QSet<QString> recorded;
+                  for (const Screenshot* screenshot : mainContext().fetchAll())
+                      recorded << screenshot->filePath();
+                  return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
+                      return LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
+                                                               QDateTime::currentDateTime());
+                  });
+              })
+        .unwrap()
         .then(&mainContext(),
               [found](const QStringList& pictures) {
                   if (found)

@@ -158,8 +158,9 @@ void finishPendingDeletions();
 // every screenshot whose record or side files speak of an edit; each record learns its repair as it
 // comes. The future finishes after the last one.
 QFuture<void> repairEdits();
-// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched away
-// from the GUI thread; `found` then learns, on the GUI thread, how many pictures no record names,
+// Takes in what killed or failed saves left (LaunchRepairs): once every stored record is read (in
+// the background, started here when it has not been), the picture folder is searched away from the
+// GUI thread; `found` then learns, on the GUI thread, how many pictures no record names,
 // and they are taken in (LeftoverAdoption). The future finishes once the last record is written.
 QFuture<void> adoptLeftovers(const std::function<void(qsizetype pictures)>& found = {});
 
