@@ -76,18 +76,18 @@ std::unique_ptr<TesseractApiEngine> TesseractApiEngine::start()
     if (engine->m_api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) !=
         0)
         return nullptr;
-    engine->m_api->SetPageSegMode(tesseract::PSM_AUTO);
-    if (qEnvironmentVariableIntValue("EXP_OCR_INV"))
-        engine->m_api->SetVariable("tessedit_do_invert", "0");
-    if (qEnvironmentVariableIntValue("EXP_OCR_PSM"))
-        engine->m_api->SetPageSegMode(tesseract::PageSegMode(qEnvironmentVariableIntValue("EXP_OCR_PSM")));
+    // A region is one panel, column or group of lines already: no page layout to find in it.
+    engine->m_api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    // Light text on dark is turned round before recognition, so no line needs reading twice, once
+    // as it is and once inverted, which Tesseract does for every line it is unsure of.
+    engine->m_api->SetVariable("tessedit_do_invert", "0");
     return engine;
 }
 
 std::vector<TesseractEngine::Line> TesseractApiEngine::recognize(const QImage& gray, const QRect& region)
 {
     QImage inverted;
-    if (qEnvironmentVariableIntValue("EXP_OCR_INV") && isDark(gray, region)) {
+    if (isDark(gray, region)) {
         inverted = gray.copy(region);
         inverted.invertPixels();
         m_api->SetImage(inverted.constBits(), region.width(), region.height(), 1, int(inverted.bytesPerLine()));
