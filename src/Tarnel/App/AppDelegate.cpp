@@ -10,6 +10,7 @@
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/ImageImporter.h"
 #include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/PictureCompactor.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -71,6 +72,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LibraryService::migrateLegacyFolder(files.legacySaveDirectory(), files.saveDirectory());
     LibraryService::finishPendingDeletions();
     LibraryService::repairEdits();
+    PictureCompactor::shared().setEnabled(true);
     // Creating the updater starts it; the store edition creates it when its menu command is built.
     if (AppDistribution::current() == AppDistribution::Edition::Direct)
         AppUpdater::shared();

@@ -54,6 +54,16 @@ bool EditSaveGate::isLatestChange(const QUuid& id, quint64 change) const
     return latestChange(id) == change;
 }
 
+bool EditSaveGate::runIfLatestChange(const QUuid& id, quint64 change, const std::function<void()>& work)
+{
+    const std::lock_guard lock(m_mutex);
+    const Entry entry = m_entries.value(id);
+    if (entry.retired || entry.changes != change)
+        return false;
+    work();
+    return true;
+}
+
 quint64 EditSaveGate::latestChange(const QUuid& id) const
 {
     const std::lock_guard lock(m_mutex);

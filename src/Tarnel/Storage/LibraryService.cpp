@@ -7,6 +7,7 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/PictureCompactor.h"
 #include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/LaunchRepairs.h"
 #include "Tarnel/Storage/LeftoverAdoption.h"
@@ -255,6 +256,7 @@ Screenshot* LibraryService::add(const NewPicture& picture)
 {
     const QString path = FileService::shared().saveEncoded(picture.png);
     auto* screenshot = new Screenshot(path, picture.thumbnail, picture.width, picture.height);
+    PictureCompactor::shared().schedule(screenshot->id(), path);
     mainContext().insert(screenshot);
     try {
         mainContext().save();
