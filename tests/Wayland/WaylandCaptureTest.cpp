@@ -57,13 +57,19 @@ QImage sessionPicture()
 // A window whose every pixel tells where it lies, so that a shifted or scaled picture shows.
 class PatternWindow final : public QWidget
 {
+public:
+    static QRgb colourAt(int x, int y)
+    {
+        return qRgb(x % 256, y % 256, (x / 256 * 40 + y / 256 * 80) % 256);
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         for (int y = 0; y < height(); y += 4)
             for (int x = 0; x < width(); x += 4)
-                painter.fillRect(x, y, 4, 4, QColor(x % 256, y % 256, (x / 256 * 40 + y / 256 * 80) % 256));
+                painter.fillRect(x, y, 4, 4, QColor(colourAt(x, y)));
     }
 };
 
@@ -88,8 +94,15 @@ protected:
         pattern.setGeometry(QGuiApplication::primaryScreen()->geometry());
         pattern.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pattern));
-        // Until the compositor has shown it.
-        QTest::qWait(300);
+        // Until the compositor shows it: a loaded machine may take a while.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                const QImage shown = sessionPicture();
+                return shown.width() > 1000 && shown.height() > 600 &&
+                       shown.pixel(100, 100) == PatternWindow::colourAt(100, 100) &&
+                       shown.pixel(1000, 600) == PatternWindow::colourAt(1000, 600);
+            },
+            20000));
     }
 
     static bool finishes(const QFuture<QImage>& future)

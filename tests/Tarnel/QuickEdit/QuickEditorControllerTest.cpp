@@ -10,6 +10,7 @@
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Editor/TextEditField.h"
 #include "Tarnel/QuickEdit/BrushSizeSlider.h"
+#include "Tarnel/QuickEdit/FloatingPanel.h"
 #include "Tarnel/QuickEdit/HUD.h"
 #include "Tarnel/QuickEdit/MarkupToolbar.h"
 #include "Tarnel/QuickEdit/QuickEditorWindow.h"
@@ -77,6 +78,10 @@ protected:
             if (record && controller.window(record->id()))
                 controller.window(record->id())->closeForced();
         QTRY_COMPARE(controller.windowCount(), 0);
+        // A toast still up would outlive the test, and the leak check at exit would find it.
+        if (QuickPreviewPanel* toast = HUD::panel())
+            FloatingPanel::orderOut(*toast);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuickEditor::setShared(nullptr);
         QSettings().clear();
     }
