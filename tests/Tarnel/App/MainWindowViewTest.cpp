@@ -1,6 +1,7 @@
 #include "Tarnel/App/MainWindowView.h"
 
 #include "Support/ApplicationSettings.h"
+#include "Support/ChildWithText.h"
 #include "Support/SampleEdit.h"
 #include "Support/ShownWindows.h"
 #include "Support/TestLibrary.h"
@@ -90,15 +91,6 @@ void drop(QWidget& target, QMimeData& data)
     QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &dropped);
     EXPECT_TRUE(dropped.isAccepted());
-}
-
-template <typename Widget> const Widget* childWithText(const QWidget& parent, const QString& text)
-{
-    for (const Widget* child : parent.findChildren<Widget*>()) {
-        if (child->text() == text)
-            return child;
-    }
-    return nullptr;
 }
 
 QMessageBox* trashQuestion()

@@ -2,6 +2,7 @@
 
 #include "QuilloryCore/Product/AppInfo.h"
 #include "Support/ApplicationSettings.h"
+#include "Support/ChildWithText.h"
 #include "Support/FakeDesktopServices.h"
 #include "Support/FakeGlobalHotkeys.h"
 #include "Support/FakeLoginItem.h"
@@ -30,15 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Widget> Widget* childWithText(const QWidget& parent, const QString& text)
-{
-    for (Widget* child : parent.findChildren<Widget*>()) {
-        if (child->text() == text)
-            return child;
-    }
-    return nullptr;
-}
 
 QStringList groupTitles(const QWidget& view)
 {

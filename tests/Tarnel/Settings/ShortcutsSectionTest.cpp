@@ -1,5 +1,6 @@
 #include "Tarnel/Settings/ShortcutsSection.h"
 
+#include "Support/ChildWithText.h"
 #include "Support/FakeCustomShortcuts.h"
 #include "Support/FakeGlobalHotkeys.h"
 #include "Tarnel/Capture/CaptureMode.h"
@@ -14,15 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Widget> Widget* childWithText(const QWidget& parent, const QString& text)
-{
-    for (Widget* child : parent.findChildren<Widget*>()) {
-        if (child->text() == text)
-            return child;
-    }
-    return nullptr;
-}
 
 QStringList labelTexts(const QWidget& parent)
 {
