@@ -1,14 +1,25 @@
-// The encoders that a capture waits for, on a 5K screenshot-like image: flat interface colours,
-// lines of text and one photographic region. Qt's default PNG writer runs beside the PNG encoder as
-// the reference for the file size.
+// The encoders that a capture waits for, on two 5K pictures: a screenshot-like one (flat interface
+// colours, lines of text and one photographic region) and a photo-like desktop (PhotoLikeImage).
+// The PNG encoder runs with both efforts: Fast for the file a capture waits for, Small for the
+// re-encoding when the machine is idle. Qt's default PNG writer runs beside it as the reference
+// for the file size ("sizeVsQt"). The CPU time is that of all threads, which a busy machine inflates
+// far less than the wall time.
 #include <QBuffer>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include "PhotoLikeImage.h"
 #include "ScreenshotLikeImage.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/PngEncoder.h"
 
 namespace {
+
+// 0: the screenshot-like picture; 1: the photo-like one.
+const QImage& picture(qint64 number)
+{
+    return number == 0 ? ScreenshotLikeImage::shared() : PhotoLikeImage::shared();
+}
 
 QByteArray encodedByQt(const QImage& image)
 {
@@ -19,26 +30,40 @@ QByteArray encodedByQt(const QImage& image)
     return png;
 }
 
+qsizetype sizeByQt(qint64 number)
+{
+    static qsizetype sizes[2] = {0, 0};
+    if (sizes[number] == 0)
+        sizes[number] = encodedByQt(picture(number)).size();
+    return sizes[number];
+}
+
 void EncodePNG(benchmark::State& state)
 {
-    const QImage& image = ScreenshotLikeImage::shared();
+    const QImage& image = picture(state.range(0));
+    const auto effort = PngEncoder::Effort(state.range(1));
     qsizetype size = 0;
     for (auto _ : state)
-        size = FileService::encodePNG(image).value_or(QByteArray()).size();
+        size = PngEncoder::encode(image, effort).value_or(QByteArray()).size();
     state.counters["bytes"] = double(size);
-    state.counters["sizeVsQt"] = double(size) / double(encodedByQt(image).size());
+    state.counters["sizeVsQt"] = double(size) / double(sizeByQt(state.range(0)));
 }
-BENCHMARK(EncodePNG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EncodePNG)
+    ->ArgNames({"photo", "small"})
+    ->ArgsProduct({{0, 1}, {int(PngEncoder::Effort::Fast), int(PngEncoder::Effort::Small)}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void EncodePNGWithQtDefaultWriter(benchmark::State& state)
 {
-    const QImage& image = ScreenshotLikeImage::shared();
+    const QImage& image = picture(state.range(0));
     qsizetype size = 0;
     for (auto _ : state)
         size = encodedByQt(image).size();
     state.counters["bytes"] = double(size);
 }
-BENCHMARK(EncodePNGWithQtDefaultWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EncodePNGWithQtDefaultWriter)->ArgName("photo")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MakeThumbnail(benchmark::State& state)
 {

@@ -1,29 +1,39 @@
-// From a keystroke in the library's search field to the grid filtered and laid out again, over a
-// section of 10,000 screenshots (goal: under 10 ms). Queries of each kind: a month name, a size, a
-// date and a time. The first query after the library has loaded is measured on its own: the
-// searchable texts are prepared on the grid's own thread while the records load, so that query
-// should meet the same goal.
+// The library grid over sections of 1,000 to 1,000,000 screenshots, on the GUI thread:
+// - keystroke → laid-out grid: the search field's text changes, the grid filters and lays its
+//   cards out again (goal: 16 ms at 100,000), and → painted grid (16 ms at 1,000, 33 ms at 10,000).
+//   Queries of each kind: a month name, a size, a date and a time.
+// - a broad query (a size, which keeps every fourth screenshot, so rows leave in scattered runs) and
+//   the clearing of the field after it, at 100,000, 200,000 and 1,000,000: linear in the rows that
+//   enter or leave.
+// - a page of scrolling at 100,000, with the thumbnails of the new cards arriving and the selection
+//   actions of the main window following the section: the GUI thread's own CPU time from the scroll
+//   until the last thumbnail is shown (goal: 16 ms).
+// - the first query after the library has loaded: the searchable texts are prepared on the grid's
+//   own thread while the records load, so that query should meet the keystroke's goal.
 
-#include "QuilloryCore/Search/LibrarySearch.h"
+#include "LibraryThumbnail.h"
 #include "Tarnel/Library/CardGrid.h"
 #include "Tarnel/Library/LibraryGridView.h"
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/SearchFilterModel.h"
 #include "Tarnel/Library/SectionFilterModel.h"
+#include "Tarnel/Library/SelectionActions.h"
 #include "Tarnel/Library/ThumbnailCache.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <map>
 #include <memory>
 
 namespace {
-
-constexpr int libraryCount = 10'000;
 
 void ensureApplication()
 {
@@ -36,15 +46,25 @@ void ensureApplication()
     Q_UNUSED(application);
 }
 
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // A library window's grid over its own store of generated records: one every 97 minutes going back
-// from March 2025, in a few common sizes; `generation` shifts every size so that no earlier library's
-// prepared texts serve this one.
+// from March 2025, in a few common sizes, each with a library-sized thumbnail; `generation` shifts
+// every size so that no earlier library's prepared texts serve this one. The selection actions
+// follow the section as the main window's do.
 struct GridOverLibrary
 {
-    explicit GridOverLibrary(int generation)
+    GridOverLibrary(int libraryCount, int generation) : count(libraryCount)
     {
         const QDateTime newest(QDate(2025, 3, 28), QTime(18, 40), QTimeZone::utc());
         const std::pair<qint64, qint64> sizes[] = {{1440, 900}, {2880, 1800}, {1920, 1080}, {800, 600}};
+        static const QByteArray thumbnailBytes[] = {LibraryThumbnail::bytes(1), LibraryThumbnail::bytes(2),
+                                                    LibraryThumbnail::bytes(3), LibraryThumbnail::bytes(4)};
         for (int i = 0; i < libraryCount; ++i) {
             const QDateTime created = newest.addSecs(-97 * 60 * qint64(i));
             const auto [width, height] = sizes[i % 4];
@@ -52,6 +72,7 @@ struct GridOverLibrary
                 .createdAt = created,
                 .filePath = QStringLiteral("/pictures/Quillory %1.png")
                                 .arg(created.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"))),
+                .thumbnailData = thumbnailBytes[i % 4],
                 .originalWidth = width + generation,
                 .originalHeight = height}));
         }
@@ -60,6 +81,7 @@ struct GridOverLibrary
         grid.show();
         QCoreApplication::processEvents();
         grid.searchModel().preparation().waitForFinished();
+        QCoreApplication::processEvents();
     }
 
     // The keystroke: the field's text changes, the grid filters and lays its cards out again.
@@ -69,13 +91,30 @@ struct GridOverLibrary
         grid.cards().doItemsLayout();
     }
 
+    int shown() const { return grid.cards().model()->rowCount(); }
+
+    int count;
     QTemporaryDir folder;
     ScreenshotStore store{folder.filePath(QStringLiteral("Library.sqlite"))};
     ThumbnailCache thumbnails;
     ScreenshotListModel list{store.mainContext(), thumbnails};
     SectionFilterModel section;
     LibraryGridView grid{section, thumbnails, [](CaptureMode) {}};
+    SelectionActions actions{section, grid};
 };
+
+// One library per size for the benchmarks that leave it as they found it.
+GridOverLibrary& libraryOf(int count)
+{
+    // Never destroyed, as the application is not.
+    static auto* const libraries = new std::map<int, std::unique_ptr<GridOverLibrary>>;
+    std::unique_ptr<GridOverLibrary>& library = (*libraries)[count];
+    if (!library) {
+        std::erase_if(*libraries, [count](const auto& entry) { return entry.first != count; });
+        library = std::make_unique<GridOverLibrary>(count, 0);
+    }
+    return *library;
+}
 
 const QString queries[] = {QStringLiteral("mar"), QStringLiteral("1440"), QStringLiteral("2025-03"),
                            QStringLiteral("18:40")};
@@ -83,8 +122,8 @@ const QString queries[] = {QStringLiteral("mar"), QStringLiteral("1440"), QStrin
 void BM_KeystrokeToLaidOutGrid(benchmark::State& state)
 {
     ensureApplication();
-    GridOverLibrary library(0);
-    const QString& query = queries[state.range(0)];
+    GridOverLibrary& library = libraryOf(int(state.range(0)));
+    const QString& query = queries[state.range(1)];
     library.type(query);
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,36 +131,99 @@ void BM_KeystrokeToLaidOutGrid(benchmark::State& state)
         state.ResumeTiming();
         library.type(query);
     }
-    state.SetLabel(QStringLiteral("\"%1\": %2 of 10,000 shown")
+    state.SetLabel(QStringLiteral("\"%1\": %2 of %3 shown")
                        .arg(query)
-                       .arg(library.grid.cards().model()->rowCount())
+                       .arg(library.shown())
+                       .arg(library.count)
                        .toStdString());
+    library.type(QString());
 }
-// Fixed iterations: each run makes its library anew.
-BENCHMARK(BM_KeystrokeToLaidOutGrid)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_KeystrokeToLaidOutGrid)
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
-// The matcher's share of a keystroke: the search asked once per record, texts prepared.
-void BM_MatcherOverSection(benchmark::State& state)
+// As a keystroke, and the grid's cards painted as the window would.
+void BM_KeystrokeToPaintedGrid(benchmark::State& state)
 {
     ensureApplication();
-    GridOverLibrary library(0);
-    const QString& query = queries[state.range(0)];
-    const QLocale locale;
-    const QTimeZone timeZone = QTimeZone::systemTimeZone();
-    std::vector<const Screenshot*> records;
-    for (int row = 0; row < library.list.rowCount(); ++row)
-        records.push_back(ScreenshotListModel::screenshot(library.list.index(row, 0)));
+    GridOverLibrary& library = libraryOf(int(state.range(0)));
+    const QString& query = queries[state.range(1)];
     for (auto _ : state) {
-        int found = 0;
-        for (const Screenshot* record : records)
-            found +=
-                LibrarySearch::matches(query, record->fileName(), record->createdAt(),
-                                       record->originalWidth(), record->originalHeight(), locale, timeZone);
-        benchmark::DoNotOptimize(found);
+        state.PauseTiming();
+        library.type(QString());
+        library.grid.cards().viewport()->repaint();
+        state.ResumeTiming();
+        library.type(query);
+        library.grid.cards().viewport()->repaint();
     }
-    state.SetLabel(QStringLiteral("\"%1\"").arg(query).toStdString());
+    state.SetLabel(QStringLiteral("\"%1\": %2 of %3 shown")
+                       .arg(query)
+                       .arg(library.shown())
+                       .arg(library.count)
+                       .toStdString());
+    library.type(QString());
 }
-BENCHMARK(BM_MatcherOverSection)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_KeystrokeToPaintedGrid)
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// A size keeps every fourth record: the other three leave in runs of three, and come back when the
+// field is cleared. range(1): 0 times the query, 1 the clearing.
+void BM_BroadQueryAndClearing(benchmark::State& state)
+{
+    ensureApplication();
+    GridOverLibrary& library = libraryOf(int(state.range(0)));
+    const bool clearing = state.range(1) == 1;
+    for (auto _ : state) {
+        if (clearing) {
+            state.PauseTiming();
+            library.type(QStringLiteral("1440"));
+            state.ResumeTiming();
+            library.type(QString());
+        } else {
+            library.type(QStringLiteral("1440"));
+            state.PauseTiming();
+            library.type(QString());
+            state.ResumeTiming();
+        }
+    }
+    state.SetLabel((clearing ? QStringLiteral("clearing \"1440\" of %1") : QStringLiteral("\"1440\" of %1"))
+                       .arg(library.count)
+                       .toStdString());
+}
+BENCHMARK(BM_BroadQueryAndClearing)
+    ->ArgsProduct({{100'000, 200'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// The GUI thread's CPU time from a page's scroll until the thumbnails of its cards are all shown.
+void BM_ScrollPage(benchmark::State& state)
+{
+    ensureApplication();
+    GridOverLibrary& library = libraryOf(int(state.range(0)));
+    CardGrid& cards = library.grid.cards();
+    int arrived = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&library.thumbnails, &ThumbnailCache::thumbnailReady, [&arrived] { ++arrived; });
+    QScrollBar& bar = *cards.verticalScrollBar();
+    for (auto _ : state) {
+        const int asked = library.thumbnails.decodesStarted() - arrived;
+        const double start = threadSeconds();
+        bar.setValue(bar.value() + bar.pageStep());
+        cards.viewport()->repaint();
+        for (const QDeadlineTimer deadline(5000);
+             arrived + asked < library.thumbnails.decodesStarted() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(threadSeconds() - start);
+    }
+    QObject::disconnect(counting);
+    state.SetLabel(
+        QStringLiteral("%1 screenshots, page %2 px").arg(library.count).arg(bar.pageStep()).toStdString());
+}
+BENCHMARK(BM_ScrollPage)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_FirstQueryAfterLoading(benchmark::State& state)
 {
@@ -129,7 +231,7 @@ void BM_FirstQueryAfterLoading(benchmark::State& state)
     static int generation = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto library = std::make_unique<GridOverLibrary>(++generation);
+        auto library = std::make_unique<GridOverLibrary>(10'000, ++generation);
         state.ResumeTiming();
         library->type(QStringLiteral("mar"));
         state.PauseTiming();

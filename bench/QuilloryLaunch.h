@@ -6,7 +6,9 @@
 #include "BenchDisplay.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <poll.h>
 #include <unistd.h>
 
 class QuilloryLaunch
@@ -55,6 +57,34 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // What it has logged since the last call, without waiting.
+    QByteArray readAvailable()
+    {
+        QByteArray output;
+        char buffer[4096];
+        pollfd ready{m_log, POLLIN, 0};
+        while (m_log >= 0 && poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
+            const ssize_t length = read(m_log, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            output.append(buffer, length);
+        }
+        return output;
+    }
+
+    // Its resident memory in MiB, 0 once it has ended.
+    double residentMiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+        if (m_pid <= 0 || !status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+        return 0;
     }
 
 private:

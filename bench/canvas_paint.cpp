@@ -15,6 +15,7 @@
 // Wall-clock timings depend on the machine's load; the process's CPU time per repaint (Qt blends
 // large images on its pool threads too) is reported beside them.
 
+#include "BenchApplication.h"
 #include "BenchHome.h"
 #include "BenchStatistics.h"
 #include "QuilloryCore/Annotation/BlurBrush.h"
@@ -47,11 +48,7 @@ void ensureApplication()
 {
     static const BenchHome home;
     home.use();
-    static int argc = 1;
-    static char name[] = "canvas_paint";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
+    BenchApplication::ensure<QApplication>();
 }
 
 const QImage& shot()

@@ -6,24 +6,38 @@
 //   and at the place it keeps, no longer shows the empty desktop. The pixel is read from the
 //   screen, so the time includes the X server's drawing.
 // Each launch is stopped once it has been seen.
+//
+// LaunchSteps times, besides the painted window, each step the program logs on its way (counters,
+// milliseconds from the spawn: the application object made, the store opened, the hot keys armed,
+// the main window made with its menus, shown, painted, and every stored record read) and its
+// resident memory at the first frame and once every record is read (or 2 s after the frame, for a
+// version that reads them all before it). Over the library of 1,000 screenshots, with and without a
+// session bus that cannot be reached (no accessibility bus then, and no bus started for it), and
+// over a library of 100,000 records written straight into the store, with small thumbnails.
 
 #include "BenchDisplay.h"
 #include "BenchHome.h"
 #include "BenchStatistics.h"
 #include "QuilloryLaunch.h"
 #include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/Screenshot.h"
+#include "Tarnel/Storage/ScreenshotStore.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QTimeZone>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -31,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int launches = 10;
 constexpr int libraryRecords = 1000;
+constexpr int largeLibraryRecords = 100'000;
 constexpr int paintTimeoutMs = 20'000;
 
 // Adds the screenshots through the library, in a child process living in that home.
@@ -52,6 +67,51 @@ bool fillLibrary(const BenchHome& home)
             image.fill(QColor::fromHsv(i % 360, 120, 220));
             LibraryService::add(image);
         }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The records written straight into the store, one every 97 minutes, each with a small thumbnail and
+// a picture file that is not there (nothing at launch looks for it).
+bool fillLargeLibrary(const BenchHome& home)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        home.use();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int argc = 1;
+        char name[] = "fill";
+        char* argv[] = {name, nullptr};
+        QGuiApplication application(argc, argv);
+        QSettings(QStringLiteral("Quillory"), QStringLiteral("Quillory"))
+            .setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        QImage thumbnail(64, 40, QImage::Format_RGB32);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        thumbnail.fill(QColor(90, 140, 200));
+        thumbnail.save(&buffer, "JPEG", 80);
+        const QString pictures = QString::fromUtf8(qgetenv("HOME")) + QStringLiteral("/Pictures/Quillory/");
+        // Closed before the child ends, so that its log is written into the file as a user's would be.
+        auto store = std::make_unique<ScreenshotStore>(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) +
+                                                       QStringLiteral("/Quillory/Library.sqlite"));
+        const QDateTime newest(QDate(2025, 3, 28), QTime(18, 40), QTimeZone::utc());
+        for (int i = 0; i < largeLibraryRecords; ++i) {
+            const QDateTime created = newest.addSecs(-97 * 60 * qint64(i));
+            store->mainContext().insert(new Screenshot(Screenshot::Fields{
+                .createdAt = created,
+                .filePath =
+                    pictures + created.toString(QStringLiteral("'Quillory' yyyy-MM-dd 'at' HH.mm.ss'.png'")),
+                .thumbnailData = bytes,
+                .originalWidth = 2880,
+                .originalHeight = 1800}));
+        }
+        store->mainContext().save();
+        store.reset();
         _exit(0);
     }
     int status = 0;
@@ -96,6 +156,57 @@ std::optional<double> launchToMainWindow(const QByteArray& display, const BenchH
     return std::nullopt;
 }
 
+// The steps the program logs, by the counter each one's time goes to.
+const std::pair<const char*, const char*> loggedSteps[] = {
+    {"objectMs", "application object made"}, {"storeMs", "store opened"},
+    {"armedMs", "hot keys armed"},           {"windowMadeMs", "main window made"},
+    {"shownMs", "main window shown"},        {"paintedMs", "main window painted"},
+    {"allReadMs", "library records read"},
+};
+
+void measureSteps(benchmark::State& state, const QByteArray& display, const BenchHome* home,
+                  const QList<QByteArray>& environment)
+{
+    for (auto _ : state) {
+        for (const QDeadlineTimer deadline(paintTimeoutMs);
+             screenMiddle() != desktop && !deadline.hasExpired();)
+            usleep(500);
+        const Clock::time_point start = Clock::now();
+        const auto since = [&start] {
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        QuilloryLaunch quillory(home->environment() + environment + QList<QByteArray>{"DISPLAY=" + display});
+        QByteArray log;
+        std::map<std::string, double> seen;
+        std::optional<double> painted;
+        double paintedMiB = 0;
+        const auto allRead = [&] { return seen.count("allReadMs") > 0; };
+        for (const QDeadlineTimer deadline(60'000); !deadline.hasExpired() && quillory.isRunning();) {
+            log += quillory.readAvailable();
+            for (const auto& [counter, line] : loggedSteps) {
+                if (!seen.count(counter) && log.contains(line))
+                    seen[counter] = since();
+            }
+            if (!painted && screenMiddle() != desktop) {
+                painted = since();
+                paintedMiB = quillory.residentMiB();
+            }
+            if (painted && (allRead() || since() > *painted + 2000))
+                break;
+            usleep(500);
+        }
+        if (!painted) {
+            state.SkipWithError("quillory ended before its main window was painted");
+            break;
+        }
+        state.SetIterationTime(*painted / 1000);
+        for (const auto& [counter, line] : loggedSteps)
+            state.counters[counter] = seen.count(counter) ? seen[counter] : 0;
+        state.counters["rssAtFrameMiB"] = paintedMiB;
+        state.counters["rssReadMiB"] = quillory.residentMiB();
+    }
+}
+
 using Launch = std::optional<double> (*)(const QByteArray& display, const BenchHome& home);
 
 void measureLaunches(benchmark::State& state, Launch launch, const QByteArray& display,
@@ -123,7 +234,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    if (!fillLibrary(library)) {
+    const BenchHome largeLibrary;
+    if (!fillLibrary(library) || !fillLargeLibrary(largeLibrary)) {
         std::fprintf(stderr, "The library could not be made\n");
         BenchDisplay::stop(*display);
         return 1;
@@ -148,6 +260,18 @@ int main(int argc, char** argv)
                 ->Repetitions(launches)
                 ->ComputeStatistics("max", maximum);
         }
+    }
+    const QList<QByteArray> unreachableBus{"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
+    for (const auto& [name, home, environment] :
+         {std::tuple{"LaunchSteps/library1000", &library, QList<QByteArray>()},
+          std::tuple{"LaunchSteps/library1000/unreachableBus", &library, unreachableBus},
+          std::tuple{"LaunchSteps/library100000", &largeLibrary, QList<QByteArray>()}}) {
+        benchmark::RegisterBenchmark(name, measureSteps, display->name, home, environment)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(launches)
+            ->ComputeStatistics("max", maximum);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

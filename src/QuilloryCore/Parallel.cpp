@@ -62,8 +62,9 @@ void forRanges(int count, int grain, const std::function<void(int begin, int end
     if (count <= 0)
         return;
     const auto ranges = std::make_shared<Ranges>(count, std::max(1, grain), work);
+    // The global pool is gone once the process is ending; a save still finishing then works alone.
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(pool->maxThreadCount(), ranges->chunks) - 1;
+    const int helpers = pool ? std::min(pool->maxThreadCount(), ranges->chunks) - 1 : 0;
     for (int i = 0; i < helpers; ++i) {
         if (!pool->tryStart([ranges] { ranges->run(); }))
             break;

@@ -10,8 +10,16 @@ public:
     bool granted = true;
     int requests = 0;
     bool asks = false;
+    // A desktop that has not been asked yet: captures may go ahead, but nothing is granted.
+    bool undecided = false;
 
-    bool preflight() const override { return granted; }
+    bool preflight() const override { return granted || undecided; }
     void request() override { ++requests; }
     bool asksTheUser() const override { return asks; }
+    Status status() const override
+    {
+        if (undecided)
+            return Status::NotDetermined;
+        return granted ? Status::Granted : Status::Denied;
+    }
 };

@@ -4,16 +4,20 @@
 // colour, or fails as told. It can do what X11 can, unless the test says otherwise.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Platform/ScreenGrabber.h"
 
+#include <QPromise>
+
 class FakeScreenGrabber final : public ScreenGrabber
 {
 public:
-    Capabilities abilities{.seesOtherWindows = true, .leavesOutOwnWindows = false, .grabsOneWindow = false};
+    Capabilities abilities{
+        .seesOtherWindows = true, .leavesOutOwnWindows = false, .grabsOneWindow = false, .listsWindows = true};
     bool available = true;
     std::optional<QString> failure;
     // Runs inside every grab, to look at the application at that moment.
@@ -21,6 +25,9 @@ public:
     std::vector<QRect> prepared;
     std::vector<QRect> grabbed;
     std::vector<quint32> grabbedWindows;
+    // The desktop's answers, one promise per grabDesktop() call (whether the user chooses), for the
+    // test to fulfil.
+    std::vector<std::pair<bool, std::shared_ptr<QPromise<QImage>>>> desktopGrabs;
     int syncs = 0;
 
     Capabilities capabilities() const override { return abilities; }
@@ -44,5 +51,12 @@ public:
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::blue);
         return image;
+    }
+    QFuture<QImage> grabDesktop(bool userChooses) override
+    {
+        auto promise = std::make_shared<QPromise<QImage>>();
+        promise->start();
+        desktopGrabs.emplace_back(userChooses, promise);
+        return promise->future();
     }
 };

@@ -5,11 +5,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 class QuilloryProcess
 {
 public:
-    explicit QuilloryProcess(const QProcessEnvironment& extra = {})
+    explicit QuilloryProcess(const QProcessEnvironment& extra = {}, const QStringList& arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -18,7 +19,7 @@ public:
         environment.insert(extra);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(QStringLiteral(QUILLORY_EXECUTABLE), QStringList());
+        m_process.start(QStringLiteral(QUILLORY_EXECUTABLE), arguments);
     }
     ~QuilloryProcess()
     {

@@ -44,15 +44,17 @@ extern "C" const char* __asan_default_options()
 }
 
 // Qt's font engines, glyph caches and icon engines are kept for the whole process (per thread for
-// the render threads) and are never freed; the unwinder stops in those libraries, so their
-// allocations are told apart by module.
+// the render threads) and are never freed, nor are the pointing devices the xcb plugin makes for
+// Xwayland's pointers; the unwinder stops in those libraries, so their allocations are told apart
+// by module.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libQt6Gui.so\n"
            "leak:libqsvgicon.so\n"
            "leak:libfreetype.so\n"
            "leak:libharfbuzz.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           "leak:libQt6XcbQpa.so\n";
 }
 
 extern "C" const char* __ubsan_default_options()

@@ -32,6 +32,18 @@ bool holdsText(const tesseract::ResultIterator& iterator)
     return text && !QString::fromUtf8(text.get()).trimmed().isEmpty();
 }
 
+// Light text on a dark background: Tesseract reads dark text on light.
+bool isDark(const QImage& gray, const QRect& region)
+{
+    qint64 sum = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = region.left(); x <= region.right(); ++x)
+            sum += row[x];
+    }
+    return sum < qint64(128) * region.width() * region.height();
+}
+
 } // namespace
 
 // The plugin's one entry: a new engine for the calling thread, owned by the caller, or null.
@@ -64,14 +76,25 @@ std::unique_ptr<TesseractApiEngine> TesseractApiEngine::start()
     if (engine->m_api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) !=
         0)
         return nullptr;
-    engine->m_api->SetPageSegMode(tesseract::PSM_AUTO);
+    // A region is one panel, column or group of lines already: no page layout to find in it.
+    engine->m_api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    // Light text on dark is turned round before recognition, so no line needs reading twice, once
+    // as it is and once inverted, which Tesseract does for every line it is unsure of.
+    engine->m_api->SetVariable("tessedit_do_invert", "0");
     return engine;
 }
 
 std::vector<TesseractEngine::Line> TesseractApiEngine::recognize(const QImage& gray, const QRect& region)
 {
-    m_api->SetImage(gray.constScanLine(region.top()) + region.left(), region.width(), region.height(), 1,
-                    int(gray.bytesPerLine()));
+    QImage inverted;
+    if (isDark(gray, region)) {
+        inverted = gray.copy(region);
+        inverted.invertPixels();
+        m_api->SetImage(inverted.constBits(), region.width(), region.height(), 1, int(inverted.bytesPerLine()));
+    } else {
+        m_api->SetImage(gray.constScanLine(region.top()) + region.left(), region.width(), region.height(), 1,
+                        int(gray.bytesPerLine()));
+    }
     m_api->SetSourceResolution(sourceResolution);
     std::vector<Line> lines;
     if (m_api->Recognize(nullptr) == 0)

@@ -5,6 +5,8 @@
 // Dictionaries are off (the words of a screenshot are names, numbers and code as often as
 // English), and Tesseract's own OpenMP threads are turned off in every thread that runs an engine:
 // the engines already run side by side, and nested thread teams would only fight over the cores.
+// Each region is read as one block of text, dark text on light: a region whose pixels are dark on
+// average is inverted first.
 
 #include "QuilloryCore/Text/TesseractEngine.h"
 

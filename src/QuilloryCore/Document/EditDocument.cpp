@@ -18,6 +18,7 @@ using namespace DocumentJson;
 const QLatin1String versionKey("version");
 const QLatin1String layersKey("layers");
 const QLatin1String beautifyKey("beautify");
+const QLatin1String pictureDigestKey("pictureDigest");
 
 QJsonObject parseObject(QByteArrayView bytes)
 {
@@ -136,10 +137,12 @@ BeautifyOptions EditDocument::beautifyOptions(std::shared_ptr<const QImage> back
 
 QByteArray EditDocument::encoded() const
 {
-    const QJsonObject object{
+    QJsonObject object{
         {versionKey, version},
         {layersKey, fromList(layers, [](const LayerRecord& layer) { return layer.toJson(); })},
         {beautifyKey, beautify.toJson()}};
+    if (pictureDigest)
+        object.insert(pictureDigestKey, *pictureDigest);
     const QByteArray out = QJsonDocument(object).toJson(QJsonDocument::Compact);
     if (unknownLayers.empty())
         return out;
@@ -221,6 +224,10 @@ EditDocument EditDocument::fromObject(const QJsonObject& object)
     document.version = optionalField(object, versionKey, toInteger).value_or(1);
     toArray(required(object, layersKey));
     document.beautify = BeautifyRecord::fromJson(required(object, beautifyKey));
+    // A digest that is not a string only means the picture cannot be checked.
+    const QJsonValue digest = object.value(pictureDigestKey);
+    if (digest.isString())
+        document.pictureDigest = digest.toString();
     return document;
 }
 

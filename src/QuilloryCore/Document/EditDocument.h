@@ -1,8 +1,9 @@
 #pragma once
 
 // The saved edits of one screenshot: its annotation layers in stacking order (first at the
-// bottom) and its look, as one UTF-8 JSON object with "version", "layers" and "beautify". Where
-// the file lies is the library store's business.
+// bottom) and its look, as one UTF-8 JSON object with "version", "layers" and "beautify", and the
+// digest of the flattened picture it was saved with under "pictureDigest" (which readers that do
+// not know it ignore). Where the file lies is the library store's business.
 //
 // Layer entries this version cannot read (a kind it does not know, a faulty value) are dropped by
 // the reader but kept as raw text by decode(). A save carries them over from the load, or fetches
@@ -30,6 +31,9 @@ struct EditDocument
     BeautifyRecord beautify;
     // The raw JSON text of layer entries this version cannot read; never a key of its own.
     std::vector<QByteArray> unknownLayers;
+    // The digest of the picture rendered from this document, which the library tells apart from a
+    // picture an interrupted save left older; documents written before it was kept have none.
+    std::optional<QString> pictureDigest;
 
     EditDocument() = default;
     // Version 1 with the records of the annotations and the look; a picture background is stored by

@@ -1,5 +1,6 @@
 #include "PluginLibrary.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -19,6 +20,7 @@ QStringList folders()
 {
     const QFileInfo executable(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     QStringList folders{executable.absolutePath() + QStringLiteral("/plugins"),
+                        QDir::cleanPath(executable.absolutePath() + QStringLiteral("/" QUILLORY_INSTALLED_PLUGIN_DIR)),
                         QStringLiteral(QUILLORY_PLUGIN_DIR)};
     folders.removeDuplicates();
     return folders;
@@ -55,6 +57,28 @@ QString program(const char* name)
     if (missing.insert(name).second)
         qCWarning(lcPlugins).noquote()
             << "The" << name << "plugin program is in none of" << folders().join(QStringLiteral(", "));
+    return {};
+}
+
+QStringList check()
+{
+    for (const QString& folder : folders()) {
+        const QFileInfoList plugins =
+            QDir(folder).entryInfoList({QStringLiteral("libquillory-*.so"), QStringLiteral("quillory-*")}, QDir::Files);
+        if (plugins.isEmpty())
+            continue;
+        QStringList lines;
+        for (const QFileInfo& plugin : plugins) {
+            QLibrary library(plugin.filePath());
+            const bool isLibrary = plugin.suffix() == QLatin1String("so");
+            if (isLibrary ? library.load() : plugin.isExecutable())
+                lines << QStringLiteral("ok ") + plugin.filePath();
+            else
+                lines << QStringLiteral("failed ") + plugin.filePath() + QStringLiteral(": ") +
+                             (isLibrary ? library.errorString() : QStringLiteral("not executable"));
+        }
+        return lines;
+    }
     return {};
 }
 

@@ -6,12 +6,14 @@
 // stays loaded until the process ends.
 //
 // A plugin "name" is the file libquillory-<name>.so, looked for in the "plugins" folder beside the
-// executable and then in the build tree's plugins folder (where tests and benchmarks find it). What
+// executable, then where an install puts it (lib/quillory/plugins beside the program's bin folder)
+// and then in the build tree's plugins folder (where tests and benchmarks find it). What
 // must be stoppable at any moment is a plugin program instead, quillory-<name> in the same folders,
 // which runs in a process of its own.
 
 #include <QFunctionPointer>
 #include <QString>
+#include <QStringList>
 
 namespace PluginLibrary {
 
@@ -27,5 +29,10 @@ template <typename Signature> Signature* function(const char* name, const char* 
 
 // The path of the plugin program; empty when no folder holds it, which is logged (once per program).
 QString program(const char* name);
+
+// For checking an install: every plugin and plugin program in the first folder that holds any,
+// loaded (libraries) or found executable (programs), one line each: "ok <path>" or "failed <path>:
+// <reason>". Empty when no folder holds a plugin.
+QStringList check();
 
 } // namespace PluginLibrary

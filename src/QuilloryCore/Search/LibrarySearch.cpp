@@ -1,12 +1,12 @@
 #include "LibrarySearch.h"
 
 #include "QuilloryCore/Search/IcuDateFormat.h"
+#include "QuilloryCore/Search/WordBlock.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -82,7 +82,9 @@ QStringList splitAtWhitespace(const QString& text)
     return pieces;
 }
 
-std::vector<Words> tokensOf(const QString& query)
+} // namespace
+
+std::vector<Words> tokens(const QString& query)
 {
     std::vector<Words> tokens;
     for (const QString& piece : splitAtWhitespace(query)) {
@@ -93,7 +95,6 @@ std::vector<Words> tokensOf(const QString& query)
     return tokens;
 }
 
-// Whether the token's characters follow one of the word starts.
 bool continuesAWordStart(const Words& words, const Words& token)
 {
     for (const int start : words.starts) {
@@ -107,51 +108,24 @@ bool continuesAWordStart(const Words& words, const Words& token)
     return false;
 }
 
-// A screenshot's words in one block, read front to back: the first code unit of every word start,
-// then where each start lies in the text, then the text. Most starts differ from a token in their
-// first unit already, so a query mostly reads the first part only, and a library's blocks are laid
-// out one after the other as they were prepared. A text with characters of more than one code unit
-// (or too long for 16-bit offsets) keeps its Words instead.
+namespace {
+
+// A screenshot's prepared words: one block when they fit it, else the words themselves.
 class PreparedText
 {
 public:
     explicit PreparedText(Words words)
     {
-        const qsizetype length = words.text.size();
-        if (length != words.characterCount() || length > std::numeric_limits<char16_t>::max()) {
+        if (WordBlock::fits(words))
+            WordBlock::append(words, m_block);
+        else
             m_words = std::make_unique<Words>(std::move(words));
-            return;
-        }
-        m_startCount = int(words.starts.size());
-        m_block.reserve(2 * words.starts.size() + std::size_t(length));
-        for (const int start : words.starts)
-            m_block.push_back(words.text[start].unicode());
-        for (const int start : words.starts)
-            m_block.push_back(char16_t(start));
-        m_block.insert(m_block.end(), words.text.utf16(), words.text.utf16() + length);
     }
 
     bool continuesAWordStart(const Words& token) const
     {
-        if (m_words)
-            return LibrarySearch::continuesAWordStart(*m_words, token);
-        const qsizetype tokenLength = token.text.size();
-        if (tokenLength != token.characterCount())
-            return false;
-        const char16_t first = token.text.front().unicode();
-        const char16_t* units = m_block.data();
-        const char16_t* offsets = units + m_startCount;
-        const char16_t* text = offsets + m_startCount;
-        const qsizetype textLength = qsizetype(m_block.size()) - 2 * m_startCount;
-        for (int i = 0; i < m_startCount; ++i) {
-            if (units[i] != first)
-                continue;
-            if (offsets[i] + tokenLength > textLength)
-                return false;
-            if (std::equal(text + offsets[i], text + offsets[i] + tokenLength, token.text.utf16()))
-                return true;
-        }
-        return false;
+        return m_words ? LibrarySearch::continuesAWordStart(*m_words, token)
+                       : WordBlock::continuesAWordStart(m_block.data(), token);
     }
 
     // Asks the processor for the block ahead of its use.
@@ -159,7 +133,6 @@ public:
 
 private:
     std::vector<char16_t> m_block;
-    int m_startCount = 0;
     std::unique_ptr<Words> m_words;
 };
 
@@ -304,7 +277,7 @@ struct CachedRecord
     std::size_t position = 0;
 };
 
-// The prepared texts of the process, made ahead by a preparing thread or on first use. A caller
+// The prepared texts of the records matched one at a time, made on first use. A caller
 // filtering a library calls for its records in the same order every time, so each match first tries
 // the record that followed the previous one in the last pass, and only then the hash. A pass ends
 // when the query changes or its first record comes again. Records no pass used lately are dropped
@@ -320,7 +293,7 @@ public:
     {
         if (query != m_query) {
             m_query = query;
-            m_tokens = tokensOf(query);
+            m_tokens = LibrarySearch::tokens(query);
             startPass();
         }
         return m_tokens;
@@ -343,16 +316,6 @@ public:
         record->position = m_thisPass.size();
         m_thisPass.push_back(record);
         return record->text;
-    }
-
-    // The record's text, made when missing. A text made ahead counts as used by the current pass, so
-    // that the next query's pass keeps it.
-    void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
-                 const QLocale& locale, const QTimeZone& timeZone)
-    {
-        useContext(locale, timeZone);
-        prepared(RecordKey{fileName, createdAt.toMSecsSinceEpoch(), width, height}, createdAt, locale,
-                 timeZone);
     }
 
     QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
@@ -458,14 +421,6 @@ bool matches(const QString& query, const QString& fileName, const QDateTime& cre
     const PreparedText& text = cache.walked(fileName, createdAt, width, height, locale, timeZone);
     return std::all_of(tokens.begin(), tokens.end(),
                        [&](const Words& token) { return text.continuesAWordStart(token); });
-}
-
-void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
-             const QLocale& locale, const QTimeZone& timeZone)
-{
-    SearchCache& cache = searchCache();
-    const auto lock = cache.lock();
-    cache.prepare(fileName, createdAt, width, height, locale, timeZone);
 }
 
 QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,

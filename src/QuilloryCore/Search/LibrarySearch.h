@@ -5,13 +5,12 @@
 // time in the user's language and in fixed English forms. Each token of the query must start at a
 // word start of that text; all tokens are required, in any order; case and accents never matter.
 //
-// The search runs on every keystroke over the whole library, and formatting a screenshot's dates
-// costs far more than matching them. So the process keeps the prepared text of each screenshot it
-// was asked about (keyed by everything it depends on), the date texts by day and minute, and the
-// tokens of the latest query, behind one lock; the function stays pure for its callers. A library
-// filtered in the same order on every keystroke finds each record's text without a lookup. Callers
-// that test many screenshots pass the locale and time zone they made once: making the system time
-// zone per call costs more than the match.
+// Formatting a screenshot's dates costs far more than matching them. So the process keeps the
+// prepared text of each screenshot matches() was asked about (keyed by everything it depends on),
+// the date texts by day and minute, and the tokens of the latest query, behind one lock; the
+// function stays pure for its callers. Callers that test many screenshots pass the locale and time
+// zone they made once: making the system time zone per call costs more than the match. A whole
+// library searched on every keystroke is better served by a SearchIndex.
 
 #include <QDateTime>
 #include <QLocale>
@@ -38,10 +37,10 @@ bool matches(const QString& query, const QString& fileName, const QDateTime& cre
              qint64 height, const QLocale& locale = QLocale(),
              const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 
-// Prepares the screenshot's searchable text ahead of the first query that needs it, so that query
-// only matches. Safe on any thread; preparing a text already prepared costs a look-up.
-void prepare(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,
-             const QLocale& locale, const QTimeZone& timeZone);
+// The tokens of a query: its pieces between whitespace, compacted, the empty ones left out.
+std::vector<Words> tokens(const QString& query);
+// Whether the token's characters follow one of the word starts of the text.
+bool continuesAWordStart(const Words& text, const Words& token);
 
 // The text searched for one screenshot: its parts joined by " | ".
 QString searchableText(const QString& fileName, const QDateTime& createdAt, qint64 width, qint64 height,

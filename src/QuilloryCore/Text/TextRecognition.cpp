@@ -6,6 +6,7 @@
 #include "QuilloryCore/Text/TextRegions.h"
 
 #include <QPainter>
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -29,9 +30,16 @@ public:
     EnginePool() { setExpiryTimeout(engineKeepWarmMs); }
 };
 
+// Its threads end with the application object, while Qt is whole, rather than in the destruction of
+// statics after it.
 QThreadPool& enginePool()
 {
     static EnginePool pool;
+    static const bool joinedOnQuit = [] {
+        qAddPostRoutine([] { enginePool().waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(joinedOnQuit);
     return pool;
 }
 

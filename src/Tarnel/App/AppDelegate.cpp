@@ -10,6 +10,7 @@
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/ImageImporter.h"
 #include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/PictureCompactor.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -70,6 +71,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LibraryService::fixSaveFolderCase(files.saveDirectory());
     LibraryService::migrateLegacyFolder(files.legacySaveDirectory(), files.saveDirectory());
     LibraryService::finishPendingDeletions();
+    LibraryService::repairEdits();
+    PictureCompactor::shared().setEnabled(true);
     // Creating the updater starts it; the store edition creates it when its menu command is built.
     if (AppDistribution::current() == AppDistribution::Edition::Direct)
         AppUpdater::shared();
@@ -88,8 +91,7 @@ void AppDelegate::adoptLeftovers()
 void AppDelegate::registerHotkeys()
 {
     for (const CaptureMode mode : allCases<CaptureMode>()) {
-        m_hotkeys.registerHotkey(hotkeyId(mode), key(mode), shortcutModifiers(mode),
-                                 [start = m_startCapture, mode] { start(mode); });
+        m_hotkeys.registerHotkey(hotkey(mode), [start = m_startCapture, mode] { start(mode); });
     }
 }
 

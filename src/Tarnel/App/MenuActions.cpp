@@ -4,14 +4,15 @@
 #include "Tarnel/App/QuitGuard.h"
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Platform/AppIcon.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/DesktopServices.h"
-#include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsWindow.h"
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/DesktopOpenings.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ void showAboutBox()
             QObject::connect(informative, &QLabel::linkActivated, informative,
                              [](const QString& link) { DesktopServices::shared().openUrl(QUrl(link)); });
         }
-        const QIcon icon = SymbolIcon::icon(QStringLiteral("camera.viewfinder"));
+        const QIcon icon = AppIcon::application();
         box->setIconPixmap(icon.pixmap(aboutIconSize));
         box->setWindowIcon(icon);
         // A message box sizes itself to its text; a spacer across its grid holds it wider.
@@ -105,13 +106,23 @@ QAction* about(QObject* parent)
 
 QAction* capture(CaptureMode mode, QObject* parent, bool withShortcut)
 {
-    return action(title(mode), parent, withShortcut ? shortcut(mode) : QKeySequence(), [mode] {
+    QAction* made = action(title(mode), parent, QKeySequence(), [mode] {
         // The menu may still be on screen, or what it covered not yet repainted: the grab waits for
         // that, so the frozen screen never shows our own menu.
         CaptureService::shared().noteWindowLeftScreen();
         QTimer::singleShot(0, &CaptureCoordinator::shared(),
                            [mode] { CaptureCoordinator::shared().start(mode); });
     });
+    if (withShortcut) {
+        HotkeyManager& hotkeys = HotkeyManager::shared();
+        const auto showBinding = [made, mode, &hotkeys] {
+            made->setShortcut(
+                QKeySequence::fromString(hotkeys.binding(hotkeyId(mode)), QKeySequence::NativeText));
+        };
+        showBinding();
+        QObject::connect(&hotkeys, &HotkeyManager::bindingsChanged, made, showBinding);
+    }
+    return made;
 }
 
 QAction* openQuillory(QObject* parent)

@@ -20,8 +20,8 @@ QAction* contactSupport(QObject* parent);
 // "About Quillory": the product's name and version in a standard about box.
 QAction* about(QObject* parent);
 // "Capture Area", "Capture Window", "Capture Full Screen": starts that capture on a later turn of
-// the event loop. With `withShortcut`, the mode's keys, which the global hot keys take first while
-// they are grabbed.
+// the event loop. With `withShortcut`, the keys the desktop binds to the mode's hot key now (none
+// where none are), which the global hot keys take first.
 QAction* capture(CaptureMode mode, QObject* parent, bool withShortcut);
 // "Open Quillory", shown with Ctrl+O: brings the main window forward.
 QAction* openQuillory(QObject* parent);

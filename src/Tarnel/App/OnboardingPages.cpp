@@ -5,6 +5,7 @@
 #include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/DropShadow.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 #include "Tarnel/Shared/SecondaryLabel.h"
 #include "Tarnel/Shared/SystemFont.h"
@@ -316,20 +317,24 @@ QWidget* trayRow(bool trayAvailable)
 
 } // namespace
 
-QWidget* capture()
+QWidget* capture(const HotkeyManager& hotkeys)
 {
+    const bool bindsKeys = hotkeys.bindsKeys();
     QWidget* list = column({}, rowSpacing);
     auto* layout = static_cast<QVBoxLayout*>(list->layout());
     for (CaptureMode mode : allCases<CaptureMode>())
-        layout->addWidget(
-            row(symbol(mode), shortTitle(mode), captureDetail(mode), new Keycaps(shortcut(mode))));
+        layout->addWidget(row(symbol(mode), shortTitle(mode), captureDetail(mode),
+                              bindsKeys ? new Keycaps(shortcut(mode)) : nullptr));
     layout->addWidget(trayRow(QSystemTrayIcon::isSystemTrayAvailable()));
     layout->addWidget(
         row(QStringLiteral("rectangle.bottomthird.inset.filled"), QStringLiteral("After you capture"),
             QStringLiteral("It's copied and saved, and a small preview appears. Click Edit to mark it up.")));
-    return page(QStringLiteral("camera.viewfinder"), QStringLiteral("Capture from anywhere"),
-                QStringLiteral("These shortcuts work in any app, even when Quillory's window is closed."),
-                list);
+    return page(
+        QStringLiteral("camera.viewfinder"), QStringLiteral("Capture from anywhere"),
+        bindsKeys ? QStringLiteral("These shortcuts work in any app, even when Quillory's window is closed.")
+                  : QStringLiteral("Your desktop binds global keys itself: add the capture commands, listed "
+                                   "under Shortcuts in Quillory's settings, to its keyboard settings."),
+        list);
 }
 
 QWidget* markup()

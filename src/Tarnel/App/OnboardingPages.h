@@ -6,12 +6,14 @@
 
 #include <QString>
 
+class HotkeyManager;
 class QWidget;
 
 namespace OnboardingPages {
 
 QWidget* welcome();
-QWidget* capture();
+// The capture keys, or, where the desktop binds them itself, where to find the commands to bind.
+QWidget* capture(const HotkeyManager& hotkeys);
 QWidget* markup();
 QWidget* beautify();
 QWidget* library();

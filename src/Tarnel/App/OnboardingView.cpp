@@ -4,6 +4,7 @@
 #include "Tarnel/App/PageTransition.h"
 #include "Tarnel/App/PermissionPage.h"
 #include "Tarnel/App/ScreenPermission.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QCloseEvent>
@@ -81,7 +82,7 @@ OnboardingView::OnboardingView(std::function<void()> onFinish, QWidget* parent, 
     setFixedSize(viewSize);
     setWindowTitle(QStringLiteral("Welcome to Quillory"));
     using namespace OnboardingPages;
-    for (QWidget* page : {welcome(), capture(), markup(), beautify(), library()})
+    for (QWidget* page : {welcome(), capture(HotkeyManager::shared()), markup(), beautify(), library()})
         m_pages->addWidget(page);
     m_pages->addWidget(new PermissionPage(permission ? *permission : ScreenPermission::shared()));
 

@@ -2,6 +2,7 @@
 
 #include "Tarnel/App/BannerButtonStyle.h"
 #include "Tarnel/App/ScreenPermission.h"
+#include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Shared/ElidedTextLabel.h"
 #include "Tarnel/Shared/SystemFont.h"
@@ -50,7 +51,7 @@ PermissionBanner::PermissionBanner(ScreenPermission& permission, QWidget* parent
 QLayout* PermissionBanner::makeTexts()
 {
     auto* title = new ElidedTextLabel(systemFont(13, QFont::DemiBold), textColour, 0);
-    title->setText(QStringLiteral("Screen Recording permission is needed to take screenshots"));
+    title->setText(QStringLiteral("Quillory needs permission to take screenshots"));
     m_detail = new ElidedTextLabel(systemFont(12), textColour, 2);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -64,9 +65,9 @@ QLayout* PermissionBanner::makeTexts()
 void PermissionBanner::addButtons(QBoxLayout& row)
 {
     m_continue = new BannerButtonStyle(QStringLiteral("Continue"), true);
-    m_openSettings = new BannerButtonStyle(QStringLiteral("Open System Settings"), false);
+    m_openSettings = new BannerButtonStyle(QStringLiteral("Ask Again"), false);
     m_relaunch = new BannerButtonStyle(QStringLiteral("Relaunch"), true);
-    m_relaunch->setToolTip(QStringLiteral("macOS applies Screen Recording access after Quillory restarts"));
+    m_relaunch->setToolTip(QStringLiteral("Your desktop may apply a new permission only after Quillory restarts"));
     connect(m_continue, &QAbstractButton::clicked, &m_permission, &ScreenPermission::request);
     connect(m_openSettings, &QAbstractButton::clicked, &m_permission, &ScreenPermission::openSettings);
     connect(m_relaunch, &QAbstractButton::clicked, &m_permission, &ScreenPermission::relaunch);
@@ -77,10 +78,9 @@ void PermissionBanner::addButtons(QBoxLayout& row)
 void PermissionBanner::showPermission()
 {
     const bool requested = m_permission.requested();
-    m_detail->setText(requested ? QStringLiteral("Turn on Quillory in System Settings → Privacy & Security → "
-                                                 "Screen & System Audio Recording, then relaunch Quillory.")
-                                : QStringLiteral("macOS will ask whether to allow it. Quillory only captures "
-                                                 "when you ask, and nothing is uploaded."));
+    m_detail->setText(requested ? CaptureCoordinator::permissionHelp()
+                                : QStringLiteral("Your desktop asks once. Quillory only captures when you ask, "
+                                                 "and nothing is uploaded."));
     m_continue->setVisible(!requested);
     m_openSettings->setVisible(requested);
     m_relaunch->setVisible(requested);

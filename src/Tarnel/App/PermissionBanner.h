@@ -3,7 +3,7 @@
 // The yellow strip at the top of the main window that asks for the permission to read the screen.
 // The main window shows it only while the permission is missing. Before the first request it explains what
 // will happen and offers "Continue"; afterwards it tells where to turn the permission on and offers
-// "Open System Settings" and "Relaunch". Its colours are fixed, whatever the desktop's palette.
+// "Ask Again" and "Relaunch". Its colours are fixed, whatever the desktop's palette.
 
 #include <QWidget>
 

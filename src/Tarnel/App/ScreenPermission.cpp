@@ -53,7 +53,7 @@ bool ScreenPermission::check() const
 {
     if (qgetenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION") == "1")
         return false;
-    return m_access.preflight();
+    return m_access.status() == ScreenCaptureAccess::Status::Granted;
 }
 
 void ScreenPermission::recheck()

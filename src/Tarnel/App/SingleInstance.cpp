@@ -13,9 +13,12 @@
 
 namespace {
 
-// The one request, and its acknowledgement.
-const QByteArray showMainWindow = QByteArrayLiteral("show-main-window\n");
+const QByteArray showMainWindow = QByteArrayLiteral("show-main-window");
+const QByteArray capturePrefix = QByteArrayLiteral("capture ");
 const QByteArray done = QByteArrayLiteral("done\n");
+const QByteArray unknownRequest = QByteArrayLiteral("unknown-request\n");
+// Longer than any request; a connection that sends more without ending its line is closed.
+constexpr qint64 maximumRequestSize = 64;
 
 // Long enough for a running instance busy with a large capture.
 constexpr int answerTimeoutMs = 5000;
@@ -35,6 +38,11 @@ bool isPrivateFolder(const QString& path)
         return false;
     }
     return (status.st_mode & 077) == 0 || ::chmod(folder.constData(), 0700) == 0;
+}
+
+QByteArray requestLine(std::optional<CaptureMode> capture)
+{
+    return (capture ? capturePrefix + commandName(*capture).toLatin1() : showMainWindow) + '\n';
 }
 
 } // namespace
@@ -70,7 +78,7 @@ SingleInstance::SingleInstance(QString socketPath, PeerCheck isTrusted, std::chr
     });
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(std::optional<CaptureMode> capture)
 {
     if (m_socketPath.isEmpty()) {
         qWarning("Quillory: no folder of this user's own for the socket; a second launch will start a "
@@ -78,7 +86,7 @@ SingleInstance::Claim SingleInstance::claim()
         return Claim::Claimed;
     }
     const auto lock = lockSocket();
-    const Claim running = askRunningInstance();
+    const Claim running = askRunningInstance(requestLine(capture));
     if (running != Claim::Claimed)
         return running;
     listen();
@@ -107,7 +115,7 @@ std::unique_ptr<QLockFile> SingleInstance::lockSocket() const
     return lock;
 }
 
-SingleInstance::Claim SingleInstance::askRunningInstance() const
+SingleInstance::Claim SingleInstance::askRunningInstance(const QByteArray& request) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
@@ -117,13 +125,15 @@ SingleInstance::Claim SingleInstance::askRunningInstance() const
         qWarning("Quillory: %s is held by a program of another user; starting anyway", qPrintable(m_socketPath));
         return Claim::Claimed;
     }
-    socket.write(showMainWindow);
+    socket.write(request);
     if (!socket.waitForBytesWritten(answerTimeoutMs))
         return Claim::Unanswered;
     QByteArray reply;
-    while (reply.size() < done.size() && socket.waitForReadyRead(answerTimeoutMs))
-        reply += socket.read(done.size() - reply.size());
-    return reply == done ? Claim::Handed : Claim::Unanswered;
+    while (!reply.endsWith('\n') && reply.size() < maximumRequestSize && socket.waitForReadyRead(answerTimeoutMs))
+        reply += socket.readLine(maximumRequestSize - reply.size());
+    if (reply == done)
+        return Claim::Handed;
+    return reply == unknownRequest ? Claim::Refused : Claim::Unanswered;
 }
 
 void SingleInstance::listen()
@@ -143,13 +153,31 @@ void SingleInstance::answer(QLocalSocket* connection)
         connection->deleteLater();
     });
     connect(connection, &QLocalSocket::readyRead, this, [this, connection] {
-        if (connection->bytesAvailable() < showMainWindow.size())
+        if (!connection->canReadLine()) {
+            if (connection->bytesAvailable() >= maximumRequestSize)
+                connection->abort();
             return;
-        // Anything but the request itself is left unanswered.
-        if (connection->read(showMainWindow.size()) == showMainWindow) {
-            Q_EMIT showMainWindowRequested();
-            connection->write(done);
         }
-        connection->disconnectFromServer();
+        carryOut(connection, connection->readLine(maximumRequestSize).chopped(1));
     });
+}
+
+void SingleInstance::carryOut(QLocalSocket* connection, const QByteArray& request)
+{
+    const std::optional<CaptureMode> capture =
+        request.startsWith(capturePrefix)
+            ? captureModeFromCommandName(QString::fromLatin1(request.mid(capturePrefix.size())))
+            : std::nullopt;
+    if (request != showMainWindow && !capture) {
+        connection->write(unknownRequest);
+        connection->disconnectFromServer();
+        return;
+    }
+    // The launch is answered first: a capture holds the screen and the event loop for a while.
+    connection->write(done);
+    connection->disconnectFromServer();
+    if (capture)
+        Q_EMIT captureRequested(*capture);
+    else
+        Q_EMIT showMainWindowRequested();
 }

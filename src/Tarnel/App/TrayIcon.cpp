@@ -1,27 +1,24 @@
 #include "TrayIcon.h"
 
 #include "Tarnel/App/MenuActions.h"
-#include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Platform/AppIcon.h"
 
 #include <QAction>
 #include <QCursor>
 
-TrayIcon::TrayIcon()
+TrayIcon::TrayIcon(HotkeyManager& hotkeys) : m_hotkeys(hotkeys)
 {
-    // The keys are shown as the Capture menu shows them, but the global hot keys alone press them.
-    for (const CaptureMode mode : allCases<CaptureMode>()) {
-        QAction* capture = MenuActions::capture(mode, &m_menu, false);
-        capture->setText(capture->text() + QLatin1Char('\t') +
-                         shortcut(mode).toString(QKeySequence::NativeText));
-        m_menu.addAction(capture);
-    }
+    for (const CaptureMode mode : allCases<CaptureMode>())
+        m_menu.addAction(MenuActions::capture(mode, &m_menu, false));
+    showBindings();
+    connect(&hotkeys, &HotkeyManager::bindingsChanged, this, &TrayIcon::showBindings);
     m_menu.addSeparator();
     m_menu.addAction(MenuActions::openQuillory(&m_menu));
     m_menu.addAction(MenuActions::settings(&m_menu));
     m_menu.addSeparator();
     m_menu.addAction(MenuActions::quit(&m_menu, false));
 
-    m_icon.setIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder")));
+    m_icon.setIcon(AppIcon::symbolic());
     m_icon.setToolTip(QStringLiteral("Quillory"));
     m_icon.setContextMenu(&m_menu);
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -29,4 +26,15 @@ TrayIcon::TrayIcon()
             m_menu.popup(QCursor::pos());
     });
     m_icon.show();
+}
+
+// The keys are shown after a tab, where a menu shows shortcuts, but the global hot keys alone press
+// them.
+void TrayIcon::showBindings()
+{
+    const QList<QAction*> captures = m_menu.actions();
+    for (const CaptureMode mode : allCases<CaptureMode>()) {
+        const QString keys = m_hotkeys.binding(hotkeyId(mode));
+        captures[int(mode)]->setText(keys.isEmpty() ? title(mode) : title(mode) + QLatin1Char('\t') + keys);
+    }
 }

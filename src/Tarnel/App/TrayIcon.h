@@ -4,6 +4,8 @@
 // shown on a plain click. On a desktop without a tray the icon waits unseen until one appears; the
 // application works without it (hot keys, the main window, a second launch).
 
+#include "Tarnel/Shared/HotkeyManager.h"
+
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -13,13 +15,16 @@ class TrayIcon final : public QObject
     Q_OBJECT
 
 public:
-    // Shown at once.
-    TrayIcon();
+    // Shown at once. The capture items show the keys `hotkeys` has bound for them, as they change.
+    explicit TrayIcon(HotkeyManager& hotkeys = HotkeyManager::shared());
 
     QSystemTrayIcon& icon() { return m_icon; }
     QMenu& menu() { return m_menu; }
 
 private:
+    void showBindings();
+
+    HotkeyManager& m_hotkeys;
     QMenu m_menu;
     QSystemTrayIcon m_icon;
 };

@@ -20,7 +20,15 @@ AdaptiveGridLayout::~AdaptiveGridLayout()
 
 int AdaptiveGridLayout::columns(int width) const
 {
-    return std::max(1, (width + m_columnSpacing) / (m_minimumColumnWidth + m_columnSpacing));
+    return std::max(1, (width + m_columnSpacing) / (narrowestColumn() + m_columnSpacing));
+}
+
+int AdaptiveGridLayout::narrowestColumn() const
+{
+    int widest = m_minimumColumnWidth;
+    for (QLayoutItem* item : shownItems())
+        widest = std::max(widest, item->sizeHint().width());
+    return widest;
 }
 
 void AdaptiveGridLayout::addItem(QLayoutItem* item)
@@ -58,7 +66,7 @@ std::vector<QLayoutItem*> AdaptiveGridLayout::shownItems() const
 QSize AdaptiveGridLayout::sizeHint() const
 {
     const int shown = int(shownItems().size());
-    const int width = std::max(1, shown) * m_minimumColumnWidth + std::max(0, shown - 1) * m_columnSpacing;
+    const int width = std::max(1, shown) * narrowestColumn() + std::max(0, shown - 1) * m_columnSpacing;
     const QMargins margins = contentsMargins();
     return {width + margins.left() + margins.right(),
             heightForWidth(width + margins.left() + margins.right())};
@@ -72,8 +80,7 @@ QSize AdaptiveGridLayout::minimumSize() const
     int tallest = 0;
     for (QLayoutItem* item : shownItems())
         tallest = std::max(tallest, item->sizeHint().height());
-    return {m_minimumColumnWidth + margins.left() + margins.right(),
-            tallest + margins.top() + margins.bottom()};
+    return {narrowestColumn() + margins.left() + margins.right(), tallest + margins.top() + margins.bottom()};
 }
 
 int AdaptiveGridLayout::heightForWidth(int width) const

@@ -1,7 +1,8 @@
 #pragma once
 
 // A grid whose columns adapt to the width: as many equal columns as fit at a minimum width each
-// (at least one), the items flowing through them row by row and centred in their cells. Each row
+// (at least one), the items flowing through them row by row and centred in their cells. A column
+// is never narrower than the widest item, so no item is squeezed while the grid has its width. Each row
 // is as high as its highest item. Its height follows its width, so the widget it lays out grows
 // when the items wrap into more rows.
 
@@ -36,6 +37,8 @@ private:
     // Lays the items out in `rect` (only measuring unless `apply`) and returns the height used.
     int arrange(const QRect& rect, bool apply) const;
     std::vector<QLayoutItem*> shownItems() const;
+    // The minimum column width, or the widest item's if that is wider.
+    int narrowestColumn() const;
 
     int m_minimumColumnWidth;
     int m_columnSpacing;

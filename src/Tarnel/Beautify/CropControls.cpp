@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int spacing = 8;
+// Around a button's contents when the row is squeezed.
+constexpr int narrowPadding = 8;
+constexpr int iconTextSpacing = 4;
 
 QPushButton* iconButton(const QString& symbol, const QString& help, QWidget* parent)
 {
@@ -22,6 +25,16 @@ QPushButton* iconButton(const QString& symbol, const QString& help, QWidget* par
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;
+}
+
+// The style gives a titled button at least 80 pixels; in a narrow inspector the row may squeeze
+// its buttons down to what their contents need, rather than being cut at the edge.
+void letNarrow(QPushButton& button)
+{
+    const bool hasIcon = !button.icon().isNull();
+    const bool hasText = !button.text().isEmpty();
+    const int icon = hasIcon ? button.iconSize().width() + (hasText ? iconTextSpacing : 0) : 0;
+    button.setMinimumWidth(icon + button.fontMetrics().horizontalAdvance(button.text()) + 2 * narrowPadding);
 }
 
 } // namespace
@@ -65,10 +78,10 @@ QWidget* CropControls::makeButtonRow(const std::function<void()>& openCropSheet)
     CanvasFocus::leaveOnClick(*m_reset);
     connect(m_reset, &QPushButton::clicked, this, &CropControls::reset);
 
-    layout->addWidget(crop);
-    layout->addWidget(left);
-    layout->addWidget(right);
-    layout->addWidget(m_reset);
+    for (QPushButton* button : {crop, left, right, m_reset}) {
+        letNarrow(*button);
+        layout->addWidget(button);
+    }
     return row;
 }
 

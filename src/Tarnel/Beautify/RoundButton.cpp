@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -28,17 +29,21 @@ RoundButton::RoundButton(const QString& symbol, const QString& title, std::optio
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+// Wide enough for the title in the selected weight, which is the wider one, so that selecting a
+// button never cuts its title or moves its neighbours.
 QSize RoundButton::sizeHint() const
 {
     if (!m_labelWidth)
         return {circleSide, circleSide};
-    return {*m_labelWidth, circleSide + titleSpacing + QFontMetrics(titleFont()).height()};
+    const QFontMetrics selected(titleFont(true));
+    return {std::max(*m_labelWidth, selected.horizontalAdvance(text())),
+            circleSide + titleSpacing + selected.height()};
 }
 
-QFont RoundButton::titleFont() const
+QFont RoundButton::titleFont(bool selected)
 {
     return InterfaceStyle::font(InterfaceStyle::TextStyle::Caption,
-                                isChecked() ? QFont::DemiBold : QFont::Normal);
+                                selected ? QFont::DemiBold : QFont::Normal);
 }
 
 QRectF RoundButton::circleRect() const
@@ -72,7 +77,7 @@ void RoundButton::paintEvent(QPaintEvent*)
 
     if (!m_labelWidth)
         return;
-    painter.setFont(titleFont());
+    painter.setFont(titleFont(selected));
     painter.setPen(selected ? InterfaceStyle::accent(colours) : InterfaceStyle::secondary(colours));
     const QRect titleRect(0, circleSide + titleSpacing, width(), height() - circleSide - titleSpacing);
     const QString line = painter.fontMetrics().elidedText(text(), Qt::ElideRight, titleRect.width());

@@ -2,9 +2,10 @@
 
 // The inspector's round button: a symbol on a filled circle, with its title on one line below it.
 // Checked, it shows as selected: the circle tinted with the accent colour and symbol and title in
-// it. The whole rectangle takes clicks, not only the circle. Tab reaches it, Space presses it, and
-// keyboard focus shows as a ring inside the circle. Without a label width it is the circle alone;
-// the title then serves only as tooltip and accessible name, as it always does.
+// it. It is as wide as its label width, or wider where its title needs more in either weight. The
+// whole rectangle takes clicks, not only the circle. Tab reaches it, Space presses it, and keyboard
+// focus shows as a ring inside the circle. Without a label width it is the circle alone; the title
+// then serves only as tooltip and accessible name, as it always does.
 
 #include <QAbstractButton>
 #include <optional>
@@ -26,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont titleFont() const;
+    static QFont titleFont(bool selected);
     QRectF circleRect() const;
 
     QString m_symbol;

@@ -19,7 +19,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -29,6 +28,10 @@ using namespace std::chrono_literals;
 
 // How often the keyboard grab is tried again while the overlay is being mapped.
 constexpr auto keyboardRetryInterval = 5ms;
+
+const QString windowAsAreaHint =
+    QStringLiteral("This desktop cannot show Quillory its windows: drag over the window to capture it. "
+                   "Press Esc to cancel.");
 
 } // namespace
 
@@ -59,6 +62,12 @@ CaptureCoordinator& CaptureCoordinator::shared()
     return *coordinator;
 }
 
+QString CaptureCoordinator::permissionHelp()
+{
+    return QStringLiteral("Your desktop asks once; if you refused, allow Quillory in your desktop's privacy "
+                          "settings.");
+}
+
 void CaptureCoordinator::start(CaptureMode mode)
 {
     if (m_isCapturing)
@@ -83,6 +92,10 @@ void CaptureCoordinator::start(CaptureMode mode)
         whenGrabbed(m_service.captureFullScreen(screen), [this](const QImage& image) { handOff(image); });
         return;
     }
+    if (mode == CaptureMode::Window && !grabber.listsWindows && grabber.desktopChoosesWindow) {
+        whenGrabbed(m_service.captureChosenByUser(screen), [this](const QImage& image) { handOff(image); });
+        return;
+    }
     const std::function<void(const QImage&)> choose = chooser(mode, *screen);
     if (grabber.leavesOutOwnWindows)
         choose(QImage());
@@ -92,12 +105,16 @@ void CaptureCoordinator::start(CaptureMode mode)
 
 // Shows the overlay of an area or window mode over the frozen screen, or over the live screen when
 // given no image.
+// Where no window can be listed and the desktop offers no choice of its own, a window is captured as
+// an area over the frozen screen.
 std::function<void(const QImage&)> CaptureCoordinator::chooser(CaptureMode mode, const QScreen& screen)
 {
-    if (mode == CaptureMode::Window)
+    const bool listsWindows = m_service.capabilities().listsWindows;
+    if (mode == CaptureMode::Window && listsWindows)
         return [this](const QImage& frozen) { pickWindow(frozen); };
     const QPointF initialPoint = QCursor::pos() - screen.geometry().topLeft();
-    return [this, initialPoint](const QImage& frozen) { selectArea(frozen, initialPoint); };
+    const QString hint = mode == CaptureMode::Window ? windowAsAreaHint : QString();
+    return [this, initialPoint, hint](const QImage& frozen) { selectArea(frozen, initialPoint, hint); };
 }
 
 bool CaptureCoordinator::eventFilter(QObject*, QEvent* event)
@@ -110,9 +127,10 @@ bool CaptureCoordinator::eventFilter(QObject*, QEvent* event)
 
 void CaptureCoordinator::whenGrabbed(QFuture<QImage> grab, std::function<void(const QImage&)> use)
 {
+    // A grab cancelled in the desktop's own dialog ends the capture without a word.
     grab.then(this, [this, use = std::move(use)](QFuture<QImage> finished) {
-        withImage([&] { return finished.result(); }, use);
-    });
+            withImage([&] { return finished.result(); }, use);
+        }).onCanceled(this, [this] { cancel(); });
 }
 
 // Runs `use` with the image `produce` makes, or takes the failure path when producing throws.
@@ -129,10 +147,11 @@ void CaptureCoordinator::withImage(const std::function<QImage()>& produce,
     use(image);
 }
 
-void CaptureCoordinator::selectArea(const QImage& frozen, const QPointF& initialPoint)
+void CaptureCoordinator::selectArea(const QImage& frozen, const QPointF& initialPoint, const QString& hint)
 {
     const qreal scale = m_screen ? CaptureGeometry::screenPixels(*m_screen).scale : 1;
     auto view = std::make_unique<SelectionView>(frozen, initialPoint);
+    view->setHint(hint);
     view->onComplete = [self = QPointer(this), frozen, scale](const QRectF& area) {
         if (self)
             self->cutAfterDismissal(
@@ -259,9 +278,14 @@ void CaptureCoordinator::handOff(const QImage& image)
     AppState::shared().didCapture(image, m_screen);
 }
 
+// A desktop that has just refused to show the screen gets the permission alert, not a failure.
 void CaptureCoordinator::fail(const QuilloryError& error)
 {
     cancel();
+    if (!m_access.preflight()) {
+        showPermissionAlert();
+        return;
+    }
     QuickPreview::shared().showMessage(QStringLiteral("Capture failed: ") + error.description(), m_screen);
 }
 
@@ -274,15 +298,11 @@ void CaptureCoordinator::showPermissionAlert()
         m_alert = new QMessageBox;
         m_alert->setAttribute(Qt::WA_DeleteOnClose);
         m_alert->setWindowModality(Qt::ApplicationModal);
-        m_alert->setText(QStringLiteral("Quillory needs Screen Recording access"));
-        m_alert->setInformativeText(
-            QStringLiteral("Turn on Quillory in System Settings → Privacy & Security → Screen & System "
-                           "Audio Recording, then quit and reopen Quillory."));
-        // This system has no settings pane for screen access to open, so the first button only
-        // closes the alert.
-        m_alert->setDefaultButton(
-            m_alert->addButton(QStringLiteral("Open System Settings"), QMessageBox::AcceptRole));
-        m_alert->setEscapeButton(m_alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole));
+        m_alert->setText(QStringLiteral("Quillory needs permission to take screenshots"));
+        m_alert->setInformativeText(permissionHelp());
+        // Desktops have no common settings page of this permission to open, so the alert only
+        // explains.
+        m_alert->setStandardButtons(QMessageBox::Ok);
         m_alert->show();
     }
     m_alert->raise();

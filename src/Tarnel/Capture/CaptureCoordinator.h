@@ -18,6 +18,10 @@
 // A grabber that leaves our windows out gets a translucent overlay over the live screen instead, and
 // the screen is grabbed once the choice is made; one that grabs a window alone is asked for the
 // picked window. A grabber that sees none of the other programs' windows cannot capture at all.
+// Where windows cannot be listed (Wayland), a window is chosen in the desktop's own dialog when it
+// has one, else dragged out as an area over the frozen screen, with a hint that says so. A dialog of
+// the desktop that the user cancels ends the capture silently; a desktop that refuses to show the
+// screen leads to the permission alert.
 //
 // The overlay bypasses the window manager, which therefore never gives it the keyboard: it grabs the
 // keyboard instead, so that Esc reaches it. A keyboard held by another program would leave an
@@ -68,6 +72,9 @@ public:
     // after the application object.
     static CaptureCoordinator& shared();
 
+    // Where the user may allow a refused permission to read the screen.
+    static QString permissionHelp();
+
     // Returns at once; the outcome is the hand-off, a message, the permission alert or nothing
     // (cancelled, no screen). Ignored while a capture runs.
     void start(CaptureMode mode);
@@ -83,7 +90,7 @@ private:
     std::function<void(const QImage&)> chooser(CaptureMode mode, const QScreen& screen);
     void whenGrabbed(QFuture<QImage> grab, std::function<void(const QImage&)> use);
     void withImage(const std::function<QImage()>& produce, const std::function<void(const QImage&)>& use);
-    void selectArea(const QImage& frozen, const QPointF& initialPoint);
+    void selectArea(const QImage& frozen, const QPointF& initialPoint, const QString& hint);
     void pickWindow(const QImage& frozen);
     void showOverlay(std::unique_ptr<FrozenScreenView> view, Qt::CursorShape cursor);
     void takeKeyboard();

@@ -47,4 +47,16 @@ QRect rootFrame(const QRect& globalFrame, const ScreenPixels& screen)
     return QRectF(screen.rect.topLeft() + offset, QSizeF(globalFrame.size()) * screen.scale).toAlignedRect();
 }
 
+QRect desktopPart(const QRect& screen, const QRect& desktop, const QSize& picture)
+{
+    if (desktop.isEmpty())
+        return QRect();
+    const qreal scaleX = qreal(picture.width()) / desktop.width();
+    const qreal scaleY = qreal(picture.height()) / desktop.height();
+    const QPointF offset = screen.topLeft() - desktop.topLeft();
+    const QPoint topLeft(qRound(offset.x() * scaleX), qRound(offset.y() * scaleY));
+    const QPoint end(qRound((offset.x() + screen.width()) * scaleX), qRound((offset.y() + screen.height()) * scaleY));
+    return QRect(topLeft, end - QPoint(1, 1)).intersected(QRect(QPoint(), picture));
+}
+
 } // namespace CaptureGeometry

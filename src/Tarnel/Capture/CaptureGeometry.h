@@ -34,4 +34,9 @@ QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen);
 // The other way: a frame in Qt's global points on that screen, in root pixels, rounded outwards.
 QRect rootFrame(const QRect& globalFrame, const ScreenPixels& screen);
 
+// Where a screen lies in a picture of the whole desktop: the screen's and the desktop's geometry
+// (Qt's global points) scaled by the picture's size over the desktop's, edges rounded. The desktop
+// may draw it at another scale than the screen's own.
+QRect desktopPart(const QRect& screen, const QRect& desktop, const QSize& picture);
+
 } // namespace CaptureGeometry

@@ -26,6 +26,28 @@ QString shortTitle(CaptureMode mode)
     return QString();
 }
 
+QString commandName(CaptureMode mode)
+{
+    switch (mode) {
+    case CaptureMode::Area:
+        return QStringLiteral("area");
+    case CaptureMode::Window:
+        return QStringLiteral("window");
+    case CaptureMode::FullScreen:
+        return QStringLiteral("screen");
+    }
+    return QString();
+}
+
+std::optional<CaptureMode> captureModeFromCommandName(QStringView name)
+{
+    for (const CaptureMode mode : allCases<CaptureMode>()) {
+        if (name == commandName(mode))
+            return mode;
+    }
+    return std::nullopt;
+}
+
 QString symbol(CaptureMode mode)
 {
     switch (mode) {
@@ -73,4 +95,10 @@ Qt::KeyboardModifiers shortcutModifiers(CaptureMode mode)
 QKeySequence shortcut(CaptureMode mode)
 {
     return QKeySequence(QKeyCombination(shortcutModifiers(mode), key(mode)));
+}
+
+GlobalHotkeys::Hotkey hotkey(CaptureMode mode)
+{
+    return {quint32(hotkeyId(mode)), QKeyCombination(shortcutModifiers(mode), key(mode)),
+            QStringLiteral("capture-") + rawValue(mode), title(mode)};
 }

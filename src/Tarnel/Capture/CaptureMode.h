@@ -4,6 +4,7 @@
 // order of both capture menus and of the global hot-key ids.
 
 #include "QuilloryCore/RawEnum.h"
+#include "Tarnel/Platform/GlobalHotkeys.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -25,6 +26,11 @@ QString shortTitle(CaptureMode mode);
 // The mode's SymbolIcon name: "rectangle.dashed", "macwindow", "display".
 QString symbol(CaptureMode mode);
 
+// "area", "window", "screen": the mode's name on the command line and in the requests a later
+// launch sends the running instance.
+QString commandName(CaptureMode mode);
+std::optional<CaptureMode> captureModeFromCommandName(QStringView name);
+
 // The id under which the mode's global hot key is registered: 1, 2, 3.
 int hotkeyId(CaptureMode mode);
 
@@ -34,3 +40,7 @@ int hotkeyId(CaptureMode mode);
 Qt::Key key(CaptureMode mode);
 Qt::KeyboardModifiers shortcutModifiers(CaptureMode mode);
 QKeySequence shortcut(CaptureMode mode);
+
+// The mode's global hot key: its id, its keys, the name the desktop remembers it by
+// ("capture-area") and its title.
+GlobalHotkeys::Hotkey hotkey(CaptureMode mode);

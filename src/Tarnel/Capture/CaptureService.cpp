@@ -58,6 +58,21 @@ void showWithoutActivating(QWidget& panel)
         window->setProperty("_q_showWithoutActivating", before);
 }
 
+// The part of a picture of the whole desktop that shows this screen, at the screen's own pixels.
+QImage screenOfDesktop(const QImage& desktop, const QString& screenName)
+{
+    QScreen* screen = screenNamed(screenName);
+    if (!screen)
+        throw CaptureError::noDisplay();
+    const QRect part = CaptureGeometry::desktopPart(screen->geometry(), screen->virtualGeometry(), desktop.size());
+    const QSize pixels = CaptureGeometry::screenPixels(*screen).rect.size();
+    if (part.isEmpty() || pixels.isEmpty())
+        throw CaptureError::noDisplay();
+    const QImage shown = desktop.copy(part);
+    return shown.size() == pixels ? shown
+                                  : shown.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage cut(const QImage& frozen, const QRect& pixels)
 {
     const QRect inside = pixels.intersected(frozen.rect());
@@ -106,6 +121,11 @@ QFuture<QImage> CaptureService::captureFullScreen(QScreen* screen)
 QFuture<QImage> CaptureService::captureWindow(const PickableWindow& window)
 {
     return schedule(nullptr, window.id);
+}
+
+QFuture<QImage> CaptureService::captureChosenByUser(QScreen* screen)
+{
+    return schedule(screen, std::nullopt, true);
 }
 
 std::vector<PickableWindow> CaptureService::pickableWindows(QScreen* screen) const
@@ -161,10 +181,10 @@ bool CaptureService::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-QFuture<QImage> CaptureService::schedule(QScreen* screen, std::optional<quint32> window)
+QFuture<QImage> CaptureService::schedule(QScreen* screen, std::optional<quint32> window, bool userChooses)
 {
-    PendingGrab& pending =
-        m_pending.emplace_back(PendingGrab{screen ? screen->name() : QString(), window, QPromise<QImage>()});
+    PendingGrab& pending = m_pending.emplace_back(
+        PendingGrab{screen ? screen->name() : QString(), window, QPromise<QImage>(), userChooses});
     pending.promise.start();
     QFuture<QImage> future = pending.promise.future();
     // A grab asked for while others wait joins them.
@@ -190,7 +210,8 @@ void CaptureService::grabWhenSettled()
     // The server has unmapped what was hidden; the wait lets what lay beneath repaint.
     m_grabber.sync();
     m_settleTimer.start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
-    if (m_repaints)
+    // A desktop that answers later draws the screen itself; what the X server repaints tells nothing.
+    if (m_repaints && !m_grabber.capabilities().answersLater)
         m_repaints->watch(m_uncovered, [this] {
             m_settleTimer.stop();
             grabPending();
@@ -206,6 +227,11 @@ void CaptureService::grabPending()
     m_lastDeparture.reset();
     m_uncovered = QRegion();
     std::deque<PendingGrab> grabs = std::exchange(m_pending, {});
+    if (m_grabber.isAvailable() && m_grabber.capabilities().answersLater) {
+        for (PendingGrab& pending : grabs)
+            askDesktop(std::move(pending));
+        return;
+    }
     for (PendingGrab& pending : grabs) {
         try {
             pending.promise.addResult(grab(pending));
@@ -229,6 +255,36 @@ QImage CaptureService::grab(const PendingGrab& pending)
     if (size.isEmpty())
         throw CaptureError::noDisplay();
     return m_grabber.grab(*screen, QRect(QPoint(), size));
+}
+
+void CaptureService::askDesktop(PendingGrab pending)
+{
+    ++m_desktopGrabs;
+    auto asked = std::make_shared<PendingGrab>(std::move(pending));
+    QFuture<QImage> desktop = m_grabber.grabDesktop(asked->userChooses);
+    desktop
+        .then(this,
+              [this, asked](QFuture<QImage> answered) {
+                  desktopAnswered(*asked, [&] {
+                      asked->promise.addResult(asked->userChooses
+                                                   ? answered.result()
+                                                   : screenOfDesktop(answered.result(), asked->screenName));
+                  });
+              })
+        .onCanceled(this, [this, asked] { desktopAnswered(*asked, [&] { asked->promise.future().cancel(); }); });
+}
+
+// Like the grabs made at once, the panels are back before the caller hears of the result.
+void CaptureService::desktopAnswered(PendingGrab& pending, const std::function<void()>& settle)
+{
+    try {
+        settle();
+    } catch (...) {
+        pending.promise.setException(std::current_exception());
+    }
+    if (--m_desktopGrabs == 0)
+        showHiddenPanels();
+    pending.promise.finish();
 }
 
 void CaptureService::hideVisiblePanels()

@@ -15,6 +15,12 @@
 // being hidden and noteWindowLeftScreen() (which covers the whole screen) all count. With nothing
 // gone recently the grab is made at once, and the returned future is already finished.
 //
+// A grabber that the desktop answers later (a Wayland portal) is asked once per capture, with our
+// panels hidden until the desktop has answered; its picture of the whole desktop is cut to the
+// screen asked for, matched by the screens' places and scaled to that screen's pixels when the
+// desktop's scale differs. A capture the user chooses in the desktop's own dialog is handed on as
+// the desktop gave it, and a dialog the user cancelled cancels the future.
+//
 // Everything runs on the GUI thread. Results arrive as QFutures: the image, or a QuilloryError
 // (CaptureError::noDisplay, or the display's own error) carrying its description.
 
@@ -31,6 +37,7 @@
 #include <QWidget>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,6 +71,9 @@ public:
     QFuture<QImage> captureFullScreen(QScreen* screen);
     // One window alone, when the grabber can grab one (capabilities().grabsOneWindow).
     QFuture<QImage> captureWindow(const PickableWindow& window);
+    // What the user picks in the desktop's own dialog, when it has one
+    // (capabilities().desktopChoosesWindow).
+    QFuture<QImage> captureChosenByUser(QScreen* screen);
 
     // Front to back: the ordinary windows shown on the current desktop whose frames are more than
     // 40 × 40 points and meet the screen, without our own panels.
@@ -88,12 +98,16 @@ private:
         // Set for a grab of one window alone.
         std::optional<quint32> window;
         QPromise<QImage> promise;
+        // Set for a grab the user chooses in the desktop's dialog.
+        bool userChooses = false;
     };
 
-    QFuture<QImage> schedule(QScreen* screen, std::optional<quint32> window);
+    QFuture<QImage> schedule(QScreen* screen, std::optional<quint32> window, bool userChooses = false);
     void grabWhenSettled();
     void grabPending();
     QImage grab(const PendingGrab& pending);
+    void askDesktop(PendingGrab pending);
+    void desktopAnswered(PendingGrab& pending, const std::function<void()>& settle);
     void hideVisiblePanels();
     void showHiddenPanels();
     void noteDeparture(const QRegion& uncovered);
@@ -107,4 +121,6 @@ private:
     // In root pixels: what the windows that left since the last grab covered.
     QRegion m_uncovered;
     QTimer m_settleTimer;
+    // Grabs asked of the desktop and not answered yet; our panels come back when none is left.
+    int m_desktopGrabs = 0;
 };

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "OverlayCapsule.h"
 #include "QuilloryCore/Geometry.h"
 
 namespace {
@@ -113,8 +114,16 @@ void SelectionView::paintOver(QPainter& painter, const QRect& area) const
     paintOutline(painter, m_state.currentRect, 1, QColor::fromRgbF(1, 1, 1, 0.9));
 }
 
+void SelectionView::setHint(const QString& hint)
+{
+    m_hint = hint;
+    update();
+}
+
 void SelectionView::paintOnTop(QPainter& painter) const
 {
+    if (!m_hint.isEmpty())
+        OverlayCapsule::hint(m_hint, width()).paint(painter);
     if (m_state.pointer)
         crosshair(m_state).paint(painter, *m_state.pointer);
 }

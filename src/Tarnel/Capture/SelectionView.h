@@ -13,6 +13,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include "CaptureCrosshair.h"
 #include "FrozenScreenView.h"
@@ -27,6 +28,9 @@ public:
 
     // Called once with the chosen rectangle, in the view's points, with positive width and height.
     std::function<void(const QRectF&)> onComplete;
+
+    // A line shown at the top of the overlay; none by default.
+    void setHint(const QString& hint);
 
 protected:
     void paintOver(QPainter& painter, const QRect& area) const override;
@@ -52,4 +56,5 @@ private:
 
     State m_state;
     std::optional<QPointF> m_pressedAt;
+    QString m_hint;
 };

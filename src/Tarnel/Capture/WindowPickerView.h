@@ -12,11 +12,11 @@
 #include <optional>
 #include <vector>
 
-#include <QFont>
 #include <QPointF>
 #include <QRectF>
 
 #include "FrozenScreenView.h"
+#include "OverlayCapsule.h"
 #include "PickableWindow.h"
 
 class WindowPickerView : public FrozenScreenView
@@ -41,22 +41,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // A rounded label: its rectangle in the view and its text, already on one line and fitted.
-    struct Capsule
-    {
-        QRectF rect;
-        QString text;
-        QFont font;
-        QPointF padding;
-    };
-
     std::optional<std::size_t> windowAt(const QPointF& position) const;
     void setHovered(std::optional<std::size_t> index);
     QRegion highlightArea(std::optional<std::size_t> index) const;
-    std::optional<Capsule> titleCapsule(const PickableWindow& window) const;
-    Capsule hintCapsule() const;
-    Capsule capsule(const QString& text, const QFont& font, const QPointF& padding) const;
-    static void paintCapsule(QPainter& painter, const Capsule& capsule);
+    std::optional<OverlayCapsule> titleCapsule(const PickableWindow& window) const;
+    OverlayCapsule hintCapsule() const;
 
     std::vector<PickableWindow> m_windows;
     std::vector<QRectF> m_frames;

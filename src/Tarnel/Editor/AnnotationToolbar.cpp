@@ -64,13 +64,9 @@ QIcon swatchIcon(const QColor& colour, qreal scale)
 
 AnnotationToolbar::AnnotationToolbar(const std::vector<AnnotationTool>& drawTools,
                                      const std::vector<AnnotationTool>& moreTools, QWidget* parent)
-    : QScrollArea(parent)
+    : SteadyScrollArea(parent)
 {
-    setFrameShape(QFrame::NoFrame);
     CanvasFocus::neverTake(*this);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);

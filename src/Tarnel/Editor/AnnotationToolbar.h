@@ -14,10 +14,10 @@
 
 #include "QuilloryCore/Annotation/AnnotationTool.h"
 #include "QuilloryCore/RGBA.h"
+#include "Tarnel/Shared/SteadyScrollArea.h"
 
 #include <QColorDialog>
 #include <QPointer>
-#include <QScrollArea>
 #include <vector>
 
 class QLabel;
@@ -25,7 +25,7 @@ class QSlider;
 class QToolButton;
 class ToolRowButton;
 
-class AnnotationToolbar final : public QScrollArea
+class AnnotationToolbar final : public SteadyScrollArea
 {
     Q_OBJECT
 

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,6 +99,8 @@ QWidget* EditorInspector::makeFooter()
     m_statusSymbol->setFixedSize(statusSymbolSide, statusSymbolSide);
     status->addWidget(m_statusSymbol);
     m_statusText = InterfaceStyle::captionLabel(QString(), Qt::AlignCenter, nullptr);
+    // One line: a wrapping label between stretches is given too little width and breaks early.
+    m_statusText->setWordWrap(false);
     m_statusText->setObjectName(QStringLiteral("saveStatus"));
     status->addWidget(m_statusText);
     status->addStretch();
@@ -115,6 +116,10 @@ QWidget* EditorInspector::makeFooter()
     m_revertButton->setPalette(linkColours);
     connect(m_revertButton, &QPushButton::clicked, this, &EditorInspector::confirmRevert);
     layout->addWidget(m_revertButton, 0, Qt::AlignHCenter);
+    // Its room is kept while it is hidden, so that the first save does not push the palette up.
+    QSizePolicy keptRoom = m_revertButton->sizePolicy();
+    keptRoom.setRetainSizeWhenHidden(true);
+    m_revertButton->setSizePolicy(keptRoom);
 
     // Whether anything is unsaved has no signal of its own: it follows these.
     for (const auto signal : {&EditorSession::layersChanged, &EditorSession::beautifyChanged,
@@ -185,13 +190,12 @@ void EditorInspector::showTab()
     auto* padded = new QWidget;
     auto* layout = new QVBoxLayout(padded);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->addWidget(new BeautifyPanel(m_session, false));
+    // At the top at its own height: the selected setting's controls follow the buttons, and the
+    // room left below stays empty.
+    layout->addWidget(new BeautifyPanel(m_session, false), 0, Qt::AlignTop);
     layout->addStretch();
-    m_beautifyArea = new QScrollArea;
-    m_beautifyArea->setFrameShape(QFrame::NoFrame);
+    m_beautifyArea = new SteadyScrollArea;
     CanvasFocus::neverTake(*m_beautifyArea);
-    m_beautifyArea->setWidgetResizable(true);
-    m_beautifyArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_beautifyArea->setWidget(padded);
     m_contentLayout->addWidget(m_beautifyArea);
 }

@@ -15,10 +15,10 @@
 // and the reload that follows makes its end leave the session alone. GUI thread only.
 
 #include "Tarnel/Editor/EditorSession.h"
+#include "Tarnel/Shared/SteadyScrollArea.h"
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
@@ -53,7 +53,7 @@ public:
     // The palette, shown on the Annotate tab.
     AnnotationToolbar& toolbar() const { return *m_toolbar; }
     // The scroll area holding the look's inspector while the Beautify tab is shown.
-    QScrollArea* beautifyArea() const { return m_beautifyArea; }
+    SteadyScrollArea* beautifyArea() const { return m_beautifyArea; }
     // The revert confirmation while it is open.
     QMessageBox* revertConfirmation() const { return m_revertConfirmation; }
 
@@ -71,7 +71,7 @@ private:
     QButtonGroup* m_tabButtons = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     AnnotationToolbar* m_toolbar = nullptr;
-    QPointer<QScrollArea> m_beautifyArea;
+    QPointer<SteadyScrollArea> m_beautifyArea;
     QLabel* m_statusSymbol = nullptr;
     QLabel* m_statusText = nullptr;
     QPushButton* m_revertButton = nullptr;

@@ -265,7 +265,7 @@ void EditorPane::presentShareMenu(const QString& path)
         m_shareMenu->close();
     m_shareMenu = new ShareMenu({path}, this);
     m_shareMenu->setAttribute(Qt::WA_DeleteOnClose);
-    m_shareMenu->popup(ShareMenu::positionFor(*m_share));
+    m_shareMenu->popupFrom(*m_share);
 }
 
 void EditorPane::trash()

@@ -33,11 +33,7 @@ bool sameImage(const std::optional<QImage>& a, const std::optional<QImage>& b)
 // The saved edit of the screenshot, else its picture file with no layers and the plain look.
 LibraryService::EditState editStateOf(const Screenshot* screenshot)
 {
-    if (!screenshot)
-        return {};
-    if (std::optional<LibraryService::EditState> saved = LibraryService::loadEditState(*screenshot))
-        return std::move(*saved);
-    return {LibraryService::loadImage(*screenshot).value_or(QImage()), {}, {}, {}};
+    return screenshot ? LibraryService::openForEditing(*screenshot) : LibraryService::EditState{};
 }
 
 } // namespace
@@ -220,6 +216,11 @@ void EditorSession::setIsLoading(bool loading)
 void EditorSession::applyLoaded(LibraryService::EditState state)
 {
     m_saveError.reset();
+    // The files were repaired for this load: what the record learns of it is no edit from elsewhere.
+    if (state.repaired && m_screenshot) {
+        LibraryService::applyRepair(*m_screenshot, *state.repaired);
+        m_lastSavedAt = m_screenshot->editedAt();
+    }
     setBaseImage(std::move(state.original));
     m_savedLayers = std::move(state.layers);
     m_savedBeautify = std::move(state.beautify);

@@ -126,6 +126,8 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
     onRowsChanged(m_sectionModel, this, [this] { sectionRowsChanged(); });
     // A new query signals every range of rows it hides or shows: the grid looks once afterwards.
     onRowsChanged(*m_searchModel, this, [this] { scheduleRefresh(); });
+    connect(&m_sectionModel, &QAbstractProxyModel::sourceModelChanged, this, &LibraryGridView::followLoading);
+    followLoading();
     followSection();
     sectionRowsChanged();
 }
@@ -187,6 +189,20 @@ void LibraryGridView::followSection()
     refresh();
 }
 
+void LibraryGridView::followLoading()
+{
+    disconnect(m_loading);
+    if (const auto* list = qobject_cast<const ScreenshotListModel*>(m_sectionModel.sourceModel()))
+        m_loading = connect(list, &ScreenshotListModel::loadingFinished, this, &LibraryGridView::refresh);
+    refresh();
+}
+
+bool LibraryGridView::isLoading() const
+{
+    const auto* list = qobject_cast<const ScreenshotListModel*>(m_sectionModel.sourceModel());
+    return list && list->isLoading();
+}
+
 void LibraryGridView::sectionRowsChanged()
 {
     SelectionRules::pruneTo(m_sectionModel);
@@ -236,7 +252,9 @@ void LibraryGridView::showContent()
 QWidget* LibraryGridView::contentToShow() const
 {
     if (m_sectionModel.rowCount() > 0)
-        return m_searchModel->rowCount() > 0 ? static_cast<QWidget*>(m_cards) : m_noResults;
+        return m_searchModel->rowCount() > 0 || isLoading() ? static_cast<QWidget*>(m_cards) : m_noResults;
+    if (isLoading())
+        return m_cards;
     switch (m_sectionModel.section()) {
     case LibrarySection::Favorites:
         return m_noFavorites;

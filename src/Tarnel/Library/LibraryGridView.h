@@ -9,7 +9,8 @@
 // AppState, where the main window's selection actions read them; the grid enters and leaves
 // selection mode, toggles cards, and prunes the selection to the section's records when it is made
 // and whenever those change (SelectionRules). "Empty Trash" asks to delete every trashed record for
-// good, those the search hides included. GUI thread only.
+// good, those the search hides included. While the library's records are still being read, an
+// empty section shows its (empty) cards rather than its empty state. GUI thread only.
 
 #include "Tarnel/Capture/CaptureMode.h"
 
@@ -68,6 +69,8 @@ protected:
 
 private:
     void followSection();
+    void followLoading();
+    bool isLoading() const;
     void sectionRowsChanged();
     void scheduleRefresh();
     void refresh();
@@ -94,4 +97,5 @@ private:
     QAction* m_selectAll;
     QAction* m_done;
     bool m_refreshScheduled = false;
+    QMetaObject::Connection m_loading;
 };

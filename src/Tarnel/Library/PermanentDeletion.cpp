@@ -53,7 +53,8 @@ QMessageBox* confirm(QWidget* window, const std::vector<Screenshot*>& records,
     box->setText(question(qsizetype(records.size())));
     box->setInformativeText(QStringLiteral("The image files are removed from disk. This can't be undone."));
     QPushButton* remove = box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
+    // Return must not delete for good: it cancels.
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
     const QList<QPointer<Screenshot>> held(records.begin(), records.end());
     QObject::connect(box, &QMessageBox::buttonClicked, box,
                      [remove, held, onDeleted = std::move(onDeleted)](QAbstractButton* clicked) {

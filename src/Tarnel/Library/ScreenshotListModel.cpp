@@ -49,17 +49,26 @@ ScreenshotListModel::ScreenshotListModel(ScreenshotContext& context, ThumbnailCa
                                          QObject* parent)
     : QAbstractListModel(parent), m_context(context)
 {
-    for (Screenshot* screenshot : m_context.fetchAll()) {
+    m_context.loadInBackground();
+    for (Screenshot* screenshot : m_context.fetchLoaded()) {
         m_rows.emplace_back(screenshot);
         follow(screenshot);
     }
     connect(&m_context, &ScreenshotContext::recordsChanged, this, &ScreenshotListModel::scheduleComparison);
-    connect(&thumbnails, &ThumbnailCache::thumbnailReady, this, &ScreenshotListModel::emitRowChanged);
+    connect(&m_context, &ScreenshotContext::storedRecordsArrived, this, &ScreenshotListModel::insertArrived);
+    connect(&m_context, &ScreenshotContext::loaded, this, &ScreenshotListModel::loadingFinished);
+    connect(&thumbnails, &ThumbnailCache::thumbnailReady, this,
+            [this](const Screenshot* screenshot) { emitRowChanged(screenshot, {ThumbnailRole}); });
 }
 
 Screenshot* ScreenshotListModel::screenshot(const QModelIndex& index)
 {
     return qobject_cast<Screenshot*>(index.data(ScreenshotRole).value<QObject*>());
+}
+
+bool ScreenshotListModel::isLoading() const
+{
+    return !m_context.isLoaded();
 }
 
 int ScreenshotListModel::rowCount(const QModelIndex& parent) const
@@ -103,6 +112,44 @@ Qt::DropActions ScreenshotListModel::supportedDragActions() const
     return Qt::CopyAction;
 }
 
+// The rows are in the context's order unless a comparison is due: each arrived record goes before
+// the first row it precedes, and those that go to the same place are inserted together.
+void ScreenshotListModel::insertArrived(const std::vector<Screenshot*>& records)
+{
+    if (m_comparisonScheduled)
+        return;
+    if (std::any_of(m_rows.begin(), m_rows.end(),
+                    [](const QPointer<Screenshot>& row) { return row.isNull(); })) {
+        scheduleComparison();
+        return;
+    }
+    std::vector<std::size_t> places;
+    places.reserve(records.size());
+    for (const Screenshot* record : records) {
+        const auto place =
+            std::upper_bound(m_rows.begin(), m_rows.end(), record,
+                             [this](const Screenshot* arrived, const QPointer<Screenshot>& row) {
+                                 return m_context.precedes(arrived, row.data());
+                             });
+        places.push_back(std::size_t(place - m_rows.begin()));
+    }
+    // From the end, so that the places still to fill stay where they were.
+    for (std::size_t end = records.size(); end > 0;) {
+        std::size_t first = end - 1;
+        while (first > 0 && places[first - 1] == places[end - 1])
+            --first;
+        const auto row = qsizetype(places[first]);
+        beginInsertRows(QModelIndex(), int(row), int(row + qsizetype(end - first)) - 1);
+        m_rows.insert(m_rows.begin() + row, records.begin() + qsizetype(first),
+                      records.begin() + qsizetype(end));
+        m_rowOf.clear();
+        endInsertRows();
+        for (std::size_t i = first; i < end; ++i)
+            follow(records[i]);
+        end = first;
+    }
+}
+
 void ScreenshotListModel::scheduleComparison()
 {
     if (std::exchange(m_comparisonScheduled, true))
@@ -113,7 +160,7 @@ void ScreenshotListModel::scheduleComparison()
 void ScreenshotListModel::compareWithStore()
 {
     m_comparisonScheduled = false;
-    const std::vector<Screenshot*> records = m_context.fetchAll();
+    const std::vector<Screenshot*> records = m_context.fetchLoaded();
     QHash<const Screenshot*, int> positions;
     positions.reserve(qsizetype(records.size()));
     for (int i = 0; i < int(records.size()); ++i)
@@ -141,6 +188,7 @@ void ScreenshotListModel::removeRowsNotKept(const std::vector<bool>& kept)
                 disconnect(m_rows[row].data(), nullptr, this, nullptr);
         }
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        m_rowOf.clear();
         endRemoveRows();
         last = first;
     }
@@ -163,6 +211,7 @@ void ScreenshotListModel::insertMissingRows(const std::vector<Screenshot*>& reco
         beginInsertRows(QModelIndex(), int(row), int(row + end - next) - 1);
         m_rows.insert(m_rows.begin() + qsizetype(row), records.begin() + qsizetype(next),
                       records.begin() + qsizetype(end));
+        m_rowOf.clear();
         endInsertRows();
         for (std::size_t i = next; i < end; ++i)
             follow(records[i]);
@@ -176,11 +225,23 @@ void ScreenshotListModel::follow(Screenshot* screenshot)
     connect(screenshot, &Screenshot::assigned, this, [this, screenshot] { emitRowChanged(screenshot); });
 }
 
-void ScreenshotListModel::emitRowChanged(const Screenshot* screenshot)
+void ScreenshotListModel::emitRowChanged(const Screenshot* screenshot, const QList<int>& roles)
 {
-    const auto row = std::find(m_rows.begin(), m_rows.end(), screenshot);
-    if (row == m_rows.end())
+    const int row = rowOf(screenshot);
+    if (row < 0)
         return;
-    const QModelIndex changed = index(int(row - m_rows.begin()));
-    Q_EMIT dataChanged(changed, changed);
+    const QModelIndex changed = index(row);
+    Q_EMIT dataChanged(changed, changed, roles);
+}
+
+int ScreenshotListModel::rowOf(const Screenshot* screenshot)
+{
+    if (m_rowOf.isEmpty()) {
+        m_rowOf.reserve(qsizetype(m_rows.size()));
+        for (int row = 0; row < int(m_rows.size()); ++row)
+            m_rowOf.insert(m_rows[std::size_t(row)].data(), row);
+    }
+    const int row = m_rowOf.value(screenshot, -1);
+    // A record made where a deleted one was is not that one's row.
+    return row >= 0 && m_rows[std::size_t(row)] == screenshot ? row : -1;
 }

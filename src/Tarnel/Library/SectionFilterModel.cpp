@@ -19,7 +19,11 @@ SectionFilterModel::SectionFilterModel(LibrarySection section, QObject* parent)
         connect(this, signal, this, &SectionFilterModel::scheduleAgeing);
     connect(this, &QAbstractItemModel::modelReset, this, &SectionFilterModel::scheduleAgeing);
     connect(this, &QAbstractItemModel::layoutChanged, this, &SectionFilterModel::scheduleAgeing);
-    connect(this, &QAbstractItemModel::dataChanged, this, &SectionFilterModel::scheduleAgeing);
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles != QList<int>{ScreenshotListModel::ThumbnailRole})
+                    scheduleAgeing();
+            });
 }
 
 void SectionFilterModel::setSection(LibrarySection section)

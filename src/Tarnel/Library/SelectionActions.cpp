@@ -74,7 +74,7 @@ SelectionActions::SelectionActions(SectionFilterModel& sectionModel, QWidget& wi
     connect(&state, &AppState::sectionChanged, this, &SelectionActions::update);
     connect(&m_sectionModel, &QAbstractItemModel::rowsInserted, this, &SelectionActions::update);
     connect(&m_sectionModel, &QAbstractItemModel::rowsRemoved, this, &SelectionActions::update);
-    connect(&m_sectionModel, &QAbstractItemModel::dataChanged, this, &SelectionActions::update);
+    connect(&m_sectionModel, &QAbstractItemModel::dataChanged, this, &SelectionActions::selectedRowsChanged);
     connect(&m_sectionModel, &QAbstractItemModel::modelReset, this, &SelectionActions::update);
     connect(&m_sectionModel, &QAbstractItemModel::layoutChanged, this, &SelectionActions::update);
     update();
@@ -97,6 +97,8 @@ std::vector<Screenshot*> SelectionActions::selectedShots() const
 {
     const QSet<QUuid> selection = AppState::shared().selection();
     std::vector<Screenshot*> shots;
+    if (selection.isEmpty())
+        return shots;
     for (int row = 0; row < m_sectionModel.rowCount(); ++row) {
         Screenshot* shot = ScreenshotListModel::screenshot(m_sectionModel.index(row, 0));
         if (shot && selection.contains(shot->id()))
@@ -109,6 +111,22 @@ bool SelectionActions::allFavorite(const std::vector<Screenshot*>& shots) const
 {
     return !shots.empty() &&
            std::all_of(shots.begin(), shots.end(), [](const Screenshot* shot) { return shot->isFavorite(); });
+}
+
+// A thumbnail, or a record not selected, changes nothing the actions show.
+void SelectionActions::selectedRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                           const QList<int>& roles)
+{
+    if (roles == QList<int>{ScreenshotListModel::ThumbnailRole})
+        return;
+    const QSet<QUuid> selection = AppState::shared().selection();
+    for (int row = topLeft.row(); row <= bottomRight.row() && !selection.isEmpty(); ++row) {
+        const Screenshot* shot = ScreenshotListModel::screenshot(m_sectionModel.index(row, 0));
+        if (shot && selection.contains(shot->id())) {
+            update();
+            return;
+        }
+    }
 }
 
 void SelectionActions::update()
@@ -150,7 +168,7 @@ void SelectionActions::share()
         m_shareMenu->close();
     m_shareMenu = new ShareMenu(filePaths(shots), &m_window);
     m_shareMenu->setAttribute(Qt::WA_DeleteOnClose);
-    m_shareMenu->popup(ShareMenu::positionFor(*m_share));
+    m_shareMenu->popupFrom(*m_share);
 }
 
 void SelectionActions::copy()

@@ -7,6 +7,7 @@
 // section shown, never on a selection left over from another one. GUI thread only.
 
 #include <QList>
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <vector>
@@ -34,6 +35,8 @@ public:
 
 private:
     void update();
+    void selectedRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                             const QList<int>& roles);
     bool allFavorite(const std::vector<Screenshot*>& shots) const;
     void restore();
     void deletePermanently();

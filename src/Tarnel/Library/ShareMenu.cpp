@@ -2,6 +2,7 @@
 
 #include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Shared/DesktopOpenings.h"
+#include "Tarnel/Shared/PopupPlacement.h"
 #include "Tarnel/Storage/ClipboardService.h"
 
 #include <QCursor>
@@ -21,12 +22,14 @@ ShareMenu::ShareMenu(const QStringList& paths, QWidget* parent) : QMenu(parent)
             [paths] { DesktopOpenings::revealFiles(paths); });
 }
 
-QPoint ShareMenu::positionFor(const QAction& share)
+void ShareMenu::popupFrom(const QAction& share)
 {
     for (QObject* object : share.associatedObjects()) {
         auto* button = qobject_cast<QToolButton*>(object);
-        if (button && button->isVisible())
-            return button->mapToGlobal(QPoint(0, button->height()));
+        if (button && button->isVisible()) {
+            popup(PopupPlacement::topLeft(*button, sizeHint()));
+            return;
+        }
     }
-    return QCursor::pos();
+    popup(QCursor::pos());
 }

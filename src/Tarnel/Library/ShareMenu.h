@@ -15,6 +15,7 @@ public:
     // `paths`: one or several absolute paths of picture files.
     explicit ShareMenu(const QStringList& paths, QWidget* parent = nullptr);
 
-    // Where the menu opens for `share`: under its visible toolbar button, else at the pointer.
-    static QPoint positionFor(const QAction& share);
+    // Opens the menu for `share`: at its visible toolbar button (under it, or above it where the
+    // screen has no room below), else at the pointer.
+    void popupFrom(const QAction& share);
 };

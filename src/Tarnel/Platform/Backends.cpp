@@ -1,7 +1,12 @@
 #include "Backends.h"
 
 #include "QuilloryCore/Product/BuildInfo.h"
+#include "Tarnel/Platform/GnomeCustomShortcuts.h"
 #include "Tarnel/Platform/NetworkUpdateChecker.h"
+#include "Tarnel/Platform/NoGlobalHotkeys.h"
+#include "Tarnel/Platform/PortalGlobalHotkeys.h"
+#include "Tarnel/Platform/PortalScreenCaptureAccess.h"
+#include "Tarnel/Platform/PortalScreenGrabber.h"
 #include "Tarnel/Platform/ProcessAppLauncher.h"
 #include "Tarnel/Platform/X11CompositingManager.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
@@ -9,13 +14,16 @@
 #include "Tarnel/Platform/X11RepaintWatch.h"
 #include "Tarnel/Platform/X11ScreenCaptureAccess.h"
 #include "Tarnel/Platform/X11ScreenGrabber.h"
+#include "Tarnel/Platform/X11ShiftedKeys.h"
 #include "Tarnel/Platform/X11WindowActivation.h"
 #include "Tarnel/Platform/X11WindowBackdrop.h"
 #include "Tarnel/Platform/X11WindowLister.h"
 #include "Tarnel/Platform/XdgDesktopServices.h"
+#include "Tarnel/Platform/WaylandSession.h"
 #include "Tarnel/Platform/XdgLoginItem.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 
 namespace Backends {
 
@@ -27,8 +35,30 @@ template <typename Backend> Backend& sharedInstance()
     return *backend;
 }
 
+namespace {
+
+// XDG_CURRENT_DESKTOP lists the desktop and the ones it derives from ("ubuntu:GNOME").
+bool isGnome()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(QLatin1Char(':'))
+        .contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+}
+
+PortalScreenGrabber& portalScreenGrabber()
+{
+    static PortalScreenGrabber* const grabber =
+        new PortalScreenGrabber(QDBusConnection::sessionBus(), WaylandSession::desktopChoosesWindows());
+    return *grabber;
+}
+
+} // namespace
+
+// In a Wayland session only the desktop's portal shows the screen, also to a program on Xwayland.
 ScreenGrabber& screenGrabber()
 {
+    if (WaylandSession::isActive())
+        return portalScreenGrabber();
     return sharedInstance<X11ScreenGrabber>();
 }
 
@@ -49,6 +79,10 @@ WindowBackdrop& windowBackdrop()
 
 ScreenCaptureAccess& screenCaptureAccess()
 {
+    if (WaylandSession::isActive()) {
+        static PortalScreenCaptureAccess* const access = new PortalScreenCaptureAccess(portalScreenGrabber());
+        return *access;
+    }
     return sharedInstance<X11ScreenCaptureAccess>();
 }
 
@@ -92,9 +126,19 @@ LoginItem& loginItem()
     return *item;
 }
 
+CustomShortcuts* customShortcuts()
+{
+    return isGnome() ? &sharedInstance<GnomeCustomShortcuts>() : nullptr;
+}
+
 std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys()
 {
-    return std::make_unique<X11GlobalHotkeys>();
+    if (!WaylandSession::isActive())
+        return std::make_unique<X11GlobalHotkeys>();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (PortalGlobalHotkeys::isOffered(bus))
+        return std::make_unique<PortalGlobalHotkeys>(bus, &X11ShiftedKeys::shiftedKeyName);
+    return std::make_unique<NoGlobalHotkeys>();
 }
 
 } // namespace Backends

@@ -1,9 +1,10 @@
 #pragma once
 
 // The one place that chooses and constructs the platform's backends. Everything else asks here for
-// the interface, or is handed one (tests hand in their fakes), and never names a backend. Today
-// every choice is X11's: on another platform (offscreen tests, Wayland) those backends report that
-// they cannot do their work rather than failing later.
+// the interface, or is handed one (tests hand in their fakes), and never names a backend. The screen
+// is read through the desktop's portal in a Wayland session and from the X server otherwise; every
+// other choice is X11's: on another platform (offscreen tests, Wayland without Xwayland) those
+// backends report that they cannot do their work rather than failing later.
 //
 // The shared backends are made on first use, after the application object, and never released.
 // GUI thread only.
@@ -11,6 +12,7 @@
 #include <memory>
 
 class AppLauncher;
+class CustomShortcuts;
 class CompositingManager;
 class DesktopServices;
 class GlobalHotkeys;
@@ -44,8 +46,12 @@ UpdateChecker& updateChecker();
 // Opens this program, as it is installed now, when the user logs in.
 LoginItem& loginItem();
 
+// The desktop's keyboard settings where the capture commands can be added to them (GNOME), else none.
+CustomShortcuts* customShortcuts();
+
 // Hot keys belong to the one registry that grabs them: a new backend, owned by the caller, whose
-// grabs end with it.
+// grabs end with it. X11 grabs on X11; in a Wayland session the desktop's shortcuts portal where it
+// offers one, else none (the desktop's keyboard settings bind the capture commands).
 std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys();
 
 } // namespace Backends

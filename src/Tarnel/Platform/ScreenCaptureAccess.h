@@ -7,13 +7,24 @@
 class ScreenCaptureAccess
 {
 public:
+    enum class Status
+    {
+        // The desktop asks the user, and has not been asked yet.
+        NotDetermined,
+        Granted,
+        Denied,
+    };
+
     virtual ~ScreenCaptureAccess() = default;
 
-    // Whether screen capture is allowed now, without asking the user.
+    // Whether a capture may go ahead now, without asking the user: not refused (a desktop that has
+    // not been asked yet asks as the capture runs).
     virtual bool preflight() const = 0;
     // Asks the system for access; the answer comes too late to change this capture and is not used.
     virtual void request() = 0;
     // Whether the desktop asks the user before an application may read the screen; on X11 it never
     // does.
     virtual bool asksTheUser() const = 0;
+    // What the desktop has answered so far; always Granted where it never asks.
+    virtual Status status() const = 0;
 };

@@ -5,8 +5,10 @@
 //
 // A backend says what its grabs can do, and the capture flow is chosen from that: whether the
 // screen must be frozen before an overlay is shown, whether our own panels must be hidden for a
-// grab, and whether a picked window is grabbed alone or cut out of the whole screen.
+// grab, whether a picked window is grabbed alone or cut out of the whole screen, and whether the
+// grab is made at once or answered later by the desktop (Wayland's portal).
 
+#include <QFuture>
 #include <QImage>
 #include <QRect>
 
@@ -23,6 +25,14 @@ public:
         bool leavesOutOwnWindows = false;
         // One window can be grabbed alone, whatever covers it (grabWindow()).
         bool grabsOneWindow = false;
+        // Other programs' windows can be listed with their frames, so a window picker can offer them.
+        bool listsWindows = false;
+        // Grabs are answered later by the desktop, each a picture of the whole desktop
+        // (grabDesktop()); grab() and grabWindow() are not available.
+        bool answersLater = false;
+        // The desktop lets the user choose a window, or an area, in a dialog of its own
+        // (grabDesktop() with userChooses).
+        bool desktopChoosesWindow = false;
     };
 
     virtual ~ScreenGrabber() = default;
@@ -43,4 +53,9 @@ public:
     // The window with this id alone, at its own pixel size. Throws QuilloryError when the display
     // refuses or the backend cannot grab one window alone.
     virtual QImage grabWindow(quint32 window) = 0;
+    // A grab the desktop answers later: the whole desktop, every screen in one picture at the
+    // desktop's pixel scale, or with `userChooses` what the user picked in the desktop's own dialog.
+    // The future fails with a QuilloryError, and is cancelled when the user cancelled the dialog.
+    // Throws QuilloryError when the backend grabs at once instead.
+    virtual QFuture<QImage> grabDesktop(bool userChooses) = 0;
 };

@@ -1,6 +1,7 @@
 #include "SymbolDrawings.h"
 
 #include <QPainterPathStroker>
+#include <QTransform>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -148,6 +149,22 @@ QPainterPath arrowUpRight(qreal lineWidth)
                    stroked(polyline({{5.5, 3.5}, {12.5, 3.5}, {12.5, 10.5}}), lineWidth)});
 }
 
+QPainterPath rotateLeft(qreal lineWidth)
+{
+    QPainterPath picture;
+    picture.addRoundedRect(QRectF(6.5, 7.5, 8, 7), 1.5, 1.5);
+    QPainterPath turn(QPointF(11.5, 4.5));
+    turn.quadTo(QPointF(4, 1.5), QPointF(2.5, 9.5));
+    return united({stroked(picture, lineWidth), stroked(turn, lineWidth),
+                   stroked(polyline({{0.5, 7.5}, {2.5, 9.5}, {4.5, 7.5}}), lineWidth)});
+}
+
+QPainterPath rotateRight(qreal lineWidth)
+{
+    // The left turn seen in a mirror.
+    return QTransform(-1, 0, 0, 1, gridSide, 0).map(rotateLeft(lineWidth));
+}
+
 QPainterPath checkerboardRectangle(qreal lineWidth)
 {
     const QRectF frame(1.5, 3.5, 13, 9);
@@ -161,6 +178,13 @@ QPainterPath checkerboardRectangle(qreal lineWidth)
                                    square, frame.height() / 3));
     }
     return united({stroked(outline, lineWidth), squares.intersected(outline)});
+}
+
+QPainterPath rectangleOutline(qreal lineWidth)
+{
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
+    return stroked(frame, lineWidth);
 }
 
 QPainterPath filledRectangle(qreal)

@@ -36,8 +36,14 @@ QPainterPath documentWithText(qreal lineWidth);
 QPainterPath raisedHand(qreal lineWidth);
 // An arrow pointing to the top-right corner.
 QPainterPath arrowUpRight(qreal lineWidth);
+// A picture with an arrow turning over it to the left, counter-clockwise.
+QPainterPath rotateLeft(qreal lineWidth);
+// A picture with an arrow turning over it to the right, clockwise.
+QPainterPath rotateRight(qreal lineWidth);
 // A frame filled with a checkerboard of squares.
 QPainterPath checkerboardRectangle(qreal lineWidth);
+// The frame of a rounded rectangle, empty inside.
+QPainterPath rectangleOutline(qreal lineWidth);
 // A solid rounded rectangle.
 QPainterPath filledRectangle(qreal lineWidth);
 // A large four-pointed sparkle and a small one above it.

@@ -76,12 +76,14 @@ constexpr std::array entries = {
     Entry{"photo.badge.plus", "insert-image", nullptr},
     Entry{"photo.on.rectangle", "folder-pictures", nullptr},
     Entry{"plus", "list-add", nullptr},
-    Entry{"rectangle", "draw-rectangle", nullptr},
+    // Breeze's rectangle is half filled, which tinted in one colour reads as the redaction block.
+    Entry{"rectangle", nullptr, SymbolDrawings::rectangleOutline},
     Entry{"rectangle.bottomthird.inset.filled", nullptr, SymbolDrawings::rectangleBottomThirdFilled},
     Entry{"rectangle.dashed", "select-rectangular", nullptr},
     Entry{"rectangle.fill", nullptr, SymbolDrawings::filledRectangle},
-    Entry{"rotate.left", "object-rotate-left", nullptr},
-    Entry{"rotate.right", "object-rotate-right", nullptr},
+    // Breeze's turning arrows shrink to a blot at 16 pixels.
+    Entry{"rotate.left", nullptr, SymbolDrawings::rotateLeft},
+    Entry{"rotate.right", nullptr, SymbolDrawings::rotateRight},
     Entry{"sidebar.right", "view-right-new", nullptr},
     Entry{"sparkles", nullptr, SymbolDrawings::sparkles},
     Entry{"square.and.arrow.up", "document-share", nullptr},

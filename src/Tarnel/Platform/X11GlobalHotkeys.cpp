@@ -3,6 +3,7 @@
 #include "X11Connection.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <X11/keysym.h>
 #include <algorithm>
 
@@ -94,7 +95,7 @@ quint16 X11GlobalHotkeys::modifierMask(Qt::KeyboardModifiers modifiers) const
     return mask;
 }
 
-std::vector<X11GlobalHotkeys::Combination> X11GlobalHotkeys::combinations(const Hotkey& hotkey) const
+std::vector<X11GlobalHotkeys::Combination> X11GlobalHotkeys::combinations(const Grabbed& hotkey) const
 {
     std::vector<quint16> locks = {0, XCB_MOD_MASK_LOCK};
     if (m_numLockMask)
@@ -107,15 +108,17 @@ std::vector<X11GlobalHotkeys::Combination> X11GlobalHotkeys::combinations(const 
     return result;
 }
 
-void X11GlobalHotkeys::installEventHandler(Pressed pressed)
+// The grabs change only when the registry asks: nothing changes on the display's side.
+void X11GlobalHotkeys::installEventHandler(Pressed pressed, TriggersChanged)
 {
     m_pressed = std::move(pressed);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-int X11GlobalHotkeys::grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers)
+int X11GlobalHotkeys::grab(const Hotkey& wantedHotkey)
 {
-    const Hotkey hotkey{id, keycodes(keysym(key)), modifierMask(modifiers)};
+    const Grabbed hotkey{wantedHotkey.id, wantedHotkey.keys, keycodes(keysym(wantedHotkey.keys.key())),
+                         modifierMask(wantedHotkey.keys.keyboardModifiers())};
     if (!m_connection || hotkey.keycodes.empty())
         return notAvailable;
     const std::vector<Combination> wanted = combinations(hotkey);
@@ -148,12 +151,21 @@ void X11GlobalHotkeys::ungrabAll()
 {
     if (!m_connection)
         return;
-    for (const Hotkey& hotkey : m_hotkeys)
+    for (const Grabbed& hotkey : m_hotkeys)
         ungrab(combinations(hotkey));
     m_hotkeys.clear();
     // A round trip: the server has handled the ungrabs before another program asks for the keys.
     const Reply<xcb_get_input_focus_reply_t> synced(
         xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+QString X11GlobalHotkeys::trigger(quint32 id) const
+{
+    const auto grabbedHotkey = std::find_if(m_hotkeys.begin(), m_hotkeys.end(),
+                                            [id](const Grabbed& hotkey) { return hotkey.id == id; });
+    return grabbedHotkey == m_hotkeys.end()
+               ? QString()
+               : QKeySequence(grabbedHotkey->keys).toString(QKeySequence::NativeText);
 }
 
 void X11GlobalHotkeys::ungrab(const std::vector<Combination>& combinations)
@@ -180,7 +192,7 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* mess
     }
     if (event.event != m_root)
         return false;
-    const Hotkey* hotkey = hotkeyPressed(event);
+    const Grabbed* hotkey = hotkeyPressed(event);
     if (!hotkey)
         return false;
     const bool repeat = isAutoRepeat(event);
@@ -193,10 +205,10 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* mess
     return true;
 }
 
-const X11GlobalHotkeys::Hotkey* X11GlobalHotkeys::hotkeyPressed(const xcb_key_press_event_t& event) const
+const X11GlobalHotkeys::Grabbed* X11GlobalHotkeys::hotkeyPressed(const xcb_key_press_event_t& event) const
 {
     const quint16 modifiers = event.state & modifierBits & ~(XCB_MOD_MASK_LOCK | m_numLockMask);
-    for (const Hotkey& hotkey : m_hotkeys) {
+    for (const Grabbed& hotkey : m_hotkeys) {
         if (hotkey.modifiers == modifiers &&
             std::find(hotkey.keycodes.begin(), hotkey.keycodes.end(), event.detail) != hotkey.keycodes.end())
             return &hotkey;

@@ -32,9 +32,11 @@ public:
     X11GlobalHotkeys(const X11GlobalHotkeys&) = delete;
     X11GlobalHotkeys& operator=(const X11GlobalHotkeys&) = delete;
 
-    void installEventHandler(Pressed pressed) override;
-    int grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers) override;
+    bool bindsKeys() const override { return true; }
+    void installEventHandler(Pressed pressed, TriggersChanged changed) override;
+    int grab(const Hotkey& hotkey) override;
     void ungrabAll() override;
+    QString trigger(quint32 id) const override;
     quint32 lastPressTime() const override { return m_lastPressTime; }
 
     // Swallows the presses of grabbed combinations; everything else goes on to Qt.
@@ -46,9 +48,10 @@ private:
         xcb_keycode_t keycode;
         quint16 modifiers;
     };
-    struct Hotkey
+    struct Grabbed
     {
         quint32 id;
+        QKeyCombination keys;
         std::vector<xcb_keycode_t> keycodes;
         quint16 modifiers;
     };
@@ -56,9 +59,9 @@ private:
     void readModifierMapping();
     std::vector<xcb_keycode_t> keycodes(xcb_keysym_t keysym) const;
     quint16 modifierMask(Qt::KeyboardModifiers modifiers) const;
-    std::vector<Combination> combinations(const Hotkey& hotkey) const;
+    std::vector<Combination> combinations(const Grabbed& hotkey) const;
     void ungrab(const std::vector<Combination>& combinations);
-    const Hotkey* hotkeyPressed(const xcb_key_press_event_t& event) const;
+    const Grabbed* hotkeyPressed(const xcb_key_press_event_t& event) const;
     bool isAutoRepeat(const xcb_key_press_event_t& press) const;
 
     xcb_connection_t* m_connection = nullptr;
@@ -67,7 +70,7 @@ private:
     quint16 m_altMask = XCB_MOD_MASK_1;
     // None when no key carries NumLock.
     quint16 m_numLockMask = 0;
-    std::vector<Hotkey> m_hotkeys;
+    std::vector<Grabbed> m_hotkeys;
     Pressed m_pressed;
     // The context of queued reports, so that none arrives after the backend is gone.
     QObject m_receiver;

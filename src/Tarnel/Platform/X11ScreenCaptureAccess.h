@@ -10,4 +10,5 @@ public:
     bool preflight() const override;
     void request() override;
     bool asksTheUser() const override { return false; }
+    Status status() const override { return Status::Granted; }
 };

@@ -77,7 +77,7 @@ X11ScreenGrabber::X11ScreenGrabber()
 // is no image of one window apart from what covers it.
 ScreenGrabber::Capabilities X11ScreenGrabber::capabilities() const
 {
-    return {.seesOtherWindows = true, .leavesOutOwnWindows = false, .grabsOneWindow = false};
+    return {.seesOtherWindows = true, .leavesOutOwnWindows = false, .grabsOneWindow = false, .listsWindows = true};
 }
 
 bool X11ScreenGrabber::isAvailable() const
@@ -136,6 +136,11 @@ QImage X11ScreenGrabber::grabWindow(quint32)
 {
     throw QuilloryError(
         QStringLiteral("The screen couldn't be grabbed: this display cannot grab one window alone."));
+}
+
+QFuture<QImage> X11ScreenGrabber::grabDesktop(bool)
+{
+    throw QuilloryError(QStringLiteral("The screen couldn't be grabbed: this display grabs at once."));
 }
 
 // Screens are placed in root pixels by rounding their scaled sizes, which may reach one pixel past

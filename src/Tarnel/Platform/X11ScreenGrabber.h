@@ -33,6 +33,7 @@ public:
     void sync() override;
     QImage grab(QScreen& screen, const QRect& pixels) override;
     QImage grabWindow(quint32 window) override;
+    QFuture<QImage> grabDesktop(bool userChooses) override;
 
 private:
     QRect clippedToRoot(const QRect& rootPixels);

@@ -85,20 +85,26 @@ void BrushSizeDot::setShown(bool shown)
     m_fade.start();
 }
 
+// The widget's place does not depend on the size: its left edge lies shadowRoom before the circle's
+// and its middle on the knob, and circleRect() grows the circle rightwards from there. A size that
+// arrives after the knob moved then draws the circle in the right place without placing it again.
 void BrushSizeDot::placeBeside(const BrushSizeSlider& slider)
 {
     const QWidget* host = parentWidget();
     const QPointF knob = host->mapFromGlobal(slider.mapToGlobal(slider.knobCentre()));
     const double sliderLeft = host->mapFromGlobal(slider.mapToGlobal(QPoint())).x();
-    const double radius = diameter(m_tool, m_value) / 2;
-    const QPointF centre(sliderLeft + distanceFromSlider + radius, knob.y());
-    move((centre - QPointF(side, side) / 2).toPoint());
+    move(QPointF(sliderLeft + distanceFromSlider - shadowRoom, knob.y() - side / 2.0).toPoint());
+}
+
+QRectF BrushSizeDot::circleGeometry() const
+{
+    return circleRect().translated(pos());
 }
 
 QRectF BrushSizeDot::circleRect() const
 {
     const double d = diameter(m_tool, m_value);
-    return {(side - d) / 2, (side - d) / 2, d, d};
+    return {double(shadowRoom), (side - d) / 2, d, d};
 }
 
 void BrushSizeDot::paintEvent(QPaintEvent*)

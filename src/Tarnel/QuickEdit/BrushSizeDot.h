@@ -47,6 +47,8 @@ public:
     // Centres the dot on the knob, its left edge 44 points right of the slider's. Both must share a
     // window.
     void placeBeside(const BrushSizeSlider& slider);
+    // The circle, in the parent's coordinates.
+    QRectF circleGeometry() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

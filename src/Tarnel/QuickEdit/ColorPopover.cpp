@@ -4,6 +4,7 @@
 #include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/QuickEdit/ColorCircleButton.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
+#include "Tarnel/Shared/PopupPlacement.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -57,9 +58,14 @@ ColorPopover::ColorPopover(EditorSession& session, QWidget* parent)
     connect(&session, &EditorSession::colorChanged, this, &ColorPopover::showSessionColour);
 }
 
-void ColorPopover::showUnder(const QWidget& anchor)
+void ColorPopover::showFrom(const QWidget& button, const QWidget& bar)
 {
-    move(anchor.mapToGlobal(QPoint(0, anchor.height())));
+    adjustSize();
+    QRect anchor = PopupPlacement::globalRect(button);
+    const QRect barRect = PopupPlacement::globalRect(bar);
+    anchor.setTop(barRect.top());
+    anchor.setBottom(barRect.bottom());
+    move(PopupPlacement::topLeft(anchor, size(), PopupPlacement::availableGeometry(button)));
     show();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The markup toolbar's colour chooser, a popup under its colour button: the standard colours as
+// The markup toolbar's colour chooser, a popup at its colour button: the standard colours as
 // swatches and a custom colour editor. A swatch sets the session's colour and closes the popup; the
 // editor sets it live, every colour on the way, and leaves the popup open; a click outside closes it.
 //
@@ -25,8 +25,9 @@ public:
 
     ColorPopover(EditorSession& session, QWidget* parent);
 
-    // Opens the popup with its top-left corner under the anchor's bottom-left one.
-    void showUnder(const QWidget& anchor);
+    // Opens the popup lined up with the button, under the bar that holds it, or above the bar where
+    // the screen has no room below.
+    void showFrom(const QWidget& button, const QWidget& bar);
 
     const std::vector<ColorCircleButton*>& swatches() const { return m_swatches; }
     QColorDialog& customColor() const { return *m_customColor; }

@@ -169,7 +169,7 @@ void MarkupToolbar::toggleColors()
     }
     if (!m_colorPopover)
         m_colorPopover = new ColorPopover(m_session, this);
-    m_colorPopover->showUnder(*m_colorButton);
+    m_colorPopover->showFrom(*m_colorButton, *this);
 }
 
 void MarkupToolbar::showTools()

@@ -8,7 +8,9 @@
 #include "Tarnel/QuickEdit/BrushSizeSlider.h"
 #include "Tarnel/QuickEdit/MarkupToolbar.h"
 #include "Tarnel/QuickEdit/QuickEditorCard.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 #include "Tarnel/Shared/PanelWindow.h"
+#include "Tarnel/Shared/ProminentButton.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -107,17 +109,15 @@ QWidget* QuickEditorWindow::makeButtonRow()
 
     m_copy = new QToolButton;
     m_copy->setText(tr("Copy"));
-    m_copy->setIcon(SymbolIcon::icon(QStringLiteral("doc.on.doc"), Qt::white));
+    // White would vanish on the light card: the secondary text colour reads on either scheme.
+    m_copy->setIcon(SymbolIcon::icon(QStringLiteral("doc.on.doc"), InterfaceStyle::secondary(palette())));
     m_copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_copy->setAutoRaise(true);
     m_copy->setToolTip(tr("Copy to clipboard without closing"));
     connect(m_copy, &QToolButton::clicked, this, [this] { m_actions.onCopy(); });
 
-    m_done = new QPushButton(tr("Done & Copy"));
-    m_done->setDefault(true);
-    QFont font = m_done->font();
-    font.setWeight(QFont::DemiBold);
-    m_done->setFont(font);
+    // "&&": a single ampersand would mark "C" as a mnemonic and show "Done _Copy".
+    m_done = new ProminentButton(tr("Done && Copy"));
     m_done->setToolTip(tr("Save to your library, copy to the clipboard and close (%1)")
                            .arg(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText)));
     connect(m_done, &QPushButton::clicked, this, [this] { m_actions.onDone(); });

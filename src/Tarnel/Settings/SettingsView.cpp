@@ -2,10 +2,11 @@
 
 #include "QuilloryCore/Product/AppInfo.h"
 #include "QuilloryCore/QuilloryError.h"
-#include "Tarnel/Capture/CaptureMode.h"
 #include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Platform/LoginItem.h"
 #include "Tarnel/Settings/LinkRow.h"
+#include "Tarnel/Settings/SettingsCaption.h"
+#include "Tarnel/Settings/ShortcutsSection.h"
 #include "Tarnel/Settings/UpdatesSection.h"
 #include "Tarnel/Shared/CaptureSettings.h"
 #include "Tarnel/Shared/DesktopOpenings.h"
@@ -31,13 +32,6 @@ using InterfaceStyle::TextStyle;
 
 constexpr int sectionSpacing = 16;
 constexpr int margin = 20;
-
-QLabel* caption(const QString& text)
-{
-    auto* label = new SecondaryLabel(text, InterfaceStyle::font(TextStyle::Caption));
-    label->setWordWrap(true);
-    return label;
-}
 
 // A toggle that stores its key the moment it flips.
 QCheckBox* settingToggle(const QString& title, QLatin1String key)
@@ -71,7 +65,8 @@ std::function<void()> opening(const QUrl& url)
 
 } // namespace
 
-SettingsView::SettingsView(LoginItem& loginItem, AppUpdater& updater, AppDistribution::Edition edition,
+SettingsView::SettingsView(LoginItem& loginItem, AppUpdater& updater, HotkeyManager& hotkeys,
+                           CustomShortcuts* customShortcuts, AppDistribution::Edition edition,
                            QWidget* parent)
     : QScrollArea(parent), m_loginItem(loginItem)
 {
@@ -79,7 +74,7 @@ SettingsView::SettingsView(LoginItem& loginItem, AppUpdater& updater, AppDistrib
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(sectionSpacing);
-    column->addWidget(shortcutsSection());
+    column->addWidget(new ShortcutsSection(hotkeys, customShortcuts));
     column->addWidget(afterCaptureSection());
     column->addWidget(storageSection());
     column->addWidget(systemSection());
@@ -104,22 +99,6 @@ void SettingsView::showEvent(QShowEvent* event)
     QScrollArea::showEvent(event);
 }
 
-QGroupBox* SettingsView::shortcutsSection() const
-{
-    auto* section = new QGroupBox(QStringLiteral("Shortcuts"));
-    auto* rows = new QFormLayout(section);
-    rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    for (const CaptureMode mode : allCases<CaptureMode>()) {
-        auto* keys = new SecondaryLabel(shortcut(mode).toString(QKeySequence::NativeText),
-                                        InterfaceStyle::font(TextStyle::Body, QFont::Medium));
-        keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        rows->addRow(title(mode), keys);
-    }
-    rows->addRow(
-        caption(QStringLiteral("These work from anywhere, even when the Quillory window is closed.")));
-    return section;
-}
-
 QGroupBox* SettingsView::afterCaptureSection()
 {
     auto* section = new QGroupBox(QStringLiteral("After capture"));
@@ -129,8 +108,8 @@ QGroupBox* SettingsView::afterCaptureSection()
                                              CaptureSettings::openEditorAfterCaptureKey);
     m_showQuickPreview = settingToggle(QStringLiteral("Show floating preview with Edit button"),
                                        CaptureSettings::showQuickPreviewKey);
-    m_previewSkipped =
-        caption(QStringLiteral("Each capture opens straight in the editor, so the preview is skipped."));
+    m_previewSkipped = settingsCaption(
+        QStringLiteral("Each capture opens straight in the editor, so the preview is skipped."));
     connect(m_openEditorAfterCapture, &QCheckBox::toggled, this, &SettingsView::followOpenEditorAfterCapture);
     rows->addWidget(m_autoCopy);
     rows->addWidget(m_openEditorAfterCapture);
@@ -149,7 +128,7 @@ QGroupBox* SettingsView::storageSection() const
     trailing->addStretch();
     trailing->addWidget(show);
     rows->addRow(QStringLiteral("Screenshots folder"), trailing);
-    QLabel* path = caption(QDir::toNativeSeparators(FileService::shared().saveDirectory()));
+    QLabel* path = settingsCaption(QDir::toNativeSeparators(FileService::shared().saveDirectory()));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     rows->addRow(path);
     return section;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The content of the settings window: a scrolling column of grouped sections, the fixed capture
+// The content of the settings window: a scrolling column of grouped sections, the capture
 // shortcuts, what happens after a capture, the picture folder, the login item, software updates,
 // the support links and the version label.
 //
@@ -14,6 +14,8 @@
 #include <QScrollArea>
 
 class AppUpdater;
+class CustomShortcuts;
+class HotkeyManager;
 class LoginItem;
 class QCheckBox;
 class QLabel;
@@ -25,15 +27,16 @@ class SettingsView final : public QScrollArea
     Q_OBJECT
 
 public:
-    // The support links are those of `edition`: the store's adds its review page.
-    SettingsView(LoginItem& loginItem, AppUpdater& updater,
+    // The support links are those of `edition`: the store's adds its review page. The shortcuts are
+    // those of `hotkeys`, or the commands to add to `customShortcuts` where the desktop binds them.
+    SettingsView(LoginItem& loginItem, AppUpdater& updater, HotkeyManager& hotkeys,
+                 CustomShortcuts* customShortcuts,
                  AppDistribution::Edition edition = AppDistribution::current(), QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QGroupBox* shortcutsSection() const;
     QGroupBox* afterCaptureSection();
     QGroupBox* storageSection() const;
     QGroupBox* systemSection();

@@ -5,6 +5,7 @@
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Settings/SettingsView.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 
 #include <QVBoxLayout>
 
@@ -14,7 +15,8 @@ SettingsWindow::SettingsWindow(LoginItem& loginItem, AppUpdater& updater)
     setFixedSize(fixedSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(QMargins());
-    layout->addWidget(new SettingsView(loginItem, updater));
+    layout->addWidget(
+        new SettingsView(loginItem, updater, HotkeyManager::shared(), Backends::customShortcuts()));
 }
 
 void openSettingsWindow()

@@ -13,13 +13,13 @@ HotkeyManager& HotkeyManager::shared()
 
 HotkeyManager::HotkeyManager(std::unique_ptr<GlobalHotkeys> keys) : m_keys(std::move(keys)) {}
 
-void HotkeyManager::registerHotkey(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers,
-                                   std::function<void()> handler)
+void HotkeyManager::registerHotkey(const GlobalHotkeys::Hotkey& hotkey, std::function<void()> handler)
 {
     installEventHandlerIfNeeded();
-    m_handlers[id] = std::move(handler);
-    m_combinations.insert_or_assign(id, QKeyCombination(modifiers, key));
-    grab(id);
+    m_handlers[hotkey.id] = std::move(handler);
+    m_hotkeys.insert_or_assign(hotkey.id, hotkey);
+    if (m_keys->bindsKeys())
+        grab(hotkey.id);
 }
 
 void HotkeyManager::releaseAll()
@@ -27,6 +27,7 @@ void HotkeyManager::releaseAll()
     m_keys->ungrabAll();
     m_released.insert(m_released.end(), m_refs.begin(), m_refs.end());
     m_refs.clear();
+    Q_EMIT bindingsChanged();
 }
 
 void HotkeyManager::grabAgain()
@@ -37,19 +38,19 @@ void HotkeyManager::grabAgain()
 
 void HotkeyManager::grab(quint32 id)
 {
-    const QKeyCombination combination = m_combinations.at(id);
-    const int status = m_keys->grab(id, combination.key(), combination.keyboardModifiers());
+    const int status = m_keys->grab(m_hotkeys.at(id));
     if (status == GlobalHotkeys::grabbed)
         m_refs.push_back(id);
     else
         qWarning("Quillory: hotkey %u could not be registered (status %d)", id, status);
+    Q_EMIT bindingsChanged();
 }
 
 void HotkeyManager::installEventHandlerIfNeeded()
 {
     if (m_eventHandlerInstalled)
         return;
-    m_keys->installEventHandler([this](quint32 id) { pressed(id); });
+    m_keys->installEventHandler([this](quint32 id) { pressed(id); }, [this] { Q_EMIT bindingsChanged(); });
     m_eventHandlerInstalled = true;
 }
 

@@ -5,6 +5,7 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/PictureDigest.h"
 
 #include <QFileInfo>
 
@@ -102,6 +103,7 @@ std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
                                   background.exists() ? std::optional(QFileInfo(backgroundPath).fileName())
                                                       : std::nullopt);
             document.unknownLayers = files.unknownLayers;
+            document.pictureDigest = PictureDigest::of(picturePng);
             StagedFile documentFile(EditSideFiles::documentPath(ticket.id), document.encoded());
             StagedFile picture(picturePath, picturePng);
 

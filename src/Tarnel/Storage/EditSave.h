@@ -6,7 +6,9 @@
 // leaves them all as they were; then they get their names in a fixed order, the picture last: the
 // original (when none is kept yet), the look's background picture, the edit document, then the
 // flattened picture. A kill at any moment leaves the picture fully old or fully new, and never an
-// edited picture without its original kept.
+// edited picture without its original kept. The document is the commit point: it holds the digest
+// of the picture written after it, and a picture that does not match is rendered again from the
+// original and the document (EditRepair).
 
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"

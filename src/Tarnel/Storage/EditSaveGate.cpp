@@ -29,9 +29,39 @@ std::optional<quint64> EditSaveGate::writeIfCurrent(
     return ++entry.changes;
 }
 
+std::optional<quint64> EditSaveGate::repairIfCurrent(const Ticket& ticket, const std::function<bool()>& repair)
+{
+    const std::lock_guard lock(m_mutex);
+    Entry& entry = m_entries[ticket.id];
+    if (entry.retired || entry.generation != ticket.generation)
+        return std::nullopt;
+    bool changed = false;
+    try {
+        changed = repair();
+    } catch (...) {
+        ++entry.changes;
+        entry.keptOriginal.reset();
+        throw;
+    }
+    if (!changed)
+        return std::nullopt;
+    entry.keptOriginal.reset();
+    return ++entry.changes;
+}
+
 bool EditSaveGate::isLatestChange(const QUuid& id, quint64 change) const
 {
     return latestChange(id) == change;
+}
+
+bool EditSaveGate::runIfLatestChange(const QUuid& id, quint64 change, const std::function<void()>& work)
+{
+    const std::lock_guard lock(m_mutex);
+    const Entry entry = m_entries.value(id);
+    if (entry.retired || entry.changes != change)
+        return false;
+    work();
+    return true;
 }
 
 quint64 EditSaveGate::latestChange(const QUuid& id) const

@@ -48,8 +48,15 @@ public:
     std::optional<quint64> writeIfCurrent(
         const Ticket& ticket,
         const std::function<void(std::optional<QString>& keptOriginal, quint64 latestChange)>& write);
+    // For a repair that finds out under the lock whether the files still need it: runs `repair`
+    // when the ticket is current, and counts a change, forgetting the kept original, only when
+    // `repair` says it changed the files. Returns the number of that change; nothing otherwise.
+    std::optional<quint64> repairIfCurrent(const Ticket& ticket, const std::function<bool()>& repair);
     // Whether no write, revert or deletion of the screenshot came after that change.
     bool isLatestChange(const QUuid& id, quint64 change) const;
+    // Runs `work` under the lock when that change is still the latest, and returns whether it ran.
+    // For a rewrite of the picture file that keeps its picture, which is no change of its own.
+    bool runIfLatestChange(const QUuid& id, quint64 change, const std::function<void()>& work);
     // The number of the screenshot's latest change (0 before any in this run), taken before its
     // files are read.
     quint64 latestChange(const QUuid& id) const;

@@ -1,6 +1,7 @@
 #include "EditSideFiles.h"
 
 #include "Tarnel/Storage/FileOperations.h"
+#include "Tarnel/Storage/ImageFileReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +72,12 @@ std::optional<QByteArray> EditSideFiles::readDocument(const QUuid& id)
     if (file.error() != QFileDevice::NoError || bytes.size() > maxDocumentSize)
         return std::nullopt;
     return bytes;
+}
+
+std::shared_ptr<const QImage> EditSideFiles::readBackground(const QUuid& id)
+{
+    std::optional<QImage> picture = ImageFileReader::read(backgroundPath(id));
+    return picture ? std::make_shared<const QImage>(std::move(*picture)) : nullptr;
 }
 
 void EditSideFiles::removeFile(const QString& path, const QString& sideFolder)

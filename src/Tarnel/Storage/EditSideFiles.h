@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QImage>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace EditSideFiles {
@@ -32,6 +34,9 @@ std::optional<QString> keptOriginal(const QUuid& id, const std::optional<QString
 // The bytes of the edit document; nothing when it is not a regular file or is larger than any
 // document the editor writes (64 MiB), which is not read at all.
 std::optional<QByteArray> readDocument(const QUuid& id);
+
+// The look's background picture; nothing when its file is missing or cannot be read.
+std::shared_ptr<const QImage> readBackground(const QUuid& id);
 
 // Removes the file when it is a regular file directly in the side folder (or the given one),
 // ignoring errors. A record's path of its original comes from the store and could point anywhere:

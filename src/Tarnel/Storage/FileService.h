@@ -10,9 +10,10 @@
 // a file, so a second instance or the launch migration saving in the same second cannot overwrite
 // it.
 //
-// PNG goes through PngEncoder (zlib level 1, a filter chosen per row, bands on every core): a
-// capture is encoded on the GUI thread, and this is many times faster than Qt's default writer for
-// a file of about the same size. The encoders may run on any thread.
+// PNG goes through PngEncoder's fast effort (runs after the Up filter, zlib level 1, bands on
+// every core): a capture is encoded on the GUI thread, and this is many times faster than Qt's
+// default writer; PictureCompactor rewrites new pictures smaller once the machine is idle. The
+// encoders may run on any thread.
 
 #include <functional>
 #include <optional>

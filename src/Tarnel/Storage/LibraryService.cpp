@@ -7,55 +7,37 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/PictureCompactor.h"
 #include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/LaunchRepairs.h"
-#include "Tarnel/Storage/PendingDeletion.h"
 #include "Tarnel/Storage/LeftoverAdoption.h"
+#include "Tarnel/Storage/PendingDeletion.h"
+#include "Tarnel/Storage/PictureUpdate.h"
 #include "Tarnel/Storage/RunningSaves.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QThread>
 #include <QFuture>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace {
 
-constexpr double thumbnailWidth = 480;
-
 ScreenshotContext& mainContext()
 {
     return ScreenshotStore::shared().mainContext();
 }
-
-// What the record learns from a saved or reverted picture. The old thumbnail stays when no new one
-// could be made.
-struct PictureUpdate
-{
-    std::optional<QByteArray> thumbnail;
-    qint64 width = 0;
-    qint64 height = 0;
-
-    static PictureUpdate of(const QImage& picture)
-    {
-        const QSizeF size = picture.deviceIndependentSize();
-        return {FileService::makeThumbnail(picture, thumbnailWidth), qint64(size.width()),
-                qint64(size.height())};
-    }
-
-    void applyTo(Screenshot& screenshot) const
-    {
-        if (thumbnail)
-            screenshot.setThumbnailData(*thumbnail);
-        screenshot.setOriginalWidth(width);
-        screenshot.setOriginalHeight(height);
-    }
-};
 
 // The record a picture of the picture folder gets when the launch takes it in.
 std::optional<LaunchRepairs::Leftover> leftoverAt(const QString& path)
@@ -129,10 +111,37 @@ QStringList filesOf(const Screenshot& screenshot)
     return files;
 }
 
-std::shared_ptr<const QImage> readBackground(const QUuid& id)
+// Set when the application goes: the launch repairs stop before their next screenshot.
+std::atomic_bool stopRepairing = false;
+
+// Launch repairs of edits, one after another at low priority, behind what the user asks for. They
+// are stopped and joined as the application object goes, before the static objects they use.
+QThreadPool& repairPool()
 {
-    std::optional<QImage> picture = ImageFileReader::read(EditSideFiles::backgroundPath(id));
-    return picture ? std::make_shared<const QImage>(std::move(*picture)) : nullptr;
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setThreadPriority(QThread::LowPriority);
+        qAddPostRoutine([] {
+            stopRepairing = true;
+            repairPool().waitForDone();
+        });
+        return made;
+    }();
+    return *pool;
+}
+
+// The screenshots that have side files, by the ids their names begin with.
+QSet<QUuid> idsWithSideFiles(const QString& sideFolder)
+{
+    constexpr qsizetype idLength = 36;
+    QSet<QUuid> ids;
+    for (const QString& name : QDir(sideFolder).entryList(QDir::Files | QDir::Hidden)) {
+        const QUuid id = QUuid::fromString(QStringView(name).left(idLength));
+        if (!id.isNull())
+            ids << id;
+    }
+    return ids;
 }
 
 // One thread, so that background saves run one after another in the order they were started.
@@ -247,6 +256,7 @@ Screenshot* LibraryService::add(const NewPicture& picture)
 {
     const QString path = FileService::shared().saveEncoded(picture.png);
     auto* screenshot = new Screenshot(path, picture.thumbnail, picture.width, picture.height);
+    PictureCompactor::shared().schedule(screenshot->id(), path);
     mainContext().insert(screenshot);
     try {
         mainContext().save();
@@ -310,13 +320,35 @@ std::optional<LibraryService::EditState> LibraryService::loadEditState(const Scr
         return std::nullopt;
     try {
         EditDocument edit = EditDocument::decode(*document);
-        BeautifyOptions beautify = edit.beautifyOptions(readBackground(screenshot.id()));
+        BeautifyOptions beautify = edit.beautifyOptions(EditSideFiles::readBackground(screenshot.id()));
         SavedEdit files{std::move(edit.unknownLayers), beautify.background.picture(), change};
         return EditState{std::move(*original), edit.annotationLayers(), std::move(beautify),
-                         std::move(files)};
+                         std::move(files), std::nullopt};
     } catch (const QuilloryError&) {
         return std::nullopt;
     }
+}
+
+LibraryService::EditState LibraryService::openForEditing(const Screenshot& screenshot)
+{
+    std::optional<EditRepair::RecordUpdate> repaired = EditRepair::repair(EditRepair::Subject::of(screenshot));
+    EditState state;
+    if (std::optional<EditState> saved = loadEditState(screenshot))
+        state = std::move(*saved);
+    else
+        state.original = loadImage(screenshot).value_or(QImage());
+    state.repaired = std::move(repaired);
+    return state;
+}
+
+void LibraryService::applyRepair(Screenshot& screenshot, const EditRepair::RecordUpdate& update)
+{
+    if (screenshot.id() != update.id || !EditSaveGate::shared().isLatestChange(update.id, update.change))
+        return;
+    screenshot.setOriginalBackupPath(update.original);
+    screenshot.setEditedAt(update.original ? std::optional(update.editedAt) : std::nullopt);
+    update.picture.applyTo(screenshot);
+    mainContext().saveIgnoringErrors();
 }
 
 LibraryService::WrittenEdit LibraryService::saveEdits(Screenshot& screenshot, const QImage& image,
@@ -365,11 +397,14 @@ void LibraryService::revert(Screenshot& screenshot)
             throw QuilloryError(QStringLiteral("Couldn't read the original screenshot."));
         return;
     }
-    // The original is decoded only for the thumbnail and the size: the picture file gets its bytes.
+    // The original is decoded only for the thumbnail and the size: the picture file gets its bytes,
+    // written in full before anything changes.
     EditSaveGate::shared().invalidate(screenshot.id(), [&] {
-        FileOperations::copyAtomically(*originalPath, screenshot.filePath());
+        FileOperations::StagedFile picture = FileOperations::StagedFile::copyOf(*originalPath, screenshot.filePath());
+        EditSideFiles::removeFile(EditSideFiles::documentPath(screenshot.id()));
+        picture.commit();
         EditSideFiles::removeFile(*originalPath);
-        EditSideFiles::removeEditFiles(screenshot.id());
+        EditSideFiles::removeFile(EditSideFiles::backgroundPath(screenshot.id()));
     });
     screenshot.setOriginalBackupPath(std::nullopt);
     screenshot.setEditedAt(std::nullopt);
@@ -393,15 +428,51 @@ void LibraryService::finishPendingDeletions()
                                           mainContext());
 }
 
+QFuture<void> LibraryService::repairEdits()
+{
+    std::vector<EditRepair::Subject> subjects;
+    // Looked up again when each repair comes back: a record may be deleted meanwhile.
+    auto records = std::make_shared<QHash<QUuid, QPointer<Screenshot>>>();
+    for (Screenshot* screenshot : mainContext().fetchAll()) {
+        subjects.push_back(EditRepair::Subject::of(*screenshot));
+        records->insert(screenshot->id(), screenshot);
+    }
+    return QtConcurrent::run(&repairPool(), [subjects = std::move(subjects), records, context = &mainContext()] {
+        const QSet<QUuid> withSideFiles = idsWithSideFiles(EditSideFiles::folder());
+        for (const EditRepair::Subject& subject : subjects) {
+            if (stopRepairing)
+                return;
+            if (!subject.recordsAnEdit() && !withSideFiles.contains(subject.id))
+                continue;
+            if (std::optional<EditRepair::RecordUpdate> update = EditRepair::repair(subject)) {
+                QMetaObject::invokeMethod(context, [records, update = std::move(*update)] {
+                    if (Screenshot* screenshot = records->value(update.id))
+                        applyRepair(*screenshot, update);
+                });
+            }
+        }
+    });
+}
+
 QFuture<void> LibraryService::adoptLeftovers(const std::function<void(qsizetype pictures)>& found)
 {
-    QSet<QString> recorded;
-    for (const Screenshot* screenshot : mainContext().fetchAll())
-        recorded << screenshot->filePath();
-    return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
-               return LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
-                                                        QDateTime::currentDateTime());
-           })
+    // Only a picture without a record is a leftover: the records read in the background come first.
+    ScreenshotContext& context = mainContext();
+    context.loadInBackground();
+    QFuture<void> loaded = context.isLoaded() ? QtFuture::makeReadyFuture()
+                                              : QtFuture::connect(&context, &ScreenshotContext::loaded);
+    return loaded
+        .then(&context,
+              [] {
+                  QSet<QString> recorded;
+                  for (const Screenshot* screenshot : mainContext().fetchAll())
+                      recorded << screenshot->filePath();
+                  return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
+                      return LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
+                                                               QDateTime::currentDateTime());
+                  });
+              })
+        .unwrap()
         .then(&mainContext(),
               [found](const QStringList& pictures) {
                   if (found)

@@ -11,6 +11,7 @@
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 #include "QuilloryCore/Look/BeautifyOptions.h"
 #include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/EditRepair.h"
 #include "Tarnel/Storage/SavedEdit.h"
 
 #include <QByteArray>
@@ -75,12 +76,22 @@ struct EditState
     BeautifyOptions beautify;
     // What the files held as they were read, for the next save.
     std::optional<SavedEdit> files;
+    // What the record must learn of the files' repair before they were read (applyRepair).
+    std::optional<EditRepair::RecordUpdate> repaired;
 };
 
 // The kept original, layers and look of an edited screenshot; nothing when it was never edited or
 // its original or edit document cannot be read. A background picture that cannot be read leaves the
 // look without a background.
 std::optional<EditState> loadEditState(const Screenshot& screenshot);
+
+// The screenshot as an editor opens it, on any thread with a copy of its record: first an edit or a
+// revert left half done is finished (EditRepair), then its saved edit is read, else its picture file
+// with no layers and the plain look (an empty image when that cannot be read).
+EditState openForEditing(const Screenshot& screenshot);
+// On the GUI thread: the record learns what a repair found or made of its files, unless another
+// change of them came since, and the store is saved (a failure is logged and leaves it pending).
+void applyRepair(Screenshot& screenshot, const EditRepair::RecordUpdate& update);
 
 // Saves an edit whose flattened result the caller has rendered: keeps the original on the first
 // saved edit, writes the background picture and the edit document, then the image over the picture
@@ -130,7 +141,8 @@ void saveEditsInBackground(Screenshot& screenshot, const QImage& base, const QSi
                            SaveCompletion completion, std::optional<SavedEdit> previous = std::nullopt);
 
 // Puts the kept original back over the picture file, removes the side files and clears the edit's
-// fields, and saves. A screenshot without an original that loads stays as it is; when its record
+// fields, and saves. The edit document goes first: from then on the screenshot is its original, and
+// a restart finishes the rest (EditRepair). A screenshot without an original that loads stays as it is; when its record
 // names a kept original, that throws QuilloryError instead. Throws QuilloryError too when the
 // picture cannot be written (nothing has changed then) or the store cannot be saved. Saves of the screenshot
 // prepared before the revert write nothing.
@@ -142,8 +154,13 @@ void fixSaveFolderCase(const QString& folder);
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
 // Finishes the deletions a kill interrupted (LaunchRepairs), before anything can open a screenshot.
 void finishPendingDeletions();
-// Takes in what killed or failed saves left (LaunchRepairs): the picture folder is searched away
-// from the GUI thread; `found` then learns, on the GUI thread, how many pictures no record names,
+// Finishes, away from the GUI thread, the edits and reverts a kill left half done (EditRepair), for
+// every screenshot whose record or side files speak of an edit; each record learns its repair as it
+// comes. The future finishes after the last one.
+QFuture<void> repairEdits();
+// Takes in what killed or failed saves left (LaunchRepairs): once every stored record is read (in
+// the background, started here when it has not been), the picture folder is searched away from the
+// GUI thread; `found` then learns, on the GUI thread, how many pictures no record names,
 // and they are taken in (LeftoverAdoption). The future finishes once the last record is written.
 QFuture<void> adoptLeftovers(const std::function<void(qsizetype pictures)>& found = {});
 

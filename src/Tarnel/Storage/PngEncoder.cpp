@@ -18,10 +18,45 @@ namespace {
 
 // Enough bands to keep every core busy on a capture.
 constexpr int rowsPerBand = 64;
-constexpr int compressionLevel = 1;
-// Deflate with a 32 KiB window at level 1: the first byte names the method and window, the second
-// the level and makes the pair a multiple of 31.
-constexpr char zlibHeader[] = {0x78, 0x01};
+// Deflate's window: what a band needs of the bytes before it to compress as one stream would.
+constexpr int windowSize = 32768;
+
+struct Settings
+{
+    int level = 1;
+    // Each row takes the filter that promises the smallest output; else every row takes Up.
+    bool adaptiveFilters = false;
+    // Deflate's strategy for every band.
+    int strategy = Z_DEFAULT_STRATEGY;
+    // Each band is deflated with runs only too, and keeps the smaller.
+    bool triesRuns = false;
+    // Each band starts with the window the bands before it leave, as in one stream.
+    bool primed = false;
+};
+
+// Chosen on a 5K desktop with a photograph as wallpaper (the hard case) and a screenshot of
+// interface colours and text. Fast: runs of one byte after the Up filter, about half the work of
+// choosing a filter per row and searching for matches, for files 1.3 to 1.4 times the size of Qt's
+// writer's. Small: level 7 with filters chosen per row, 0.92 to 0.98 times Qt's size; level 9 took
+// five times as long on the photograph for 3 % less.
+Settings settingsFor(PngEncoder::Effort effort)
+{
+    if (effort == PngEncoder::Effort::Fast)
+        return {.level = 1, .adaptiveFilters = false, .strategy = Z_RLE, .triesRuns = false, .primed = false};
+    return {.level = 7, .adaptiveFilters = true, .strategy = Z_DEFAULT_STRATEGY, .triesRuns = true, .primed = true};
+}
+
+// Deflate with a 32 KiB window: the first byte names the method and window, the second the level
+// class and makes the pair a multiple of 31.
+QByteArray zlibHeader(int level)
+{
+    const int levelClass = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+    const int first = 0x78;
+    int second = levelClass << 6;
+    second += (31 - (first * 256 + second) % 31) % 31;
+    const char header[] = {char(first), char(second)};
+    return QByteArray(header, sizeof header);
+}
 
 struct Band
 {
@@ -93,9 +128,10 @@ uint filterRow(const uchar* row, const uchar* above, int rowLength, int bytesPer
     return cost;
 }
 
-// Each row behind its filter byte, filtered the way that promises the smallest output.
+// Each row behind its filter byte, filtered the way that promises the smallest output, or with Up.
 // `pixels` starts with the row above the band unless the band starts the image.
-QByteArray filteredRows(const QImage& pixels, bool startsWithRowAbove, int rowLength, int bytesPerPixel)
+QByteArray filteredRows(const QImage& pixels, bool startsWithRowAbove, int rowLength, int bytesPerPixel,
+                        bool adaptive)
 {
     using RowFilter = uint (*)(const uchar*, const uchar*, int, int, uchar*);
     constexpr RowFilter filters[filterCount] = {filterRow<None>, filterRow<Sub>, filterRow<Up>,
@@ -110,7 +146,7 @@ QByteArray filteredRows(const QImage& pixels, bool startsWithRowAbove, int rowLe
         const uchar* above = y > 0 ? pixels.constScanLine(y - 1) : zeros.data();
         int best = 0;
         uint bestCost = std::numeric_limits<uint>::max();
-        for (int f = 0; f < filterCount; ++f) {
+        for (int f = adaptive ? 0 : Up; f < (adaptive ? filterCount : Up + 1); ++f) {
             const uint cost = filters[f](row, above, rowLength, bytesPerPixel, &candidates[f * rowLength]);
             if (cost < bestCost) {
                 bestCost = cost;
@@ -126,12 +162,16 @@ QByteArray filteredRows(const QImage& pixels, bool startsWithRowAbove, int rowLe
 
 // Raw deflate of one band. Every band but the last ends on a byte boundary with the stream left
 // open, so that the next band's bytes follow on directly.
-std::optional<QByteArray> deflated(const QByteArray& data, bool endsStream, int strategy)
+std::optional<QByteArray> deflated(QByteArrayView data, QByteArrayView window, bool endsStream, int level,
+                                   int strategy)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, compressionLevel, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK)
+    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 9, strategy) != Z_OK)
         return std::nullopt;
     const auto end = qScopeGuard([&] { deflateEnd(&stream); });
+    if (!window.isEmpty() &&
+        deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(window.data()), uInt(window.size())) != Z_OK)
+        return std::nullopt;
     // The bound is for a finished stream; a flush adds an empty block of five bytes.
     QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 16, Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
@@ -147,26 +187,44 @@ std::optional<QByteArray> deflated(const QByteArray& data, bool endsStream, int 
     return out;
 }
 
-// Photographs find few matches but many runs of one byte: a band is deflated with matches of any
-// distance and with runs only, and keeps the smaller.
-std::optional<QByteArray> smallestDeflated(const QByteArray& data, bool endsStream)
+// Photographs find few matches but many runs of one byte: a band may be deflated with runs only
+// too, keeping the smaller.
+std::optional<QByteArray> deflatedBand(QByteArrayView data, QByteArrayView window, bool endsStream,
+                                       const Settings& settings)
 {
-    std::optional<QByteArray> matched = deflated(data, endsStream, Z_DEFAULT_STRATEGY);
-    std::optional<QByteArray> runs = deflated(data, endsStream, Z_RLE);
+    std::optional<QByteArray> matched = deflated(data, window, endsStream, settings.level, settings.strategy);
+    if (!settings.triesRuns)
+        return matched;
+    std::optional<QByteArray> runs = deflated(data, window, endsStream, settings.level, Z_RLE);
     if (matched && runs && runs->size() < matched->size())
         return runs;
     return matched;
 }
 
-Band encodedBand(const QImage& image, int first, int end, QImage::Format format, int rowLength)
+// Rows whose filtered bytes fill the window.
+int windowRows(int rowLength)
 {
-    const QImage pixels = bandPixels(image, first, end, format);
+    return (windowSize + rowLength) / (rowLength + 1);
+}
+
+Band encodedBand(const QImage& image, int first, int end, QImage::Format format, int rowLength,
+                 const Settings& settings)
+{
+    // A primed band filters the rows before it again, as their own band does, for its window.
+    const int primingRows = settings.primed ? std::min(first, windowRows(rowLength)) : 0;
+    const int from = first - primingRows;
+    const QImage pixels = bandPixels(image, from, end, format);
     if (pixels.isNull())
         return {};
-    const QByteArray filtered = filteredRows(pixels, first > 0, rowLength, rowLength / image.width());
-    const auto* bytes = reinterpret_cast<const Bytef*>(filtered.constData());
-    return {smallestDeflated(filtered, end == image.height()),
-            adler32_z(adler32(0, nullptr, 0), bytes, filtered.size()), filtered.size()};
+    const QByteArray filtered =
+        filteredRows(pixels, from > 0, rowLength, rowLength / image.width(), settings.adaptiveFilters);
+    const qsizetype primingBytes = qsizetype(primingRows) * (rowLength + 1);
+    const QByteArrayView own = QByteArrayView(filtered).sliced(primingBytes);
+    const QByteArrayView window =
+        QByteArrayView(filtered).first(primingBytes).last(std::min<qsizetype>(primingBytes, windowSize));
+    const auto* bytes = reinterpret_cast<const Bytef*>(own.data());
+    return {deflatedBand(own, window, end == image.height(), settings),
+            adler32_z(adler32(0, nullptr, 0), bytes, z_size_t(own.size())), own.size()};
 }
 
 QByteArray bigEndian(quint32 value)
@@ -204,8 +262,9 @@ QByteArray header(const QImage& image, bool hasAlpha)
 
 namespace PngEncoder {
 
-std::optional<QByteArray> encode(const QImage& image)
+std::optional<QByteArray> encode(const QImage& image, Effort effort)
 {
+    const Settings settings = settingsFor(effort);
     if (image.isNull())
         return std::nullopt;
     const bool hasAlpha = image.hasAlphaChannel();
@@ -213,9 +272,15 @@ std::optional<QByteArray> encode(const QImage& image)
     const int rowLength = image.width() * (hasAlpha ? 4 : 3);
 
     std::vector<Band> bands(std::size_t((image.height() + rowsPerBand - 1) / rowsPerBand));
-    Parallel::forRanges(image.height(), rowsPerBand, [&](int first, int end) {
-        bands[std::size_t(first / rowsPerBand)] = encodedBand(image, first, end, format, rowLength);
-    });
+    const auto encodeBands = [&](int first, int end) {
+        bands[std::size_t(first / rowsPerBand)] = encodedBand(image, first, end, format, rowLength, settings);
+    };
+    if (effort == Effort::Fast) {
+        Parallel::forRanges(image.height(), rowsPerBand, encodeBands);
+    } else {
+        for (int first = 0; first < image.height(); first += rowsPerBand)
+            encodeBands(first, std::min(first + rowsPerBand, image.height()));
+    }
 
     qsizetype compressedSize = 0;
     uLong adler = adler32(0, nullptr, 0);
@@ -232,11 +297,12 @@ std::optional<QByteArray> encode(const QImage& image)
     png.append("\x89PNG\r\n\x1a\n", 8);
     appendChunk(png, "IHDR", {header(image, hasAlpha)});
     const QByteArray checksum = bigEndian(quint32(adler));
+    const QByteArray zlibStart = zlibHeader(settings.level);
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const bool first = i == 0;
         const bool last = i + 1 == bands.size();
         appendChunk(png, "IDAT",
-                    {first ? QByteArrayView(zlibHeader, 2) : QByteArrayView(), *bands[i].deflated,
+                    {first ? QByteArrayView(zlibStart) : QByteArrayView(), *bands[i].deflated,
                      last ? QByteArrayView(checksum) : QByteArrayView()});
     }
     appendChunk(png, "IEND", {});

@@ -177,6 +177,14 @@ bool hasRecordIndex(QSqlDatabase& database)
     return query.next() && query.value(0).toInt() == 1;
 }
 
+// The index when there is one: reading it skips the thumbnails.
+QString recordSource(QSqlDatabase& database)
+{
+    return hasRecordIndex(database)
+               ? QStringLiteral("Screenshot INDEXED BY %1").arg(QLatin1String(recordIndex))
+               : QStringLiteral("Screenshot");
+}
+
 } // namespace
 
 void open(const QString& connectionName, const QString& path)
@@ -221,17 +229,34 @@ void transact(QSqlDatabase& database, const std::function<void()>& work)
     }
 }
 
+bool hasRows(QSqlDatabase& database)
+{
+    return execute(database, QStringLiteral("SELECT 1 FROM Screenshot LIMIT 1")).next();
+}
+
 std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database)
 {
-    const QString source = hasRecordIndex(database)
-                               ? QStringLiteral("Screenshot INDEXED BY %1").arg(QLatin1String(recordIndex))
-                               : QStringLiteral("Screenshot");
-    QSqlQuery query = execute(
-        database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(recordColumns(), source));
+    QSqlQuery query = execute(database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                            .arg(recordColumns(), recordSource(database)));
     std::vector<std::pair<qint64, Screenshot::Fields>> rows;
     while (query.next())
         rows.emplace_back(query.value(0).toLongLong(), fieldsAt(query, 1));
     return rows;
+}
+
+void selectNewestFirst(QSqlDatabase& database, int batchSize, const std::function<bool(Rows rows)>& take)
+{
+    QSqlQuery query =
+        execute(database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY createdAt DESC, rowid DESC")
+                              .arg(recordColumns(), recordSource(database)));
+    Rows rows;
+    while (query.next()) {
+        rows.emplace_back(query.value(0).toLongLong(), fieldsAt(query, 1));
+        if (int(rows.size()) == batchSize && !take(std::exchange(rows, {})))
+            return;
+    }
+    if (!rows.empty())
+        take(std::move(rows));
 }
 
 std::optional<QByteArray> selectThumbnail(QSqlDatabase& database, qint64 rowId)

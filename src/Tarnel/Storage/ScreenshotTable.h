@@ -14,15 +14,14 @@
 // without braces. Each function runs on the connection it is given and throws QuilloryError with
 // the database's message when a statement fails.
 
+#include "Tarnel/Storage/Screenshot.h"
+
+#include <QSqlDatabase>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <QSqlDatabase>
-#include <QString>
-
-#include "Tarnel/Storage/Screenshot.h"
 
 namespace ScreenshotTable {
 
@@ -39,8 +38,14 @@ void openForReading(const QString& connectionName, const QString& path);
 // Runs `work` in one transaction: commits when it returns, rolls back and rethrows when it throws.
 void transact(QSqlDatabase& database, const std::function<void()>& work);
 
+// Whether the table holds any row.
+bool hasRows(QSqlDatabase& database);
 // Every stored record with its row id, in row-id order, each without its thumbnail bytes.
 std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database);
+// The same records newest first (of equal creation times, the later row first), handed to `take`
+// in batches of `batchSize`; reading stops early when `take` returns false.
+using Rows = std::vector<std::pair<qint64, Screenshot::Fields>>;
+void selectNewestFirst(QSqlDatabase& database, int batchSize, const std::function<bool(Rows rows)>& take);
 // The thumbnail bytes of that row; none when there is no such row.
 std::optional<QByteArray> selectThumbnail(QSqlDatabase& database, qint64 rowId);
 // The new row's id. Fields without thumbnail bytes store an empty thumbnail.

@@ -195,6 +195,23 @@ TEST(EditDocument, RecordsSurviveTheRoundTripToTheBit)
     EXPECT_EQ(read.beautifyOptions(), look);
 }
 
+// The picture's digest travels with the document and is written only when known; a document
+// written before it was kept, or holding something else under the key, reads without one.
+TEST(EditDocument, PictureDigestIsKeptWhenPresentAndOptionalWhenRead)
+{
+    EditDocument document = documentOf({penRecord(1)}, {stickerEntry});
+    EXPECT_FALSE(document.encoded().contains("pictureDigest"));
+    document.pictureDigest = QStringLiteral("9f86d081884c7d65");
+    const QByteArray encoded = document.encoded();
+    EXPECT_EQ(EditDocument::decode(encoded), document);
+    EXPECT_EQ(EditDocument::fromJson(encoded).pictureDigest, document.pictureDigest);
+
+    for (const char* value : {"", R"(,"pictureDigest":null)", R"(,"pictureDigest":7)", R"(,"pictureDigest":["a"])"}) {
+        const QByteArray text = R"({"version":1,"layers":[],"beautify":)" + plainLook + value + "}";
+        EXPECT_EQ(EditDocument::decode(text).pictureDigest, std::nullopt) << value;
+    }
+}
+
 TEST(EditDocument, WritingRefusesNumbersThatAreNotFinite)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

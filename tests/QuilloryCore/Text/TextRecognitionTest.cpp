@@ -109,6 +109,16 @@ TEST(TextRecognition, ScalesBoxesToTheSizeAskedFor)
     expectWordsWhereDrawn(words, lines, 2.5);
 }
 
+// A dark panel is turned round before it is read, and its words are found where they were drawn.
+TEST(TextRecognition, FindsLightWordsOnDark)
+{
+    QImage image = whitePage();
+    image.fill(QColor(0x2b, 0x2d, 0x31));
+    const std::vector<DrawnLine> lines = drawLines(image, twoLines, QColor(0xe3, 0xe3, 0xe3));
+
+    expectWordsWhereDrawn(TextRecognition::recognize(image, image.size()), lines, 1);
+}
+
 TEST(TextRecognition, ReadsTransparentBackgroundsAsWhite)
 {
     QImage image(640, 160, QImage::Format_RGBA8888_Premultiplied);

@@ -1,5 +1,5 @@
 // The real program under the test's window manager: one instance per user, a main window that
-// closing hides, the quit command, and captures from the global hot keys.
+// closing hides, the quit command, and captures from the global hot keys and the command line.
 #include "Support/ApplicationSettings.h"
 #include "Support/QuilloryProcess.h"
 #include "Support/X11TestClient.h"
@@ -150,4 +150,36 @@ TEST_F(CorvaneAppTest, HotKeysCaptureTheScreenAndAnArea)
     QTest::qWait(500);
     EXPECT_EQ(pictures().size(), 2);
     EXPECT_TRUE(quillory.isRunning());
+}
+
+TEST_F(CorvaneAppTest, ALaunchWithACaptureHandsItToTheRunningInstance)
+{
+    QuilloryProcess running;
+    ASSERT_TRUE(waitForMainWindows(1));
+
+    QuilloryProcess screen({}, {QStringLiteral("--capture"), QStringLiteral("screen")});
+    EXPECT_TRUE(screen.finishesSuccessfully());
+    ASSERT_TRUE(waitForPictures(1));
+    EXPECT_EQ(QImage(pictures().back()).size(), QSize(1920, 1080));
+
+    QuilloryProcess area({}, {QStringLiteral("--capture=area")});
+    EXPECT_TRUE(area.finishesSuccessfully());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frozenScreenIsUp(); }, windowTimeoutMs));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.keyboardIsHeld(); }, windowTimeoutMs));
+    EXPECT_TRUE(running.isRunning());
+    EXPECT_EQ(pictures().size(), 1);
+}
+
+TEST_F(CorvaneAppTest, ALaunchWithACaptureAndNoInstanceStartsQuilloryAndThenTheCapture)
+{
+    QuilloryProcess launch({}, {QStringLiteral("--capture"), QStringLiteral("screen")});
+    ASSERT_TRUE(waitForPictures(1));
+    // The main window, which would have been in the picture, is not shown; the next launch shows it.
+    EXPECT_TRUE(mainWindows().empty());
+    EXPECT_TRUE(launch.isRunning());
+
+    QuilloryProcess next;
+    EXPECT_TRUE(next.finishesSuccessfully());
+    EXPECT_TRUE(waitForMainWindows(1));
 }

@@ -148,13 +148,17 @@ TEST_F(MainRoadTest, ACaptureIsEditedOnItsPageWrittenToItsFileMovedToTheTrashAnd
     // The picture fills the middle of the page, right of the sidebar.
     const QRect area = m_display.geometry(window);
     const QPoint middle(area.left() + 230 + (area.width() - 230) / 2, area.center().y());
-    ASSERT_TRUE(drag(middle - QPoint(120, 80), middle + QPoint(120, 80)));
-    QTest::qWait(500);
+    // The page may still be loading the picture, which takes no strokes: draw until one is saved.
+    const auto edited = [&] { return QImage(picture).size() == captured.size() && QImage(picture) != captured; };
+    bool saved = false;
+    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+        ASSERT_TRUE(drag(middle - QPoint(120, 80), middle + QPoint(120, 80)));
+        saved = QTest::qWaitFor(edited, 5000);
+    }
+    EXPECT_TRUE(saved);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 
     ASSERT_TRUE(waitForTitle(window, [](const QByteArray& title) { return title == "Quillory"; }));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QImage(picture).size() == captured.size() && QImage(picture) != captured; }, timeoutMs));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const std::optional<StoredRecord> record = storedRecord();

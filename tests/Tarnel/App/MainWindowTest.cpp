@@ -39,9 +39,8 @@ TEST(MainWindow, MenuBarHoldsFileCaptureAndHelpInOrder)
               (QStringList{menuEntry("Add Image…", {QKeySequence("Ctrl+N")}), "-", settingsEntry(),
                            menuEntry("Quit Quillory", {QKeySequence("Ctrl+Q")})}));
     EXPECT_EQ(menuEntries(*topMenu(window, "Capture")),
-              (QStringList{menuEntry("Capture Area", {QKeySequence("Ctrl+Shift+2")}),
-                           menuEntry("Capture Window", {QKeySequence("Ctrl+Alt+Shift+2")}),
-                           menuEntry("Capture Full Screen", {QKeySequence("Ctrl+Shift+1")})}));
+              (QStringList{"Capture Area", "Capture Window", "Capture Full Screen"}))
+        << "no capture key is bound here, so none is named";
     EXPECT_EQ(
         menuEntries(*topMenu(window, "Help")),
         (QStringList{"Welcome to Quillory", "Contact Support", "-", "About Quillory", "Check for Updates…"}));

@@ -1,6 +1,7 @@
 #include "Tarnel/App/MainWindowView.h"
 
 #include "Support/ApplicationSettings.h"
+#include "Support/ChildWithText.h"
 #include "Support/SampleEdit.h"
 #include "Support/ShownWindows.h"
 #include "Support/TestLibrary.h"
@@ -90,15 +91,6 @@ void drop(QWidget& target, QMimeData& data)
     QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &dropped);
     EXPECT_TRUE(dropped.isAccepted());
-}
-
-template <typename Widget> const Widget* childWithText(const QWidget& parent, const QString& text)
-{
-    for (const Widget* child : parent.findChildren<Widget*>()) {
-        if (child->text() == text)
-            return child;
-    }
-    return nullptr;
 }
 
 QMessageBox* trashQuestion()
@@ -420,6 +412,9 @@ TEST_F(MainWindowViewTest, MovingToTheTrashAsksFirst)
         {"five selected", 5, true, false, QStringLiteral("Move to Trash"), false,
          QStringLiteral("Move 5 screenshots to the Trash?"), 5,
          QStringLiteral("Moved 5 screenshots to Trash")},
+        // Moving to the trash can be undone, so Return confirms it.
+        {"confirmed with Return", 1, false, false, QStringLiteral("Return"), false,
+         QStringLiteral("Move this screenshot to the Trash?"), 1, QStringLiteral("Moved to Trash")},
         {"cancelled", 2, true, true, QStringLiteral("Cancel"), false,
          QStringLiteral("Move 2 screenshots to the Trash?"), 0, QString()},
         {"failing save", 1, true, true, QStringLiteral("Move to Trash"), true,
@@ -448,7 +443,10 @@ TEST_F(MainWindowViewTest, MovingToTheTrashAsksFirst)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), row.question);
         EXPECT_EQ(box->informativeText(), QStringLiteral("You can restore them from Trash in the sidebar."));
-        click(*box, row.answer);
+        if (row.answer == QStringLiteral("Return"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            click(*box, row.answer);
 
         EXPECT_TRUE(state.pendingTrash().isEmpty());
         int trashed = 0;
@@ -625,6 +623,7 @@ TEST_F(MainWindowViewTest, LeavingOrQuittingWhileTheSaveFailsKeepsThePageAndAsks
     EXPECT_TRUE(screenshot.editedAt().has_value());
     EXPECT_FALSE(ended);
 
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.session()->isLoading(); }, 20'000));
     view.session()->setLayers({rectangle()});
     {
         SideFolderBlocked blocked;

@@ -5,6 +5,7 @@
 #include "Support/FakeGlobalHotkeys.h"
 #include "Support/FakeScreenCaptureAccess.h"
 #include "Tarnel/App/Keycaps.h"
+#include "Tarnel/App/OnboardingPages.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Capture/CaptureMode.h"
 #include "Tarnel/Shared/HotkeyManager.h"
@@ -158,6 +159,27 @@ TEST_F(OnboardingViewTest, ThePermissionPageTakesItsThreeFormsInPlace)
     EXPECT_EQ(shownButtons(last),
               (QStringList{QStringLiteral("Continue"), QStringLiteral("Relaunch Quillory")}));
     EXPECT_EQ(view->page(), 5);
+}
+
+// Where the desktop binds the keys itself, the page shows no keys and says where the commands are.
+TEST(OnboardingCapturePage, ShowsTheKeysOnlyWhereTheApplicationBindsThem)
+{
+    for (const bool binds : {true, false}) {
+        auto* keys = new FakeGlobalHotkeys;
+        keys->binds = binds;
+        const HotkeyManager hotkeys{std::unique_ptr<GlobalHotkeys>(keys)};
+
+        const std::unique_ptr<QWidget> page(OnboardingPages::capture(hotkeys));
+
+        const QStringList texts = shownTexts(*page);
+        EXPECT_EQ(texts.contains("These shortcuts work in any app, even when Quillory's window is closed."),
+                  binds);
+        EXPECT_EQ(
+            texts.contains("Your desktop binds global keys itself: add the capture commands, listed under "
+                           "Shortcuts in Quillory's settings, to its keyboard settings."),
+            !binds);
+        EXPECT_EQ(page->findChildren<Keycaps*>().size(), binds ? 3 : 0);
+    }
 }
 
 TEST(Keycaps, OneCapPerModifierAndOneForTheKey)

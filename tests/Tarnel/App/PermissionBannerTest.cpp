@@ -83,10 +83,10 @@ QColor overBackground(double blackOpacity)
     return QColor(channel(yellow.red()), channel(yellow.green()), channel(yellow.blue()));
 }
 
-const QString before = QStringLiteral(
-    "macOS will ask whether to allow it. Quillory only captures when you ask, and nothing is uploaded.");
-const QString after = QStringLiteral("Turn on Quillory in System Settings → Privacy & Security → Screen & "
-                                     "System Audio Recording, then relaunch Quillory.");
+const QString before =
+    QStringLiteral("Your desktop asks once. Quillory only captures when you ask, and nothing is uploaded.");
+const QString after = QStringLiteral(
+    "Your desktop asks once; if you refused, allow Quillory in your desktop's privacy settings.");
 
 class PermissionBannerTest : public ::testing::Test
 {
@@ -110,7 +110,7 @@ protected:
 
 } // namespace
 
-TEST_F(PermissionBannerTest, ContinueRequestsAndThenSettingsAndRelaunchAreOfferedAlsoAfterARestart)
+TEST_F(PermissionBannerTest, ContinueRequestsAndThenAskAgainAndRelaunchAreOfferedAlsoAfterARestart)
 {
     const auto permission = makePermission();
     const ShownBanner shown(*permission);
@@ -120,14 +120,14 @@ TEST_F(PermissionBannerTest, ContinueRequestsAndThenSettingsAndRelaunchAreOffere
     click(*shown.button(QStringLiteral("Continue")));
 
     EXPECT_TRUE(permission->requested());
-    EXPECT_EQ(shown.buttonTexts(), (QStringList{"Open System Settings", "Relaunch"}));
+    EXPECT_EQ(shown.buttonTexts(), (QStringList{"Ask Again", "Relaunch"}));
     EXPECT_EQ(shown.detail(), after);
     EXPECT_EQ(shown.button(QStringLiteral("Relaunch"))->toolTip(),
-              QStringLiteral("macOS applies Screen Recording access after Quillory restarts"));
+              QStringLiteral("Your desktop may apply a new permission only after Quillory restarts"));
     rereadSettingsAsAfterRestart();
     const auto restarted = makePermission();
     const ShownBanner afterRestart(*restarted);
-    EXPECT_EQ(afterRestart.buttonTexts(), (QStringList{"Open System Settings", "Relaunch"}));
+    EXPECT_EQ(afterRestart.buttonTexts(), (QStringList{"Ask Again", "Relaunch"}));
     EXPECT_EQ(afterRestart.detail(), after);
 }
 
@@ -139,7 +139,7 @@ TEST_F(PermissionBannerTest, ButtonsAskTheSystemAndRelaunch)
     launcher.succeeds = false;
     const CapturedMessages messages;
 
-    click(*shown.button(QStringLiteral("Open System Settings")));
+    click(*shown.button(QStringLiteral("Ask Again")));
     EXPECT_EQ(access.requests, 1);
     click(*shown.button(QStringLiteral("Relaunch")));
     EXPECT_EQ(launcher.launches.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(PermissionBannerTest, PaintsItsYellowItsBottomLineAndItsButtons)
     QSettings().setValue(QStringLiteral("screenRecordingRequested"), true);
     const auto permission = makePermission();
     const ShownBanner shown(*permission);
-    const QRect settings = shown.button(QStringLiteral("Open System Settings"))->geometry();
+    const QRect settings = shown.button(QStringLiteral("Ask Again"))->geometry();
     const QRect relaunch = shown.button(QStringLiteral("Relaunch"))->geometry();
 
     const QImage image = shown.banner->grab().toImage();

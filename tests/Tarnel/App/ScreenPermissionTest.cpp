@@ -91,7 +91,9 @@ protected:
     {
         EXPECT_EQ(instance.claim(), SingleInstance::Claim::Claimed);
         for (quint32 id = 1; id <= 3; ++id)
-            hotkeys.registerHotkey(id, Qt::Key_1, Qt::ControlModifier, [this, id] { pressed.push_back(id); });
+            hotkeys.registerHotkey(
+                {id, QKeyCombination(Qt::ControlModifier, Qt::Key_1), QString(), QString()},
+                [this, id] { pressed.push_back(id); });
         auto permission = makePermission();
         permission->setSingleInstance(&instance);
         return permission;
@@ -135,6 +137,22 @@ TEST_F(ScreenPermissionTest, OnlyTheValueOneOfTheVariableReportsThePermissionMis
             EXPECT_EQ(timer->interval(), 3000);
         }
     }
+}
+
+// A desktop that asks (Wayland) has not granted anything before it was asked, though captures may
+// go ahead; the first picture it gives grants the permission, noticed at the next re-check.
+TEST_F(ScreenPermissionTest, UndecidedDesktopIsNotGrantedUntilItAnswers)
+{
+    access.undecided = true;
+    const auto permission = makePermission();
+    EXPECT_FALSE(permission->granted());
+    ASSERT_NE(pollTimer(*permission), nullptr);
+
+    access.undecided = false;
+    access.granted = true;
+    becomeActive();
+
+    EXPECT_TRUE(permission->granted());
 }
 
 TEST_F(ScreenPermissionTest, RequestIsStoredAndRememberedAfterARestart)

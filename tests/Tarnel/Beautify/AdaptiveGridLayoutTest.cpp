@@ -75,6 +75,20 @@ TEST(AdaptiveGridLayout, HiddenItemsTakeNoCell)
     EXPECT_EQ(grid.layout->heightForWidth(612), 50);
 }
 
+TEST(AdaptiveGridLayout, AnItemWiderThanTheMinimumWidensEveryColumnInsteadOfBeingSqueezed)
+{
+    Grid grid;
+    grid.items[3]->setFixedSize(70, 50);
+
+    grid.widget.resize(300, grid.layout->heightForWidth(300));
+    grid.widget.show();
+
+    // (300 + 4) / (70 + 4): four columns of (300 - 3 * 4) / 4 = 72 pixels.
+    EXPECT_EQ(grid.layout->columns(300), 4);
+    EXPECT_EQ(grid.items[3]->geometry(), QRect(QPoint(3 * 76 + 1, 0), QSize(70, 50)));
+    EXPECT_EQ(grid.layout->minimumSize().width(), 70);
+}
+
 TEST(AdaptiveGridLayout, InAColumnOfWidgetsItTakesTheHeightOfItsWidthNotOfOneColumn)
 {
     QWidget outer;

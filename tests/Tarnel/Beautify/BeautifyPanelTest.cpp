@@ -7,6 +7,7 @@
 #include "Tarnel/Beautify/RoundButton.h"
 #include "Tarnel/Beautify/StripDivider.h"
 #include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -213,9 +214,13 @@ TEST_F(BeautifyPanelTest, CompactContentAreaIsNeverLowerThan84)
 TEST_F(BeautifyPanelTest, FullRowWrapsWhenNarrowAndThePanelGrowsWithIt)
 {
     BeautifyPanel& panel = showPanel(false);
-    const int oneRow = panel.heightForWidth(10 * 64 + 9 * 4);
+    // Columns of 64, or as wide as the widest title needs.
+    int column = 64;
+    for (const RoundButton* button : panel.findChildren<RoundButton*>())
+        column = std::max(column, button->sizeHint().width());
+    const int oneRow = panel.heightForWidth(10 * column + 9 * 4);
 
-    const int twoRows = panel.heightForWidth(10 * 64 + 9 * 4 - 1);
+    const int twoRows = panel.heightForWidth(10 * column + 9 * 4 - 1);
     panel.resize(300, panel.heightForWidth(300));
 
     const std::vector<RoundButton*> buttons = inReadingOrder<RoundButton>(panel);
@@ -225,6 +230,23 @@ TEST_F(BeautifyPanelTest, FullRowWrapsWhenNarrowAndThePanelGrowsWithIt)
     EXPECT_EQ(buttons[3]->y(), buttons[0]->y());
     EXPECT_EQ(buttons[4]->y(), buttons[0]->y() + buttons[0]->height() + 8);
     EXPECT_EQ(buttons[4]->x(), buttons[0]->x());
+}
+
+TEST_F(BeautifyPanelTest, EveryTitleFitsItsButtonSelectedOrNot)
+{
+    const QFontMetrics regular(InterfaceStyle::font(InterfaceStyle::TextStyle::Caption));
+    const QFontMetrics semibold(InterfaceStyle::font(InterfaceStyle::TextStyle::Caption, QFont::DemiBold));
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        BeautifyPanel& panel = showPanel(
+            compact, [] {}, compact ? 640 : 236);
+        for (RoundButton* button : inReadingOrder<RoundButton>(panel)) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_GE(button->width(), compact ? 68 : 64);
+            EXPECT_LE(semibold.horizontalAdvance(button->text()), button->width());
+            EXPECT_LE(regular.horizontalAdvance(button->text()), button->width());
+        }
+    }
 }
 
 TEST_F(BeautifyPanelTest, CropSheetOpensWindowModallyAndClearsShowCropWhenClosed)

@@ -1,5 +1,7 @@
 #include "Tarnel/Beautify/HorizontalStrip.h"
 
+#include "Tarnel/Beautify/StripScrollButton.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -79,4 +81,29 @@ TEST(HorizontalStrip, ItemTakingFocusIsScrolledIntoView)
     ASSERT_EQ(QApplication::focusWidget(), strip.buttons[9]);
     EXPECT_GT(strip.scrolled(), 0);
     EXPECT_TRUE(strip.strip->viewport()->rect().contains(strip.visibleRectOf(strip.buttons[9])));
+}
+
+TEST(HorizontalStrip, ArrowsShowAtTheEdgesBeyondWhichItemsLieAndScrollThere)
+{
+    Strip strip;
+    StripScrollButton& back = strip.strip->backButton();
+    StripScrollButton& forward = strip.strip->forwardButton();
+    EXPECT_FALSE(back.isVisible());
+    ASSERT_TRUE(forward.isVisible());
+    EXPECT_EQ(forward.geometry().right(), strip.strip->width() - 1 - 2);
+    EXPECT_EQ(forward.geometry().center().y(), strip.strip->rect().center().y());
+
+    QTest::mouseClick(&forward, Qt::LeftButton);
+    EXPECT_EQ(strip.scrolled(), 200 - 60);
+    EXPECT_TRUE(back.isVisible());
+    while (forward.isVisible())
+        QTest::mouseClick(&forward, Qt::LeftButton);
+    EXPECT_EQ(strip.scrolled(), strip.strip->horizontalScrollBar()->maximum());
+    EXPECT_TRUE(strip.strip->viewport()->rect().contains(strip.visibleRectOf(strip.buttons[9])));
+
+    QTest::mouseClick(&back, Qt::LeftButton);
+    EXPECT_TRUE(forward.isVisible());
+    strip.strip->setGeometry(0, 0, strip.strip->sizeHint().width(), strip.strip->height());
+    EXPECT_FALSE(back.isVisible());
+    EXPECT_FALSE(forward.isVisible());
 }

@@ -1,6 +1,7 @@
 #include "Tarnel/Capture/CaptureCoordinator.h"
 
 #include "OverlayTesting.h"
+#include "QuilloryCore/QuilloryError.h"
 #include "Support/ApplicationSettings.h"
 #include "Support/FakeAppLauncher.h"
 #include "Support/FakeGlobalHotkeys.h"
@@ -13,7 +14,9 @@
 #include "Tarnel/Capture/CaptureOverlayPanel.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Capture/FrozenScreenView.h"
+#include "Tarnel/Capture/SelectionView.h"
 #include "Tarnel/Shared/HotkeyManager.h"
+#include "Tarnel/Shared/QuickPreviewPanel.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QAbstractButton>
@@ -184,15 +187,13 @@ TEST_F(CaptureCoordinatorTest, RefusedAccessAsksEachTimeAndShowsOneAlert)
     const std::vector<QMessageBox*> alerts = shownWindows<QMessageBox>();
     ASSERT_EQ(alerts.size(), 1u);
     QPointer<QMessageBox> alert = alerts.front();
-    EXPECT_EQ(alert->text(), QStringLiteral("Quillory needs Screen Recording access"));
-    EXPECT_EQ(alert->informativeText(),
-              QStringLiteral("Turn on Quillory in System Settings → Privacy & Security → Screen & System "
-                             "Audio Recording, then quit and reopen Quillory."));
-    EXPECT_EQ(buttonTexts(*alert), (QStringList{"Open System Settings", "Cancel"}));
-    EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Open System Settings"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Quillory needs permission to take screenshots"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Your desktop asks once; if you refused, allow Quillory in "
+                                                       "your desktop's privacy settings."));
+    EXPECT_EQ(buttonTexts(*alert), (QStringList{"OK"}));
     EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
 
-    alert->defaultButton()->click();
+    alert->buttons().front()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return alert.isNull(); }, 2000));
     EXPECT_TRUE(shownWindows<QMessageBox>().empty());
 }
@@ -266,4 +267,159 @@ TEST_F(CaptureCoordinatorTest, PickedWindowIsGrabbedAloneWhenTheGrabberCan)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
     EXPECT_EQ(grabber.grabbedWindows, std::vector<quint32>{7});
     EXPECT_EQ(preview.shownImage.size(), QSize(64, 48));
+}
+
+// The desktop (a Wayland portal) answers later with a picture of the whole desktop, and lists no
+// windows.
+class CaptureCoordinatorDesktopTest : public CaptureCoordinatorTest
+{
+protected:
+    void SetUp() override
+    {
+        CaptureCoordinatorTest::SetUp();
+        grabber.abilities = {.seesOtherWindows = true, .listsWindows = false, .answersLater = true};
+        access.asks = true;
+        access.undecided = true;
+    }
+
+    // A call still waiting for the desktop is cancelled while those waiting on it are still there.
+    void TearDown() override
+    {
+        grabber.desktopGrabs.clear();
+        QCoreApplication::processEvents();
+        CaptureCoordinatorTest::TearDown();
+    }
+
+    // Answers the last call with the desktop's picture: the primary screen's pixels, in one colour.
+    void answer(const QColor& colour = Qt::darkCyan)
+    {
+        ASSERT_FALSE(grabber.desktopGrabs.empty());
+        QImage desktop(screenPixels(), QImage::Format_RGB32);
+        desktop.fill(colour);
+        QPromise<QImage>& promise = *grabber.desktopGrabs.back().second;
+        promise.addResult(desktop);
+        promise.finish();
+    }
+};
+
+TEST_F(CaptureCoordinatorDesktopTest, FullScreenWaitsForTheDesktopWithOurPanelsHidden)
+{
+    QuickPreviewPanel card;
+    card.show();
+
+    coordinator.start(CaptureMode::FullScreen);
+
+    EXPECT_TRUE(card.isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.desktopGrabs.size() == 1; }, 2000));
+    EXPECT_FALSE(grabber.desktopGrabs[0].first);
+    EXPECT_TRUE(coordinator.isCapturing());
+    EXPECT_TRUE(card.isHidden());
+    answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(log, (CallLog{"dismiss", "show Saved and copied to clipboard"}));
+    EXPECT_EQ(preview.shownImage.size(), screenPixels());
+    EXPECT_EQ(preview.shownImage.pixelColor(0, 0), QColor(Qt::darkCyan));
+    EXPECT_TRUE(grabber.grabbed.empty());
+}
+
+TEST_F(CaptureCoordinatorDesktopTest, AreaIsSelectedOverTheDesktopsPicture)
+{
+    coordinator.start(CaptureMode::Area);
+    EXPECT_EQ(shownOverlayView(), nullptr);
+    answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOverlayView() != nullptr; }, 2000));
+    FrozenScreenView* view = shownOverlayView();
+    EXPECT_FALSE(view->isOverLiveScreen());
+    OverlayTesting::drag(*view, QPointF(100, 100), QPointF(300, 250));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+    EXPECT_EQ(preview.shownImage.size(), QSize(200, 150) * screen()->devicePixelRatio());
+    EXPECT_EQ(grabber.desktopGrabs.size(), 1u);
+}
+
+TEST_F(CaptureCoordinatorDesktopTest, WindowIsChosenInTheDesktopsDialogWhereItHasOne)
+{
+    grabber.abilities.desktopChoosesWindow = true;
+
+    coordinator.start(CaptureMode::Window);
+    ASSERT_EQ(grabber.desktopGrabs.size(), 1u);
+    EXPECT_TRUE(grabber.desktopGrabs[0].first);
+    QImage chosen(120, 80, QImage::Format_RGB32);
+    chosen.fill(Qt::yellow);
+    grabber.desktopGrabs[0].second->addResult(chosen);
+    grabber.desktopGrabs[0].second->finish();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+    EXPECT_EQ(preview.shownImage.size(), QSize(120, 80));
+    EXPECT_TRUE(lister.frontToBack.empty());
+}
+
+TEST_F(CaptureCoordinatorDesktopTest, CancelledDialogEndsTheCaptureSilently)
+{
+    grabber.abilities.desktopChoosesWindow = true;
+
+    coordinator.start(CaptureMode::Window);
+    ASSERT_EQ(grabber.desktopGrabs.size(), 1u);
+    QPromise<QImage>& promise = *grabber.desktopGrabs[0].second;
+    promise.future().cancel();
+    promise.finish();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+    EXPECT_EQ(log, (CallLog{"dismiss"}));
+    EXPECT_TRUE(shownWindows<QMessageBox>().empty());
+}
+
+TEST_F(CaptureCoordinatorDesktopTest, WithoutTheDesktopsChoiceAWindowIsDraggedOutWithAHint)
+{
+    lister.frontToBack = {{.id = 7, .frame = QRect(50, 60, 300, 200), .label = QStringLiteral("Target")}};
+
+    coordinator.start(CaptureMode::Window);
+    ASSERT_EQ(grabber.desktopGrabs.size(), 1u);
+    EXPECT_FALSE(grabber.desktopGrabs[0].first);
+    answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOverlayView() != nullptr; }, 2000));
+    FrozenScreenView* view = shownOverlayView();
+    ASSERT_NE(qobject_cast<SelectionView*>(view), nullptr);
+    const QImage shown = view->grab().toImage();
+    // The hint's dark capsule lies centred near the top, over the dimmed picture.
+    EXPECT_LT(shown.pixelColor(shown.width() / 2, int(75 * shown.devicePixelRatio())).lightness(),
+              shown.pixelColor(5, 5).lightness());
+    OverlayTesting::drag(*view, QPointF(50, 60), QPointF(350, 260));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+    EXPECT_EQ(preview.shownImage.size(), QSize(300, 200) * screen()->devicePixelRatio());
+}
+
+TEST_F(CaptureCoordinatorDesktopTest, ARefusalShowsThePermissionAlertAndTimeOutsTheirReason)
+{
+    struct Row
+    {
+        bool refused;
+        CallLog log;
+        std::size_t alerts;
+    };
+    const Row rows[] = {
+        {false, {"dismiss", "message Capture failed: The screen could not be captured: the desktop did not answer."}, 0},
+        {true, {"dismiss"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refused);
+        log.clear();
+        coordinator.start(CaptureMode::FullScreen);
+        ASSERT_FALSE(grabber.desktopGrabs.empty());
+        access.undecided = !row.refused;
+        access.granted = false;
+        QPromise<QImage>& promise = *grabber.desktopGrabs.back().second;
+        promise.setException(std::make_exception_ptr(QuilloryError(
+            row.refused ? QStringLiteral("The screen could not be captured: the desktop refused.")
+                        : QStringLiteral("The screen could not be captured: the desktop did not answer."))));
+        promise.finish();
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
+        EXPECT_EQ(log, row.log);
+        EXPECT_EQ(shownWindows<QMessageBox>().size(), row.alerts);
+        for (QMessageBox* alert : shownWindows<QMessageBox>())
+            delete alert;
+    }
 }

@@ -65,3 +65,31 @@ TEST(CaptureGeometry, LocalFrameIsRelativeToTheScreensPixelOriginInPoints)
     expectRect(CaptureGeometry::localFrame(QRect(2045, 250, 500, 250), screen), QRectF(100, 200, 400, 200));
     expectRect(CaptureGeometry::localFrame(QRect(1870, -25, 100, 100), screen), QRectF(-40, -20, 80, 80));
 }
+
+TEST(CaptureGeometry, ScreenInADesktopPictureFollowsThePicturesScale)
+{
+    struct Row
+    {
+        const char* what;
+        QRect screen;
+        QRect desktop;
+        QSize picture;
+        QRect part;
+    };
+    const Row rows[] = {
+        {"one screen", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), QSize(1920, 1080), QRect(0, 0, 1920, 1080)},
+        {"right of two", QRect(1920, 0, 1280, 720), QRect(0, 0, 3200, 1080), QSize(3200, 1080),
+         QRect(1920, 0, 1280, 720)},
+        {"drawn at scale 2", QRect(1920, 0, 1280, 720), QRect(0, 0, 3200, 1080), QSize(6400, 2160),
+         QRect(3840, 0, 2560, 1440)},
+        {"desktop starting left of 0", QRect(0, 0, 800, 600), QRect(-800, 0, 1600, 600), QSize(1600, 600),
+         QRect(800, 0, 800, 600)},
+        {"picture smaller than told", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), QSize(960, 540),
+         QRect(0, 0, 960, 540)},
+        {"no desktop", QRect(0, 0, 10, 10), QRect(), QSize(10, 10), QRect()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(CaptureGeometry::desktopPart(row.screen, row.desktop, row.picture), row.part);
+    }
+}

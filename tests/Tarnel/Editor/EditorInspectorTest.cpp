@@ -2,9 +2,11 @@
 
 #include "QuilloryCore/Look/BeautifyPresets.h"
 #include "QuilloryCore/Render/ImageCompositor.h"
+#include "Support/ClippedLabels.h"
 #include "Support/SampleEdit.h"
 #include "Support/TestLibrary.h"
 #include "Tarnel/Beautify/BeautifyPanel.h"
+#include "Tarnel/Beautify/RoundButton.h"
 #include "Tarnel/Editor/AnnotationToolbar.h"
 #include "Tarnel/Editor/SessionTesting.h"
 #include "Tarnel/Shared/AppState.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -366,4 +369,92 @@ TEST_F(EditorInspectorTest, ARevertDuringASaveStaysRevertedAndClean)
     EXPECT_TRUE(sideFiles().isEmpty());
     EXPECT_EQ(contentOf(screenshot.filePath()), original);
     EXPECT_EQ(screenshot.originalBackupPath(), std::nullopt);
+}
+
+TEST_F(EditorInspectorTest, ReturnInTheRevertConfirmationCancelsIt)
+{
+    EditorSession session(editedScreenshot());
+    ShownInspector shown(session);
+    QTest::mouseClick(shown.button(QStringLiteral("Revert to Original")), Qt::LeftButton);
+    QMessageBox* box = shown.inspector.revertConfirmation();
+    ASSERT_NE(box, nullptr);
+
+    QTest::keyClick(box, Qt::Key_Return);
+
+    EXPECT_EQ(box->standardButton(box->clickedButton()), QMessageBox::Cancel);
+    EXPECT_EQ(session.layers().size(), 1u);
+    EXPECT_TRUE(session.screenshot()->originalBackupPath());
+}
+
+// The inspector's column, 260 wide, in the main window at its default size (1240 × 820) and at its
+// minimum size (980 × 620).
+TEST_F(EditorInspectorTest, NothingIsCutOrJumpsAtTheMainWindowsDefaultAndMinimumSizes)
+{
+    for (const QSize size : {QSize(260, 765), QSize(260, 555)}) {
+        SCOPED_TRACE(size.height());
+        Screenshot& screenshot = *LibraryService::add(testImage(64, 48));
+        EditorSession session(screenshot);
+        ShownInspector shown(session);
+        shown.inspector.resize(size);
+        QCoreApplication::processEvents();
+        const AnnotationToolbar& palette = shown.inspector.toolbar();
+        const QRect viewport(palette.viewport()->mapTo(&shown.inspector, QPoint()),
+                             palette.viewport()->size());
+        EXPECT_LE(palette.widget()->width(), palette.viewport()->width());
+
+        session.setLayers({rectangle()});
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown.status(), "Edited, saves when you pause");
+        EXPECT_EQ(clippedLabels(shown.inspector), "");
+        session.save();
+        ASSERT_TRUE(shown.shows(QStringLiteral("Revert to Original")));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(QRect(palette.viewport()->mapTo(&shown.inspector, QPoint()), palette.viewport()->size()),
+                  viewport);
+        EXPECT_EQ(clippedLabels(shown.inspector), "");
+
+        shown.inspector.chooseTab(Tab::Beautify);
+        SteadyScrollArea* area = shown.inspector.beautifyArea();
+        ASSERT_NE(area, nullptr);
+        for (RoundButton* setting : area->findChildren<RoundButton*>()) {
+            SCOPED_TRACE(setting->text().toStdString());
+            QTest::mouseClick(setting, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_LE(area->widget()->width(), area->viewport()->width());
+            EXPECT_EQ(area->viewport()->width(), viewport.width());
+            EXPECT_EQ(clippedLabels(shown.inspector), "");
+        }
+    }
+}
+
+TEST_F(EditorInspectorTest, TheSelectedSettingsControlsFollowTheButtonsInATallInspector)
+{
+    EditorSession session(*LibraryService::add(testImage(64, 48)));
+    ShownInspector shown(session);
+    shown.inspector.chooseTab(Tab::Beautify);
+    SteadyScrollArea* area = shown.inspector.beautifyArea();
+    ASSERT_NE(area, nullptr);
+    QCoreApplication::processEvents();
+    int buttonsBottom = 0;
+    for (const RoundButton* button : area->findChildren<RoundButton*>())
+        buttonsBottom = std::max(buttonsBottom, button->mapTo(area, QPoint(0, button->height())).y());
+
+    for (const char* setting : {"margin", "crop"}) {
+        SCOPED_TRACE(setting);
+        QTest::mouseClick(area->findChild<RoundButton*>(QLatin1String(setting)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QWidget* content = area->findChild<QWidget*>(QStringLiteral("content"));
+        ASSERT_NE(content, nullptr);
+
+        QWidget* control =
+            std::string(setting) == "crop"
+                ? static_cast<QWidget*>(content->findChild<QPushButton*>(QStringLiteral("crop")))
+                : content->findChild<QSlider*>();
+        ASSERT_NE(control, nullptr);
+
+        EXPECT_EQ(content->mapTo(area, QPoint()).y() - buttonsBottom, 12);
+        // Within the row, not pushed down into the room below.
+        EXPECT_LE(control->mapTo(area, QPoint()).y() - buttonsBottom, 12 + 12);
+    }
 }

@@ -6,6 +6,7 @@
 #include "QuilloryCore/Document/EditDocument.h"
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Storage/EditSideFiles.h"
+#include "Tarnel/Storage/PictureDigest.h"
 
 #include <QFile>
 #include <QImage>
@@ -50,10 +51,14 @@ inline void whenASaveHasStarted(EditorSession& session, std::function<void()> wo
     });
 }
 
-// The edit document that the last save wrote.
+// The edit document that the last save wrote. It must know the digest of the picture saved with
+// it, which is then left out, so that documents compare by the edit they hold.
 inline EditDocument savedDocument(const Screenshot& screenshot)
 {
     QFile file(EditSideFiles::documentPath(screenshot.id()));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return EditDocument::fromJson(file.readAll());
+    EditDocument document = EditDocument::fromJson(file.readAll());
+    EXPECT_EQ(document.pictureDigest, PictureDigest::ofFile(screenshot.filePath()));
+    document.pictureDigest.reset();
+    return document;
 }

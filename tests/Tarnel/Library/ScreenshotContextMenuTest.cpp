@@ -252,3 +252,23 @@ TEST(PermanentDeletionTest, ConfirmingDeletesTheRecordsStillAliveThenCompletes)
     EXPECT_EQ(completions, 1);
     emptyTestLibrary();
 }
+
+TEST(PermanentDeletionTest, ReturnCancelsAndDeletesNothing)
+{
+    emptyTestLibrary();
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    Screenshot* screenshot = LibraryService::add(image);
+    QWidget window;
+    window.show();
+    int completions = 0;
+
+    QMessageBox* box = PermanentDeletion::confirm(&window, {screenshot}, [&] { ++completions; });
+    QTest::keyClick(box, Qt::Key_Return);
+
+    EXPECT_EQ(box->standardButton(box->clickedButton()), QMessageBox::Cancel);
+    EXPECT_EQ(ScreenshotStore::shared().mainContext().fetchAll(), std::vector{screenshot});
+    EXPECT_TRUE(QFile::exists(screenshot->filePath()));
+    EXPECT_EQ(completions, 0);
+    emptyTestLibrary();
+}

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -187,4 +188,59 @@ TEST_F(ScreenshotListModelTest, ADragCarriesThePictureFileOnlyWhenItCanBeRead)
     }
     EXPECT_EQ(model.supportedDragActions(), Qt::CopyAction);
     EXPECT_TRUE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsDragEnabled));
+}
+
+// A library opened anew reads its records in the background: the model starts with what is in memory
+// and takes the stored records in as they arrive, newest first, in the order a full fetch gives
+// (records of the same creation time too), whatever was inserted meanwhile.
+TEST_F(ScreenshotListModelTest, TakesInStoredRecordsAsTheyArrive)
+{
+    const QString path = library.folder.filePath(QStringLiteral("Streamed.sqlite"));
+    constexpr int stored = 4500;
+    {
+        ScreenshotStore store(path);
+        for (int i = 0; i < stored; ++i)
+            store.mainContext().insert(new Screenshot(
+                Screenshot::Fields{// Runs of ten records share a creation time.
+                                   .createdAt = utc(2025, 3, 28).addSecs(-60 * qint64(i / 10)),
+                                   .filePath = library.folder.filePath(QStringLiteral("%1.png").arg(i))}));
+        store.mainContext().save();
+    }
+    ScreenshotStore store(path);
+    Screenshot* captured = new Screenshot(Screenshot::Fields{.createdAt = utc(2025, 3, 29)});
+    store.mainContext().insert(captured);
+    ScreenshotListModel list(store.mainContext(), library.thumbnails);
+    QAbstractItemModelTester tester(&list);
+    EXPECT_TRUE(list.isLoading());
+    EXPECT_EQ(rowsOf(list), std::vector{captured});
+
+    // Adopted while the rest arrives: a picture from the middle of the library's time, with the
+    // creation time of stored records.
+    bool adopted = false;
+    QObject::connect(&store.mainContext(), &ScreenshotContext::storedRecordsArrived, &list, [&] {
+        if (std::exchange(adopted, true))
+            return;
+        store.mainContext().insert(
+            new Screenshot(Screenshot::Fields{.createdAt = utc(2025, 3, 28).addSecs(-60 * 300)}));
+    });
+    bool finished = false;
+    QObject::connect(&list, &ScreenshotListModel::loadingFinished, [&finished] { finished = true; });
+    for (QDeadlineTimer deadline(30'000); !finished && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    settle();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(list.isLoading());
+    EXPECT_EQ(list.rowCount(), stored + 2);
+    EXPECT_EQ(rowsOf(list), store.mainContext().fetchAll());
+
+    // The same order once the library is read again at once.
+    std::vector<QString> paths;
+    for (const Screenshot* record : rowsOf(list))
+        paths.push_back(record->filePath());
+    store.mainContext().save();
+    ScreenshotStore reopened(path);
+    std::vector<QString> reread;
+    for (const Screenshot* record : reopened.mainContext().fetchAll())
+        reread.push_back(record->filePath());
+    EXPECT_EQ(reread, paths);
 }

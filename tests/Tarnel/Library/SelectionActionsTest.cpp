@@ -313,3 +313,21 @@ TEST_F(SelectionActionsTest, ShareOffersEverySelectedFileAndKeepsSelectionMode)
     EXPECT_EQ(AppState::shared().selection().size(), 2);
     menu->close();
 }
+
+// The actions follow the selection: a thumbnail arriving, or a record outside the selection
+// changing, leaves them alone; a selected record's change updates them.
+TEST_F(SelectionActionsTest, FollowTheSelectedRecordsOnly)
+{
+    const std::vector<Screenshot*> shots = addScreenshots(3);
+    select({shots[0]});
+    QSignalSpy updates(&actions->favoriteAction(), &QAction::changed);
+
+    for (const Screenshot* shot : shots)
+        Q_EMIT thumbnails.thumbnailReady(shot);
+    LibraryService::setFavorite(*shots[1], true);
+    EXPECT_EQ(updates.count(), 0);
+
+    LibraryService::setFavorite(*shots[0], true);
+    EXPECT_GT(updates.count(), 0);
+    EXPECT_EQ(actions->favoriteAction().text(), "Unfavorite");
+}

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -143,4 +146,31 @@ TEST_F(ShareMenuTest, CopyOfUnreadableFilesLeavesTheClipboardAlone)
     EXPECT_EQ(ClipboardService::shared().copyFiles({unreadable("a.png"), folder.filePath("missing.png")}), 0);
 
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+TEST_F(ShareMenuTest, OpensUnderItsToolbarButtonOrAboveItAtTheFootOfTheScreen)
+{
+    const QString path = picture(QStringLiteral("a.png"), Qt::red);
+    QToolBar bar;
+    QAction share(QStringLiteral("Share"));
+    bar.addAction(&share);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    const QRect available = bar.screen()->availableGeometry();
+
+    for (const int top : {available.top(), available.bottom() + 1 - bar.height()}) {
+        SCOPED_TRACE(top);
+        bar.move(available.left(), top);
+        QCoreApplication::processEvents();
+        ShareMenu menu({path});
+        menu.popupFrom(share);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const QWidget* button = bar.widgetForAction(&share);
+        const QRect buttonRect(button->mapToGlobal(QPoint()), button->size());
+
+        EXPECT_TRUE(available.contains(menu.geometry()));
+        EXPECT_FALSE(menu.geometry().intersects(buttonRect));
+        EXPECT_EQ(menu.geometry().left(), buttonRect.left());
+        menu.close();
+    }
 }

@@ -44,10 +44,7 @@ constexpr const char* themeSymbols[] = {
     "photo.badge.plus",
     "photo.on.rectangle",
     "plus",
-    "rectangle",
     "rectangle.dashed",
-    "rotate.left",
-    "rotate.right",
     "sidebar.right",
     "square.and.arrow.up",
     "square.grid.2x2",
@@ -75,8 +72,11 @@ constexpr const char* drawnSymbols[] = {
     "menubar.rectangle",
     "paintpalette",
     "pencil.circle",
+    "rectangle",
     "rectangle.bottomthird.inset.filled",
     "rectangle.fill",
+    "rotate.left",
+    "rotate.right",
     "sparkles",
     "star",
     "star.slash",
@@ -179,4 +179,24 @@ TEST(SymbolIcon, DrawnSymbolsWithoutATintTakeThePaletteTextColour)
     const QImage image = rendered(SymbolIcon::icon(QStringLiteral("circle.lefthalf.filled")), 16);
 
     EXPECT_GT(opaquePixelsOf(image, text), 0);
+}
+
+TEST(SymbolIcon, TheRectangleToolIsAnOutlineAndTheRedactionToolASolidBlock)
+{
+    for (const int side : {16, 22}) {
+        SCOPED_TRACE(side);
+        const QImage outline = rendered(SymbolIcon::icon(QStringLiteral("rectangle"), Qt::black), side);
+        const QImage block = rendered(SymbolIcon::icon(QStringLiteral("rectangle.fill"), Qt::black), side);
+        const QPoint middle(side / 2, side / 2);
+
+        int outlineCovered = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x)
+                outlineCovered += qAlpha(outline.pixel(x, y)) > 127;
+        }
+
+        EXPECT_EQ(qAlpha(outline.pixel(middle)), 0);
+        EXPECT_GT(outlineCovered, 2 * side);
+        EXPECT_EQ(qAlpha(block.pixel(middle)), 255);
+    }
 }

@@ -23,8 +23,10 @@ protected:
         const X11Connection::Reply<xcb_keycode_t> keycodes(xcb_key_symbols_get_keycode(symbols, XK_1));
         m_keycode = keycodes.get()[0];
         xcb_key_symbols_free(symbols);
-        m_keys.installEventHandler([this](quint32 id) { m_pressed.push_back(id); });
-        ASSERT_EQ(m_keys.grab(3, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier), GlobalHotkeys::grabbed);
+        m_keys.installEventHandler([this](quint32 id) { m_pressed.push_back(id); }, [] {});
+        ASSERT_EQ(m_keys.grab({3, QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_1),
+                               QString(), QString()}),
+                  GlobalHotkeys::grabbed);
     }
 
     // Ctrl+Shift+1 going down or up at this time, on the root window or another; true when the

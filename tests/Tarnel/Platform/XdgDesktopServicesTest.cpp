@@ -1,57 +1,22 @@
 #include "Tarnel/Platform/XdgDesktopServices.h"
 
+#include "Support/PrivateBus.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace {
-
-// A session bus of the test's own, so that no file manager of the machine answers. It has no service
-// folders: nothing installed (a desktop portal) is started on it behind the test's back.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                       "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                       "<allow own=\"*\"/></policy></busconfig>");
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
-                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (m_daemon.waitForReadyRead(10000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    // A new connection to the bus under that name.
-    QDBusConnection connect(const QString& name) const
-    {
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-    QString m_address;
-};
 
 // A service on the bus (the file manager, the portal) that answers and remembers the one call it gets.
 class FakeService final : public QDBusVirtualObject
@@ -119,13 +84,25 @@ struct Reported
     }
 };
 
+// How many programs this process started are still running or unreaped (the test's bus is one).
+qsizetype childProcesses()
+{
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(::getpid()));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray pids = children.readAll().simplified();
+    return pids.isEmpty() ? 0 : pids.count(' ') + 1;
+}
+
 class XdgDesktopServicesTest : public ::testing::Test
 {
 protected:
     void TearDown() override
     {
-        QDBusConnection::disconnectFromBus(QStringLiteral("file manager"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("application"));
+        // The openers' process objects delete themselves once their program has ended: let them,
+        // so that the leak check at exit finds none of them.
+        EXPECT_TRUE(QTest::qWaitFor([] { return childProcesses() <= 1; }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     PrivateBus bus;

@@ -56,7 +56,7 @@ TEST(BrushSizeSlider, APressSetsTheSizeAtOnceADragFollowsAndTheDotFadesOutOnRele
     EXPECT_EQ(slider.value(), 11);
     EXPECT_TRUE(dot.isVisible());
     // Centred on the knob, its left edge 44 points right of the slider's.
-    const QPointF centre = QRectF(dot.geometry()).center();
+    const QPointF centre = dot.circleGeometry().center();
     EXPECT_NEAR(centre.x(), 10 + 44 + BrushSizeDot::diameter(Highlight, 11) / 2, 1);
     EXPECT_NEAR(centre.y(), 20 + slider.knobCentre().y(), 1);
 
@@ -70,4 +70,30 @@ TEST(BrushSizeSlider, APressSetsTheSizeAtOnceADragFollowsAndTheDotFadesOutOnRele
     EXPECT_EQ(slider.value(), 20);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dot.isVisible(); }, 5000));
     EXPECT_EQ(dot.opacity(), 0);
+}
+
+TEST(BrushSizeSlider, TheDotSitsBesideTheKnobWithTheNewSizeWhicheverArrivesFirst)
+{
+    QWidget editingArea;
+    editingArea.resize(400, 300);
+    BrushSizeSlider slider(quickEditor, &editingArea);
+    slider.move(28, 30);
+    BrushSizeDot dot(&editingArea);
+    dot.setTool(Text);
+    // As in the quick editor: the knob moves (and the dot with it) before the session hands the
+    // new size to the dot.
+    QObject::connect(&slider, &BrushSizeSlider::knobMoved, &dot, [&] { dot.placeBeside(slider); });
+    QObject::connect(&slider, &BrushSizeSlider::valueChosen, &dot, &BrushSizeDot::setValue);
+    editingArea.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editingArea));
+
+    for (const int y : {5, 40, 77, 120, 150, 199, 235, 120, 60}) {
+        SCOPED_TRACE(y);
+        QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(16, y));
+        const QRectF circle = dot.circleGeometry();
+        EXPECT_DOUBLE_EQ(circle.width(), BrushSizeDot::diameter(Text, slider.value()));
+        EXPECT_NEAR(circle.left(), 28 + BrushSizeDot::distanceFromSlider, 0.01);
+        EXPECT_NEAR(circle.center().y(), 30 + slider.knobCentre().y(), 0.5);
+        QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(16, y));
+    }
 }

@@ -10,6 +10,7 @@
 #include "Tarnel/QuickEdit/MarkupCircleButton.h"
 #include "Tarnel/Storage/LibraryService.h"
 
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -193,4 +194,22 @@ TEST_F(MarkupToolbarTest, TheCustomColourRecoloursLiveAndAColourShownFromATextAd
     EXPECT_EQ(session->color(), RGBA::fromColor(QColor(10, 20, 200, 128)));
     EXPECT_EQ(session->layers()[0].text()->color, session->color());
     EXPECT_EQ(toolbar->colorPopover(), popover);
+}
+
+TEST_F(MarkupToolbarTest, ThePopoverOpensInsideTheScreenAlsoFromAToolbarAtItsFoot)
+{
+    const QRect available = toolbar->screen()->availableGeometry();
+    const QSize outer = toolbar->frameGeometry().size();
+    for (const QPoint corner : {available.topLeft(), available.bottomLeft() - QPoint(0, outer.height()),
+                                available.bottomRight() - QPoint(outer.width(), outer.height())}) {
+        toolbar->move(corner);
+        tap(toolbar->colorButton());
+        ColorPopover* popover = toolbar->colorPopover();
+        ASSERT_NE(popover, nullptr);
+        const QRect button(toolbar->colorButton().mapToGlobal(QPoint()), toolbar->colorButton().size());
+
+        EXPECT_TRUE(available.contains(popover->frameGeometry()));
+        EXPECT_FALSE(popover->geometry().intersects(button));
+        popover->close();
+    }
 }

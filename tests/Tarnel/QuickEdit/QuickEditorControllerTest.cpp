@@ -2,6 +2,7 @@
 
 #include "QuilloryCore/Annotation/RedactLayer.h"
 #include "Support/ClickFocus.h"
+#include "Support/ClippedLabels.h"
 #include "Support/SampleEdit.h"
 #include "Support/TestInChild.h"
 #include "Tarnel/Beautify/BeautifyPanel.h"
@@ -9,11 +10,13 @@
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Editor/TextEditField.h"
 #include "Tarnel/QuickEdit/BrushSizeSlider.h"
+#include "Tarnel/QuickEdit/FloatingPanel.h"
 #include "Tarnel/QuickEdit/HUD.h"
 #include "Tarnel/QuickEdit/MarkupToolbar.h"
 #include "Tarnel/QuickEdit/QuickEditorWindow.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/ProminentButton.h"
 #include "Tarnel/Shared/QuickEditor.h"
 #include "Tarnel/Shared/QuickPreview.h"
 #include "Tarnel/Shared/QuickPreviewPanel.h"
@@ -22,6 +25,7 @@
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -74,6 +78,10 @@ protected:
             if (record && controller.window(record->id()))
                 controller.window(record->id())->closeForced();
         QTRY_COMPARE(controller.windowCount(), 0);
+        // A toast still up would outlive the test, and the leak check at exit would find it.
+        if (QuickPreviewPanel* toast = HUD::panel())
+            FloatingPanel::orderOut(*toast);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuickEditor::setShared(nullptr);
         QSettings().clear();
     }
@@ -383,4 +391,35 @@ TEST_F(QuickEditorControllerTest, TheMarkupToolbarAndTheCompactInspectorLeaveThe
     window.session().setTab(EditorSession::InspectorTab::Beautify);
     ASSERT_NE(window.beautifyPanel(), nullptr);
     EXPECT_EQ(controlsThatTakeTheFocusOnAClick(*window.beautifyPanel()), "");
+}
+
+TEST_F(QuickEditorControllerTest, DoneAndCopyReadsSoAndIsTheWindowsProminentDefault)
+{
+    QuickEditorWindow& window = openWindow(add());
+    QPushButton& done = window.doneButton();
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&done);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Done & Copy"));
+    EXPECT_TRUE(QKeySequence::mnemonic(done.text()).isEmpty());
+    EXPECT_NE(qobject_cast<ProminentButton*>(&done), nullptr);
+    EXPECT_TRUE(done.isDefault());
+    EXPECT_GE(done.width(), done.sizeHint().width());
+    EXPECT_EQ(clippedLabels(window), "");
+}
+
+TEST_F(QuickEditorControllerTest, ReturnInTheQuestionSavesAndNeverDiscards)
+{
+    Screenshot& record = add();
+    QuickEditorWindow& window = openWindow(record);
+    makeDirty(window);
+    window.cancelButton().click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+
+    QTest::keyClick(box, Qt::Key_Return);
+
+    QTRY_COMPARE(controller.windowCount(), 0);
+    EXPECT_TRUE(record.editedAt());
 }

@@ -2,14 +2,18 @@
 
 #include "QuilloryCore/Product/AppInfo.h"
 #include "Support/ApplicationSettings.h"
+#include "Support/ChildWithText.h"
 #include "Support/FakeDesktopServices.h"
+#include "Support/FakeGlobalHotkeys.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUpdateChecker.h"
 #include "Support/RecordingPreview.h"
 #include "Support/ShownWindows.h"
+#include "Tarnel/Capture/CaptureMode.h"
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Settings/LinkRow.h"
 #include "Tarnel/Shared/CaptureSettings.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Storage/FileService.h"
 
 #include <QCheckBox>
@@ -28,15 +32,6 @@
 
 namespace {
 
-template <typename Widget> Widget* childWithText(const QWidget& parent, const QString& text)
-{
-    for (Widget* child : parent.findChildren<Widget*>()) {
-        if (child->text() == text)
-            return child;
-    }
-    return nullptr;
-}
-
 QStringList groupTitles(const QWidget& view)
 {
     QStringList titles;
@@ -49,12 +44,17 @@ class SettingsViewTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { useApplicationSettings(); }
-    void SetUp() override { QSettings().clear(); }
+    void SetUp() override
+    {
+        QSettings().clear();
+        for (const CaptureMode mode : allCases<CaptureMode>())
+            hotkeys.registerHotkey(hotkey(mode), [] {});
+    }
 
     std::unique_ptr<SettingsView>
     shownView(AppDistribution::Edition edition = AppDistribution::Edition::Direct)
     {
-        auto view = std::make_unique<SettingsView>(loginItem, updater, edition);
+        auto view = std::make_unique<SettingsView>(loginItem, updater, hotkeys, nullptr, edition);
         view->show();
         return view;
     }
@@ -74,6 +74,7 @@ protected:
     }
 
     FakeLoginItem loginItem;
+    HotkeyManager hotkeys{std::make_unique<FakeGlobalHotkeys>()};
     FakeUpdateChecker checker;
     AppUpdater updater{checker};
 };

@@ -8,6 +8,12 @@
 
 namespace {
 
+GlobalHotkeys::Hotkey hotkey(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    return {id, QKeyCombination(modifiers, key), QStringLiteral("key-%1").arg(id),
+            QStringLiteral("Key %1").arg(id)};
+}
+
 struct Manager
 {
     Manager() : keys(new FakeGlobalHotkeys), manager(std::unique_ptr<GlobalHotkeys>(keys)) {}
@@ -21,7 +27,7 @@ struct Manager
             {Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier}};
         for (quint32 id = 1; id <= 3; ++id) {
             const auto [key, modifiers] = combinations[id - 1];
-            manager.registerHotkey(id, key, modifiers, [this, id] { pressed.push_back(id); });
+            manager.registerHotkey(hotkey(id, key, modifiers), [this, id] { pressed.push_back(id); });
         }
     }
 
@@ -65,7 +71,7 @@ TEST(HotkeyManager, RegisteringAnIdAgainReplacesItsHandler)
     hotkeys.registerThree();
     bool replaced = false;
 
-    hotkeys.manager.registerHotkey(2, Qt::Key_2, Qt::ControlModifier, [&] { replaced = true; });
+    hotkeys.manager.registerHotkey(hotkey(2, Qt::Key_2, Qt::ControlModifier), [&] { replaced = true; });
     hotkeys.keys->press(2);
 
     EXPECT_TRUE(replaced);
@@ -92,8 +98,8 @@ TEST(HotkeyManager, WithoutADisplayEveryKeyIsLoggedAsNotRegistered)
     HotkeyManager manager(Backends::makeGlobalHotkeys());
     const CapturedMessages messages;
 
-    manager.registerHotkey(1, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier, [] {});
-    manager.registerHotkey(3, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier, [] {});
+    manager.registerHotkey(hotkey(1, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier), [] {});
+    manager.registerHotkey(hotkey(3, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier), [] {});
 
     EXPECT_EQ(messages.lines(), (QStringList{"Quillory: hotkey 1 could not be registered (status -1)",
                                              "Quillory: hotkey 3 could not be registered (status -1)"}));
@@ -119,4 +125,41 @@ TEST(HotkeyManager, ReleasedKeysAreGrabbedAgainWithTheirHandlers)
               QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_2));
     EXPECT_EQ(messages.lines(), QStringList{"Quillory: hotkey 3 could not be registered (status 10)"});
     EXPECT_EQ(hotkeys.pressed, std::vector<quint32>{1});
+}
+
+TEST(HotkeyManager, WhereTheDesktopBindsTheKeysNothingIsGrabbedOrLogged)
+{
+    Manager hotkeys;
+    hotkeys.keys->binds = false;
+    const CapturedMessages messages;
+
+    hotkeys.registerThree();
+
+    EXPECT_FALSE(hotkeys.manager.bindsKeys());
+    EXPECT_TRUE(hotkeys.keys->grabs.empty());
+    EXPECT_TRUE(hotkeys.manager.registered().empty());
+    EXPECT_TRUE(messages.lines().isEmpty());
+    EXPECT_EQ(hotkeys.manager.binding(1), "");
+}
+
+TEST(HotkeyManager, BindingsFollowTheGrabsAndTheDesktopsChanges)
+{
+    Manager hotkeys;
+    int changes = 0;
+    QObject::connect(&hotkeys.manager, &HotkeyManager::bindingsChanged, [&] { ++changes; });
+    hotkeys.keys->refusals = {{3, 10}};
+    const CapturedMessages quiet;
+
+    hotkeys.registerThree();
+    EXPECT_EQ(hotkeys.manager.binding(1), "Ctrl+Shift+2");
+    EXPECT_EQ(hotkeys.manager.binding(3), "");
+    const int afterGrabs = changes;
+    hotkeys.keys->chooseTrigger(2, QStringLiteral("Meta+W"));
+
+    EXPECT_GE(afterGrabs, 1);
+    EXPECT_EQ(changes, afterGrabs + 1);
+    EXPECT_EQ(hotkeys.manager.binding(2), "Meta+W");
+    hotkeys.manager.releaseAll();
+    EXPECT_EQ(hotkeys.manager.binding(1), "");
+    EXPECT_EQ(changes, afterGrabs + 2);
 }

@@ -27,9 +27,11 @@ protected:
             {Qt::Key_2, ctrlShift}, {Qt::Key_2, ctrlShift | Qt::AltModifier}, {Qt::Key_1, ctrlShift}};
         for (quint32 id = 1; id <= 3; ++id) {
             const auto [key, modifiers] = combinations[id - 1];
-            m_manager.registerHotkey(id, key, modifiers, [this, id] { m_pressed.push_back(id); });
+            m_manager.registerHotkey({id, QKeyCombination(modifiers, key), QString(), QString()},
+                                     [this, id] { m_pressed.push_back(id); });
         }
-        m_manager.registerHotkey(markerId, Qt::Key_9, ctrlShift, [this] { m_markerSeen = true; });
+        m_manager.registerHotkey({markerId, QKeyCombination(ctrlShift, Qt::Key_9), QString(), QString()},
+                                 [this] { m_markerSeen = true; });
     }
 
     // The ids whose handlers ran for what xdotool did with these arguments.

@@ -14,6 +14,7 @@
 
 #include "InjectedFaults.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/PngEncoder.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ QImage testImage(QImage::Format format, int width = 64, int height = 40)
     }
     return image.convertToFormat(format);
 }
+
+constexpr PngEncoder::Effort efforts[] = {PngEncoder::Effort::Fast, PngEncoder::Effort::Small};
 
 QImage decoded(const std::optional<QByteArray>& bytes)
 {
@@ -165,20 +168,25 @@ TEST(FileService, EncodedPngKeepsEveryPixelOfEveryFormat)
                                       QImage::Format_RGB888,
                                       QImage::Format_Grayscale8,
                                       QImage::Format_Indexed8};
-    for (const QImage::Format format : formats) {
-        const QImage image = testImage(format, 1201, 150);
+    for (const PngEncoder::Effort effort : efforts) {
+        for (const QImage::Format format : formats) {
+            const QImage image = testImage(format, 1201, 150);
 
-        const QImage back = decoded(FileService::encodePNG(image));
+            const QImage back = decoded(PngEncoder::encode(image, effort));
 
-        EXPECT_EQ(back.hasAlphaChannel(), image.hasAlphaChannel()) << format;
-        EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32))
-            << format;
+            EXPECT_EQ(back.hasAlphaChannel(), image.hasAlphaChannel()) << format;
+            EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32))
+                << format << " " << int(effort);
+        }
+        EXPECT_EQ(PngEncoder::encode(QImage(), effort), std::nullopt);
     }
-    EXPECT_EQ(FileService::encodePNG(QImage()), std::nullopt);
+    EXPECT_EQ(FileService::encodePNG(testImage(QImage::Format_ARGB32)),
+              PngEncoder::encode(testImage(QImage::Format_ARGB32), PngEncoder::Effort::Fast));
 }
 
 // Rows that favour each row filter in turn (flat, left to right, top to bottom, diagonal, noise),
-// across band boundaries, at widths where the first pixel is all a row has or most of it.
+// across band boundaries (where the small encoding primes each band with the rows before it), at
+// widths where the first pixel is all a row has or most of it.
 TEST(FileService, EncodedPngKeepsEveryPixelWhicheverFilterEachRowTakes)
 {
     QRandomGenerator random(7);
@@ -194,10 +202,12 @@ TEST(FileService, EncodedPngKeepsEveryPixelWhicheverFilterEachRowTakes)
             }
         }
         for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
-            const QImage input = image.convertToFormat(format);
-            const QImage back = decoded(FileService::encodePNG(input));
-            EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), input.convertToFormat(QImage::Format_ARGB32))
-                << size.width() << " " << format;
+            for (const PngEncoder::Effort effort : efforts) {
+                const QImage input = image.convertToFormat(format);
+                const QImage back = decoded(PngEncoder::encode(input, effort));
+                EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), input.convertToFormat(QImage::Format_ARGB32))
+                    << size.width() << " " << format << " " << int(effort);
+            }
         }
     }
 }

@@ -11,9 +11,11 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/LeftoverAdoption.h"
+#include "Tarnel/Storage/PictureDigest.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -47,6 +50,13 @@ QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The document a save writes: with the digest of the picture written after it.
+EditDocument savedDocument(EditDocument document, const QString& picture)
+{
+    document.pictureDigest = PictureDigest::of(contentOf(picture));
+    return document;
 }
 
 QImage testImage(int width, int height)
@@ -327,7 +337,7 @@ TEST_F(LibraryServiceTest, FirstSaveKeepsTheOriginalAndWritesTheDocumentAndPictu
     EXPECT_EQ(sideFilesOnDisk(), (QStringList{fileName(EditSideFiles::documentPath(id)),
                                               fileName(EditSideFiles::originalPath(id))}));
     const EditDocument document = EditDocument::fromJson(contentOf(EditSideFiles::documentPath(id)));
-    EXPECT_EQ(document, EditDocument({rectangle()}, look));
+    EXPECT_EQ(document, savedDocument(EditDocument({rectangle()}, look), screenshot->filePath()));
     EXPECT_EQ(QImage(screenshot->filePath()).convertToFormat(QImage::Format_RGB32), edited);
     const Screenshot::Fields stored = storedFields(*screenshot);
     EXPECT_EQ(stored, screenshot->fields());
@@ -573,7 +583,7 @@ TEST_F(LibraryServiceTest, BackgroundSaveWritesTheRenderedResultAndSavesTheRecor
     EXPECT_EQ(pixelsOf(QImage(screenshot->filePath())), pixelsOf(rendered));
     EXPECT_EQ(contentOf(EditSideFiles::originalPath(id)), originalBytes);
     EXPECT_EQ(EditDocument::fromJson(contentOf(EditSideFiles::documentPath(id))),
-              EditDocument({rectangle()}, solidLook()));
+              savedDocument(EditDocument({rectangle()}, solidLook()), screenshot->filePath()));
     ASSERT_TRUE(storedAtCompletion);
     EXPECT_EQ(*storedAtCompletion, screenshot->fields());
     EXPECT_EQ(screenshot->originalBackupPath(), EditSideFiles::originalPath(id));
@@ -982,4 +992,266 @@ TEST(LibraryServiceAfterAKill, DeletionKilledAtAnyStepIsFinishedAtTheNextLaunch)
         EXPECT_EQ(next.status, QProcess::NormalExit) << next.output.toStdString();
         EXPECT_EQ(next.code, 0) << next.output.toStdString();
     }
+}
+
+namespace {
+
+// The files of one edited screenshot as a save or a revert leaves them at each of its steps, made
+// by hand from two saved edits: A (one rectangle) and B (two rectangles and a solid look).
+struct HalfDoneEdit
+{
+    Screenshot* screenshot = nullptr;
+    QString original;
+    QString document;
+    QString background;
+    // The picture file's bytes as the original, and as saved with A and with B.
+    QByteArray originalPicture;
+    QByteArray picture[2];
+    // The document's bytes as saved with A and with B.
+    QByteArray savedDocument[2];
+    Screenshot::Fields fields[2];
+    Screenshot::Fields uneditedFields;
+
+    static HalfDoneEdit make()
+    {
+        HalfDoneEdit edit;
+        edit.screenshot = LibraryService::add(testImage(64, 48));
+        Screenshot& screenshot = *edit.screenshot;
+        edit.original = EditSideFiles::originalPath(screenshot.id());
+        edit.document = EditSideFiles::documentPath(screenshot.id());
+        edit.background = EditSideFiles::backgroundPath(screenshot.id());
+        edit.originalPicture = contentOf(screenshot.filePath());
+        edit.uneditedFields = screenshot.fields();
+        const std::vector<AnyAnnotationLayer> layers[2] = {{rectangle()}, {rectangle(), rectangle()}};
+        const BeautifyOptions looks[2] = {BeautifyOptions(), solidLook()};
+        for (int i = 0; i < 2; ++i) {
+            const QImage base = QImage::fromData(edit.originalPicture);
+            LibraryService::saveEdits(screenshot, ImageCompositor::composite(base, layers[i], looks[i]), layers[i],
+                                      looks[i]);
+            edit.picture[i] = contentOf(screenshot.filePath());
+            edit.savedDocument[i] = contentOf(edit.document);
+            edit.fields[i] = screenshot.fields();
+        }
+        return edit;
+    }
+
+    void setRecord(const Screenshot::Fields& recorded) const
+    {
+        screenshot->setOriginalBackupPath(recorded.originalBackupPath);
+        screenshot->setEditedAt(recorded.editedAt);
+        screenshot->setThumbnailData(recorded.thumbnailData.value_or(QByteArray()));
+        screenshot->setOriginalWidth(recorded.originalWidth);
+        screenshot->setOriginalHeight(recorded.originalHeight);
+        ScreenshotStore::shared().mainContext().save();
+    }
+};
+
+// The picture as the document renders it from the original.
+QImage renderOfDocument(const QString& original, const QString& document)
+{
+    const EditDocument edit = EditDocument::decode(contentOf(document));
+    return pixelsOf(ImageCompositor::composite(QImage(original), edit.annotationLayers(), edit.beautifyOptions()));
+}
+
+// One consistent state: the picture is the render of its document, which knows its digest, and the
+// record says so; or there is no document, no kept original and no background picture, and the
+// record says the screenshot is its original. The record's size is the picture's.
+void expectConsistent(const HalfDoneEdit& edit)
+{
+    const Screenshot& screenshot = *edit.screenshot;
+    const QImage picture(screenshot.filePath());
+    EXPECT_EQ(QSize(screenshot.originalWidth(), screenshot.originalHeight()), picture.size());
+    if (QFile::exists(edit.document)) {
+        ASSERT_TRUE(QFile::exists(edit.original));
+        EXPECT_EQ(pixelsOf(picture), renderOfDocument(edit.original, edit.document));
+        EXPECT_EQ(EditDocument::decode(contentOf(edit.document)).pictureDigest,
+                  QString::fromLatin1(QCryptographicHash::hash(contentOf(screenshot.filePath()),
+                                                               QCryptographicHash::Sha256)
+                                          .toHex()));
+        EXPECT_EQ(screenshot.originalBackupPath(), edit.original);
+        ASSERT_TRUE(screenshot.editedAt());
+        EXPECT_GE(*screenshot.editedAt(), QFileInfo(edit.document).lastModified());
+    } else {
+        EXPECT_FALSE(QFile::exists(edit.original));
+        EXPECT_FALSE(QFile::exists(edit.background));
+        EXPECT_EQ(screenshot.originalBackupPath(), std::nullopt);
+        EXPECT_EQ(screenshot.editedAt(), std::nullopt);
+    }
+}
+
+void touchOlder(const QString& path, const QString& than)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QFileInfo(than).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
+// Each intermediate state of a first save, a later save and a revert, written by hand.
+struct HalfDoneCase
+{
+    const char* name;
+    std::function<void(const HalfDoneEdit&)> make;
+    // What the screenshot shows once repaired: the edit of A (0), of B (1), or its original (-1).
+    int shows;
+};
+
+const std::vector<HalfDoneCase>& halfDoneCases()
+{
+    static const std::vector<HalfDoneCase> cases{
+        {"first save: only the original kept",
+         [](const HalfDoneEdit& e) {
+             QFile::remove(e.document);
+             writeFile(e.screenshot->filePath(), e.originalPicture);
+             e.setRecord(e.uneditedFields);
+         },
+         -1},
+        {"first save: document named, picture still the original",
+         [](const HalfDoneEdit& e) {
+             writeFile(e.document, e.savedDocument[0]);
+             writeFile(e.screenshot->filePath(), e.originalPicture);
+             e.setRecord(e.uneditedFields);
+         },
+         0},
+        {"first save: picture named, record not saved",
+         [](const HalfDoneEdit& e) {
+             writeFile(e.document, e.savedDocument[0]);
+             writeFile(e.screenshot->filePath(), e.picture[0]);
+             e.setRecord(e.uneditedFields);
+         },
+         0},
+        {"later save: document named, picture of the earlier edit",
+         [](const HalfDoneEdit& e) { writeFile(e.screenshot->filePath(), e.picture[0]); }, 1},
+        {"later save: picture named, record of the earlier edit",
+         [](const HalfDoneEdit& e) {
+             // Saved well before the document was written.
+             Screenshot::Fields earlier = e.fields[0];
+             earlier.editedAt = earlier.editedAt->addSecs(-60);
+             e.setRecord(earlier);
+         },
+         1},
+        {"document from before digests, picture older than it",
+         [](const HalfDoneEdit& e) {
+             EditDocument legacy = EditDocument::decode(e.savedDocument[1]);
+             legacy.pictureDigest.reset();
+             writeFile(e.document, legacy.encoded());
+             writeFile(e.screenshot->filePath(), e.picture[0]);
+             touchOlder(e.screenshot->filePath(), e.document);
+         },
+         1},
+        {"revert: document removed, picture still the edit",
+         [](const HalfDoneEdit& e) { QFile::remove(e.document); }, -1},
+        {"revert: original back over the picture",
+         [](const HalfDoneEdit& e) {
+             QFile::remove(e.document);
+             writeFile(e.screenshot->filePath(), e.originalPicture);
+         },
+         -1},
+        {"revert: side files removed, record not saved",
+         [](const HalfDoneEdit& e) {
+             writeFile(e.background, e.originalPicture);
+             QFile::remove(e.document);
+             QFile::remove(e.original);
+             writeFile(e.screenshot->filePath(), e.originalPicture);
+         },
+         -1},
+        {"revert of an earlier version: original removed before the document",
+         [](const HalfDoneEdit& e) {
+             QFile::remove(e.original);
+             writeFile(e.screenshot->filePath(), e.originalPicture);
+         },
+         -1},
+    };
+    return cases;
+}
+
+void expectShows(const HalfDoneEdit& edit, int shows)
+{
+    const QImage picture(edit.screenshot->filePath());
+    if (shows < 0) {
+        EXPECT_EQ(contentOf(edit.screenshot->filePath()), edit.originalPicture);
+        return;
+    }
+    EXPECT_EQ(pixelsOf(picture), pixelsOf(QImage::fromData(edit.picture[shows])));
+    EXPECT_EQ(EditDocument::decode(contentOf(edit.document)).annotationLayers().size(), std::size_t(shows + 1));
+}
+
+} // namespace
+
+TEST_F(LibraryServiceTest, AnEditOrRevertLeftHalfDoneIsFinishedWhenTheScreenshotIsOpened)
+{
+    for (const HalfDoneCase& c : halfDoneCases()) {
+        SCOPED_TRACE(c.name);
+        const HalfDoneEdit edit = HalfDoneEdit::make();
+        c.make(edit);
+
+        const LibraryService::EditState opened = LibraryService::openForEditing(*edit.screenshot);
+        ASSERT_TRUE(opened.repaired);
+        LibraryService::applyRepair(*edit.screenshot, *opened.repaired);
+
+        expectConsistent(edit);
+        expectShows(edit, c.shows);
+        EXPECT_EQ(opened.layers.size(), std::size_t(c.shows + 1));
+        EXPECT_EQ(storedFields(*edit.screenshot), edit.screenshot->fields());
+        EXPECT_FALSE(LibraryService::openForEditing(*edit.screenshot).repaired) << "repaired twice";
+        // Every later revert works.
+        LibraryService::revert(*edit.screenshot);
+        EXPECT_EQ(contentOf(edit.screenshot->filePath()), edit.originalPicture);
+        emptyTestLibrary();
+    }
+}
+
+TEST_F(LibraryServiceTest, TheLaunchFinishesEveryHalfDoneEditAwayFromTheGuiThread)
+{
+    std::vector<HalfDoneEdit> edits;
+    for (const HalfDoneCase& c : halfDoneCases()) {
+        edits.push_back(HalfDoneEdit::make());
+        c.make(edits.back());
+    }
+    const HalfDoneEdit untouched = HalfDoneEdit::make();
+    const QDateTime pictureDate = QFileInfo(untouched.screenshot->filePath()).lastModified();
+
+    const QFuture<void> repairs = LibraryService::repairEdits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repairs.isFinished(); }, 60'000));
+    QCoreApplication::processEvents();
+
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(halfDoneCases()[i].name);
+        expectConsistent(edits[i]);
+        expectShows(edits[i], halfDoneCases()[i].shows);
+        EXPECT_EQ(storedFields(*edits[i].screenshot), edits[i].screenshot->fields());
+    }
+    EXPECT_EQ(untouched.screenshot->fields(), untouched.fields[1]);
+    EXPECT_EQ(QFileInfo(untouched.screenshot->filePath()).lastModified(), pictureDate);
+}
+
+// What cannot be told apart is left as it is: a document that cannot be read, a picture that is
+// missing, and a document from before digests whose picture was written after it.
+TEST_F(LibraryServiceTest, EditFilesThatCannotBeCheckedAreLeftAlone)
+{
+    const HalfDoneEdit unreadable = HalfDoneEdit::make();
+    writeFile(unreadable.document, "{not json");
+    writeFile(unreadable.screenshot->filePath(), unreadable.originalPicture);
+    const HalfDoneEdit missing = HalfDoneEdit::make();
+    QFile::remove(missing.screenshot->filePath());
+    const HalfDoneEdit legacy = HalfDoneEdit::make();
+    EditDocument withoutDigest = EditDocument::decode(legacy.savedDocument[1]);
+    withoutDigest.pictureDigest.reset();
+    writeFile(legacy.document, withoutDigest.encoded());
+    writeFile(legacy.screenshot->filePath(), legacy.picture[1]);
+    // As that version wrote them: the document before the picture and the record.
+    touchOlder(legacy.document, legacy.screenshot->filePath());
+
+    for (const HalfDoneEdit* edit : {&unreadable, &missing, &legacy}) {
+        SCOPED_TRACE(edit == &legacy ? "legacy" : edit == &missing ? "missing" : "unreadable");
+        const QStringList sideFiles = QDir(EditSideFiles::folder()).entryList(QDir::Files);
+        const QByteArray picture = contentOf(edit->screenshot->filePath());
+        const QByteArray document = contentOf(edit->document);
+        EXPECT_FALSE(LibraryService::openForEditing(*edit->screenshot).repaired);
+        EXPECT_EQ(contentOf(edit->screenshot->filePath()), picture);
+        EXPECT_EQ(contentOf(edit->document), document);
+        EXPECT_EQ(QDir(EditSideFiles::folder()).entryList(QDir::Files), sideFiles);
+    }
+    const std::optional<LibraryService::EditState> reopened = LibraryService::loadEditState(*legacy.screenshot);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->layers.size(), 2u);
 }
