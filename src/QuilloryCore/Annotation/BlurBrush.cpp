@@ -68,6 +68,11 @@ QImage blurredCopy(const QImage& image)
     });
 }
 
+std::optional<QImage> preparedBlurredCopy(const QImage& image)
+{
+    return cache().cachedResult(image);
+}
+
 void draw(const QImage& blurred, const QRectF& rect, const QPainterPath& stroke, QPainter& painter)
 {
     if (blurred.isNull())

@@ -1,13 +1,15 @@
 #pragma once
 
 // How a blur stroke looks: a Gaussian-blurred copy of the whole screenshot, shown only inside the
-// outline of the stroke. The blurred copy comes from a one-entry cache keyed by the source image's
-// identity (QImage::cacheKey(): copies of one image share it, an equal image loaded separately does
-// not), so that every redraw while a stroke is drawn reuses one blur. The cache is safe from any
+// outline of the stroke. The blurred copy comes from a cache keyed by the source image's identity
+// (QImage::cacheKey(): copies of one image share it, an equal image loaded separately does not)
+// that keeps one copy per picture while the picture is held elsewhere, so that every redraw while a
+// stroke is drawn reuses one blur, also with several pictures open. The cache is safe from any
 // thread; its lock is held only for the lookup and the store, never while blurring.
 //
 // Drawing needs no flip: QImage and QPainter are both y-down already.
 
+#include <optional>
 #include <vector>
 
 #include <QImage>
@@ -33,6 +35,10 @@ double sigma(QSizeF size);
 // pixel size and device pixel ratio; a null image when it cannot be made (the cache then keeps
 // what it had).
 QImage blurredCopy(const QImage& image);
+
+// The blurred copy when the cache holds it already; never blurs. For callers that must not wait,
+// having had blurredCopy run in the background.
+std::optional<QImage> preparedBlurredCopy(const QImage& image);
 
 // Draws the blurred copy stretched over `rect`, only inside `stroke` and inside any clip the
 // painter already has; the painter's state is left as it came.

@@ -170,6 +170,11 @@ QImage pixelatedCopy(const QImage& image)
     });
 }
 
+std::optional<QImage> preparedPixelatedCopy(const QImage& image)
+{
+    return pixelCache().cachedResult(image);
+}
+
 double pixelScale(QSize pixelSize)
 {
     return std::max(8.0, std::max(pixelSize.width(), pixelSize.height()) / 80.0);

@@ -7,9 +7,10 @@
 // size.width, size.height) in layer units. The painter may scale that space to device pixels, and
 // the shot's bitmap may have more pixels than size has units; pixel work scales between the two.
 //
-// The pixelated copy comes from a one-entry cache keyed by the source image's identity, like the
-// blur brush's blurred copy, so every pixelate region and every redraw of one image reuse a single
-// copy. Its lock is held only for the lookup and the store, never while pixellating.
+// The pixelated copy comes from a cache keyed by the source image's identity that keeps one copy
+// per picture, like the blur brush's blurred copy, so every pixelate region and every redraw of one
+// image reuse a single copy. Its lock is held only for the lookup and the store, never while
+// pixellating.
 //
 // Nothing here reports a failure: a copy, a colour or an ink image that cannot be made is simply
 // not drawn. The painter's state is left as it came.
@@ -41,6 +42,9 @@ void draw(const DrawingLayer& layer, QPainter& painter);
 // line up with its bottom edge), each the mean colour of its pixels with the edges repeated
 // outwards; same pixel size. A null image when it cannot be made.
 QImage pixelatedCopy(const QImage& image);
+
+// The pixelated copy when the cache holds it already; never pixellates.
+std::optional<QImage> preparedPixelatedCopy(const QImage& image);
 
 // The block size: max(8, longer pixel side / 80).
 double pixelScale(QSize pixelSize);

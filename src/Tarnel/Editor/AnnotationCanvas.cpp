@@ -14,12 +14,16 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
+
+// How long after the last size change the pictures are made anew at the new size.
+constexpr int resizeSettleMs = 150;
 
 // Around the measured text of an open field, in view points.
 constexpr double fieldExtraWidth = 16;
@@ -79,10 +83,17 @@ bool operator==(const AnnotationCanvas::Overlay& a, const AnnotationCanvas::Over
 AnnotationCanvas::AnnotationCanvas(QWidget* parent) : AnnotationCanvas(TextRecognizer::shared(), parent) {}
 
 AnnotationCanvas::AnnotationCanvas(TextRecognizer& recognizer, QWidget* parent)
-    : QWidget(parent), beep([] { QApplication::beep(); }), m_recognizer(recognizer)
+    : QWidget(parent), beep([] { QApplication::beep(); }), m_recognizer(recognizer),
+      m_resizeSettle(new QTimer(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    m_resizeSettle->setSingleShot(true);
+    m_resizeSettle->setInterval(resizeSettleMs);
+    connect(m_resizeSettle, &QTimer::timeout, this, [this] {
+        m_resizing = false;
+        update();
+    });
 }
 
 AnnotationCanvas::~AnnotationCanvas()
@@ -96,7 +107,18 @@ AnnotationCanvas::~AnnotationCanvas()
 void AnnotationCanvas::setBaseImage(std::optional<QImage> image)
 {
     m_baseImage = std::move(image);
+    prepareEffectCopies();
     update();
+}
+
+void AnnotationCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Before the first paint nothing is held to stretch.
+    if (!m_painted)
+        return;
+    m_resizing = true;
+    m_resizeSettle->start();
 }
 
 void AnnotationCanvas::setLayers(Layers layers)

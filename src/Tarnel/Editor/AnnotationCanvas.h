@@ -41,6 +41,7 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
 class TextEditField;
 
 class AnnotationCanvas : public QWidget
@@ -73,7 +74,15 @@ public:
     // Commits an open text field, as endTextEditing() does.
     ~AnnotationCanvas() override;
 
-    // The screenshot's unedited pixels; assigning runs no observer.
+    // A picture of the base image at about the size the canvas will show it, made off the GUI
+    // thread by a host that knew the base image early: stretched over the bounds until the canvas
+    // has scaled the base image to its own size, so that a large shot shows from the first frame.
+    // Nothing without a base image.
+    void setShotStandIn(const QImage& picture);
+
+    // The screenshot's unedited pixels; assigning runs no observer. A new image starts making its
+    // blurred and pixelated copies in the background: blur and pixelate marks show a plain grey
+    // preview until they are ready.
     const std::optional<QImage>& baseImage() const { return m_baseImage; }
     void setBaseImage(std::optional<QImage> image);
 
@@ -166,6 +175,10 @@ public:
     // How many device-size pictures the painting has made (the scaled shot, the committed layers,
     // the blurred view); for tests of its caches.
     int cacheRebuildsForTesting() const;
+    // The blurred and pixelated copies of the base image are made.
+    bool effectCopiesReady();
+    // The scaled shot for the current size is made (it is made in the background).
+    bool shotReadyForTesting() const;
 
 protected:
     // Paints the whole view from the fields, bottom up: the shot (without an overlay), the pixel
@@ -178,6 +191,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // While sizes keep changing, the held pictures are stretched; they are made anew once it stops.
+    void resizeEvent(QResizeEvent* event) override;
     // Ends a gesture whose release will not come, and a text field the host hides.
     void hideEvent(QHideEvent* event) override;
     // Backspace and Delete remove the selected box, Escape drops the selection; other keys, these
@@ -252,13 +267,28 @@ private:
     // stacks them; without a base image the kinds that read its pixels are left out.
     void drawLayers(QPainter& painter, const Layers& layers);
     void paintShot(QPainter& painter, Device device);
+    void requestShot(const CanvasImageCache::Key& key);
+    // The held picture of key, else, while a resize goes on, a held picture of other geometry
+    // stretched over the bounds, else a new picture drawn by draw.
+    void paintCached(QPainter& painter, CanvasImageCache& cache, const CanvasImageCache::Key& key,
+                     const CanvasImageCache::Draw& draw);
+    void prepareEffectCopies();
     void paintPixelEffects(QPainter& painter, const Layers& visible,
                            const std::optional<AnyAnnotationLayer>& draft, Device device);
     void paintFrontDecorations(QPainter& painter) const;
     void paintOtherLayers(QPainter& painter, const Layers& visible,
                           const std::optional<AnyAnnotationLayer>& draft, Device device);
+    // The box dragged live in place of the committed layer, when that layer is the one dragged.
+    std::optional<AnyAnnotationLayer> liveReplacement(const AnyAnnotationLayer& layer) const;
+    // The layers as one picture held in cache.
+    void paintLayerPicture(QPainter& painter, CanvasImageCache& cache, const Layers& layers, Device device);
     void paintLiveStroke(QPainter& painter, Device device);
-    const QImage& blurredView(Device device);
+    const QImage* blurredView(Device device);
+    // The source scaled into the key's reference rectangle: the held picture, else one made at once
+    // for a small source; else none, and it is made in the background. While a resize goes on, none
+    // when a picture of another size is held: the caller stretches that one.
+    const QImage* scaledPicture(CanvasImageCache& cache, std::optional<CanvasImageCache::Key>& pending,
+                                const CanvasImageCache::Key& key, const QImage& source);
     void paintShapeDrag(QPainter& painter) const;
     void paintHandles(QPainter& painter) const;
     void drawHandle(QPainter& painter, QPointF viewPoint) const;
@@ -312,9 +342,21 @@ private:
     CanvasImageCache m_shotCache;
     CanvasImageCache m_pixelEffectsCache;
     CanvasImageCache m_otherLayersCache;
+    // The other layers above a box dragged live; the cache before holds those beneath it then.
+    CanvasImageCache m_aboveLiveCache;
     // The blurred shot where the shot lies, for the blur stroke in progress.
     CanvasImageCache m_blurredViewCache;
     LiveStrokeBuffer m_liveStroke;
+    // The scaled shot being made in the background.
+    std::optional<CanvasImageCache::Key> m_requestedShot;
+    std::optional<CanvasImageCache::Key> m_requestedBlurredView;
+    // The drawing image whose copies are being made in the background; 0 for none.
+    qint64 m_copiesRequestedFor = 0;
+    bool m_resizing = false;
+    bool m_painted = false;
+    // The live blur stroke was drawn plain, its blurred view not ready yet.
+    bool m_liveStrokePlain = false;
+    QTimer* m_resizeSettle;
     // A press has been handled and its release has not come yet.
     bool m_pressed = false;
 };

@@ -6,7 +6,13 @@
 // the committed pixel effects (cut at the device's screen) and the other committed layers. A live
 // highlighter or blur stroke adds only its newest segments to a picture of its own. The pictures
 // are drawn with the same steps as a direct drawing would be, over transparency, so stacking them
-// gives what drawing every layer in place gives.
+// gives what drawing every layer in place gives. A committed mark is drawn over the held picture
+// alone; a box dragged live is drawn between the pictures of the layers beneath and above it.
+//
+// Nothing slower than a frame runs here: the scaled shot and the blurred view of a large shot are
+// made in the background (the older picture stretched meanwhile), and so are the blurred and
+// pixelated copies of the shot, with a plain grey in their place until they are ready. While the
+// size keeps changing, the held pictures are stretched; they are made anew once it rests.
 
 #include "AnnotationCanvas.h"
 #include "QuilloryCore/Annotation/BlurBrush.h"
@@ -15,10 +21,15 @@
 #include "QuilloryCore/Render/Drawing.h"
 #include "QuilloryCore/Render/ImageCompositorLayers.h"
 #include "QuilloryCore/Render/OverlayEffects.h"
+#include "QuilloryCore/Render/RegionRenderer.h"
+#include "Tarnel/Editor/WorkerResult.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QtConcurrent>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -41,6 +52,40 @@ bool readsShotPixels(const AnyAnnotationLayer& layer)
     return layer.isPixelEffect() || layer.textMark() || layer.drawing();
 }
 
+// Blur strokes and blur or pixelate regions show a copy of the whole shot.
+bool showsEffectCopy(const AnyAnnotationLayer& layer)
+{
+    const RegionLayer* region = layer.region();
+    return layer.blur() || (region && region->effect != RegionEffect::Blend && region->effect != RegionEffect::Redact);
+}
+
+// Where such a layer lies, while its copy of the shot is still being made.
+void drawPlainPreview(const AnyAnnotationLayer& layer, QPainter& painter)
+{
+    const QColor plain(128, 128, 128, 160);
+    if (const BlurLayer* blur = layer.blur())
+        painter.fillPath(BlurBrush::strokePath(blur->points, blur->width), plain);
+    else if (const RegionLayer* region = layer.region())
+        for (const QPainterPath& area : region->areas())
+            painter.fillPath(area, plain);
+}
+
+// Over the bounds without smoothing: it stands in for a frame or two, and must be quick.
+void stretch(QPainter& painter, const QImage& picture, const QRectF& bounds)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(bounds, picture);
+    painter.restore();
+}
+
+// A picture made from a shot this small takes less than a frame: it is made at once.
+bool quickToScale(const QImage& shot)
+{
+    constexpr qint64 quickPixels = 4'000'000;
+    return qint64(shot.width()) * shot.height() <= quickPixels;
+}
+
 // QPen counts dashes in pen widths.
 QPen dashedPen(const QColor& color, double width)
 {
@@ -60,7 +105,7 @@ QRectF spanned(QPointF a, QPointF b)
 int AnnotationCanvas::cacheRebuildsForTesting() const
 {
     return m_shotCache.rebuilds() + m_pixelEffectsCache.rebuilds() + m_otherLayersCache.rebuilds() +
-           m_blurredViewCache.rebuilds();
+           m_aboveLiveCache.rebuilds() + m_blurredViewCache.rebuilds();
 }
 
 void AnnotationCanvas::paintEvent(QPaintEvent* /*event*/)
@@ -82,6 +127,7 @@ void AnnotationCanvas::paintEvent(QPaintEvent* /*event*/)
     paintShapeDrag(painter);
     paintHandles(painter);
     paintHoveredWord(painter);
+    m_painted = true;
 }
 
 AnnotationCanvas::Layers AnnotationCanvas::visibleLayers() const
@@ -118,26 +164,127 @@ void AnnotationCanvas::drawLayers(QPainter& painter, const Layers& layers)
 {
     const std::optional<QImage> image = drawingImage();
     const QSizeF size = m_baseImage ? m_baseImage->deviceIndependentSize() : QSizeF();
+    const bool copies = std::none_of(layers.begin(), layers.end(), showsEffectCopy) || effectCopiesReady();
     painter.save();
     ImageCompositor::startFromDrawingDefaults(painter);
     for (const AnyAnnotationLayer& layer : layers) {
-        if (image || !readsShotPixels(layer))
+        if (image && !copies && showsEffectCopy(layer))
+            drawPlainPreview(layer, painter);
+        else if (image || !readsShotPixels(layer))
             ImageCompositor::drawLayer(layer, image.value_or(QImage()), size, painter);
     }
     painter.restore();
+}
+
+bool AnnotationCanvas::effectCopiesReady()
+{
+    const std::optional<QImage> image = drawingImage();
+    if (!image)
+        return false;
+    if (BlurBrush::preparedBlurredCopy(*image) && RegionRenderer::preparedPixelatedCopy(*image))
+        return true;
+    if (!quickToScale(*image)) {
+        prepareEffectCopies();
+        return false;
+    }
+    BlurBrush::blurredCopy(*image);
+    RegionRenderer::pixelatedCopy(*image);
+    return true;
+}
+
+// Once per picture, in the background: a 5K blur alone takes several frames.
+void AnnotationCanvas::prepareEffectCopies()
+{
+    const std::optional<QImage> image = drawingImage();
+    if (!image || quickToScale(*image) || m_copiesRequestedFor == image->cacheKey())
+        return;
+    m_copiesRequestedFor = image->cacheKey();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        // What was drawn with the plain preview is drawn again with the copies.
+        m_pixelEffectsCache.release();
+        m_liveStroke.release();
+        update();
+    });
+    watcher->setFuture(QtConcurrent::run([image = *image] {
+        BlurBrush::blurredCopy(image);
+        RegionRenderer::pixelatedCopy(image);
+    }));
+}
+
+void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, const CanvasImageCache::Key& key,
+                                   const CanvasImageCache::Draw& draw)
+{
+    if (m_resizing && !cache.holds(key)) {
+        if (const QImage* held = cache.stretchable(key)) {
+            stretch(painter, *held, rect());
+            return;
+        }
+    }
+    painter.drawImage(QPointF(0, 0), cache.image(key, draw));
+}
+
+const QImage* AnnotationCanvas::scaledPicture(CanvasImageCache& cache, std::optional<CanvasImageCache::Key>& pending,
+                                              const CanvasImageCache::Key& key, const QImage& source)
+{
+    const QRectF reference = key.reference;
+    const auto draw = [source, reference](QPainter& picture, const Layers&) {
+        ImageCompositor::drawImage(source, reference, picture);
+    };
+    if (!cache.holds(key) && m_resizing && cache.stretchable(key))
+        return nullptr;
+    if (cache.holds(key) || quickToScale(source)) {
+        const QImage& picture = cache.image(key, draw);
+        return picture.isNull() ? nullptr : &picture;
+    }
+    if (m_resizing || (pending && *pending == key))
+        return nullptr;
+    pending = key;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, &cache, &pending, key] {
+        watcher->deleteLater();
+        const std::optional<QImage> picture = workerResult(*watcher, "Scaling the shot");
+        if (!pending || !(*pending == key))
+            return;
+        pending.reset();
+        if (picture && !picture->isNull()) {
+            cache.adopt(key, *picture);
+            update();
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([key, draw] { return CanvasImageCache::make(key, draw); }));
+    return nullptr;
 }
 
 void AnnotationCanvas::paintShot(QPainter& painter, Device device)
 {
     if (m_overlay || !m_baseImage) {
         m_shotCache.release();
+        m_requestedShot.reset();
         return;
     }
     const QRectF bounds(rect());
     const CanvasImageCache::Key key{{}, m_baseImage->cacheKey(), bounds, bounds, device.size, device.ratio};
-    painter.drawImage(QPointF(0, 0), m_shotCache.image(key, [this, bounds](QPainter& picture) {
-        ImageCompositor::drawImage(*m_baseImage, bounds, picture);
-    }));
+    // Scaling a 5K shot takes longer than a frame: meanwhile the older picture is stretched.
+    if (const QImage* picture = scaledPicture(m_shotCache, m_requestedShot, key, *m_baseImage))
+        painter.drawImage(QPointF(0, 0), *picture);
+    else if (const QImage* held = m_shotCache.stretchable(key))
+        stretch(painter, *held, rect());
+}
+
+void AnnotationCanvas::setShotStandIn(const QImage& picture)
+{
+    if (!m_baseImage || picture.isNull() || m_shotCache.stretchable({{}, m_baseImage->cacheKey(), {}, {}, {}, 1}))
+        return;
+    const QRectF bounds(picture.rect());
+    m_shotCache.adopt({{}, m_baseImage->cacheKey(), bounds, bounds, picture.size(), 1}, picture);
+    update();
+}
+
+bool AnnotationCanvas::shotReadyForTesting() const
+{
+    return !m_requestedShot;
 }
 
 void AnnotationCanvas::paintPixelEffects(QPainter& painter, const Layers& visible,
@@ -154,11 +301,11 @@ void AnnotationCanvas::paintPixelEffects(QPainter& painter, const Layers& visibl
     } else {
         const CanvasImageCache::Key key{committed,    image->cacheKey(), referenceRect(),
                                         screenRect(), device.size,       device.ratio};
-        painter.drawImage(QPointF(0, 0), m_pixelEffectsCache.image(key, [&](QPainter& picture) {
+        paintCached(painter, m_pixelEffectsCache, key, [&](QPainter& picture, const Layers& layers) {
             picture.setClipRect(screenRect());
             intoImageSpace(picture);
-            drawLayers(picture, committed);
-        }));
+            drawLayers(picture, layers);
+        });
     }
     if (draft && draft->isPixelEffect()) {
         painter.save();
@@ -183,47 +330,30 @@ void AnnotationCanvas::paintFrontDecorations(QPainter& painter) const
 void AnnotationCanvas::paintOtherLayers(QPainter& painter, const Layers& visible,
                                         const std::optional<AnyAnnotationLayer>& draft, Device device)
 {
+    // A box dragged live changes every frame: the layers beneath it and those above it are kept as
+    // two pictures for the drag, and only the box is drawn directly.
     Layers others;
-    bool replacedLive = false;
+    std::optional<AnyAnnotationLayer> live;
+    Layers above;
     for (const AnyAnnotationLayer& layer : visible) {
-        if (layer.isPixelEffect())
-            continue;
-        const RedactLayer* box = layer.redact();
         const TextLayer* text = layer.text();
-        if (box && m_liveRedact && box->id() == m_liveRedact->id()) {
-            others.push_back(*m_liveRedact);
-            replacedLive = true;
-        } else if (text && m_editing && text->id() == m_editing->layer.id()) {
+        if (layer.isPixelEffect() || (text && m_editing && text->id() == m_editing->layer.id()))
             continue;
-        } else if (text && m_liveText && text->id() == m_liveText->id()) {
-            others.push_back(*m_liveText);
-            replacedLive = true;
-        } else {
-            others.push_back(layer);
-        }
+        const std::optional<AnyAnnotationLayer> replacement = liveReplacement(layer);
+        if (replacement && !live)
+            live = replacement;
+        else
+            (live ? above : others).push_back(replacement.value_or(layer));
     }
     const bool drawsDraft = draft && !draft->isPixelEffect();
-    // A box dragged live changes every frame: drawn directly, the picture kept for after the drag.
-    if (replacedLive) {
-        if (drawsDraft)
-            others.push_back(*draft);
+    paintLayerPicture(painter, m_otherLayersCache, others, device);
+    if (live) {
         painter.save();
         intoImageSpace(painter);
-        drawLayers(painter, others);
+        drawLayers(painter, {*live});
         painter.restore();
-        return;
     }
-    if (others.empty()) {
-        m_otherLayersCache.release();
-    } else {
-        const std::optional<QImage> image = drawingImage();
-        const CanvasImageCache::Key key{
-            others, image ? image->cacheKey() : 0, referenceRect(), {}, device.size, device.ratio};
-        painter.drawImage(QPointF(0, 0), m_otherLayersCache.image(key, [&](QPainter& picture) {
-            intoImageSpace(picture);
-            drawLayers(picture, others);
-        }));
-    }
+    paintLayerPicture(painter, m_aboveLiveCache, above, device);
     if (drawsDraft) {
         painter.save();
         intoImageSpace(painter);
@@ -232,10 +362,39 @@ void AnnotationCanvas::paintOtherLayers(QPainter& painter, const Layers& visible
     }
 }
 
+std::optional<AnyAnnotationLayer> AnnotationCanvas::liveReplacement(const AnyAnnotationLayer& layer) const
+{
+    if (m_liveRedact && layer.redact() && layer.id() == m_liveRedact->id())
+        return *m_liveRedact;
+    if (m_liveText && layer.text() && layer.id() == m_liveText->id())
+        return *m_liveText;
+    return std::nullopt;
+}
+
+void AnnotationCanvas::paintLayerPicture(QPainter& painter, CanvasImageCache& cache, const Layers& layers,
+                                         Device device)
+{
+    if (layers.empty()) {
+        cache.release();
+        return;
+    }
+    const std::optional<QImage> image = drawingImage();
+    const CanvasImageCache::Key key{
+        layers, image ? image->cacheKey() : 0, referenceRect(), {}, device.size, device.ratio};
+    paintCached(painter, cache, key, [&](QPainter& picture, const Layers& drawn) {
+        intoImageSpace(picture);
+        drawLayers(picture, drawn);
+    });
+}
+
 void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
 {
-    if (m_currentTool != AnnotationTool::Blur)
+    if (m_currentTool != AnnotationTool::Blur) {
         m_blurredViewCache.release();
+        m_requestedBlurredView.reset();
+    }
+    // Made as soon as the blur tool is chosen, so that a stroke finds it ready.
+    const QImage* blurred = m_currentTool == AnnotationTool::Blur ? blurredView(device) : nullptr;
     if (m_activePenPoints.empty()) {
         m_liveStroke.release();
         return;
@@ -253,15 +412,22 @@ void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
     } else if (m_currentTool == AnnotationTool::Blur) {
         if (!drawingImage())
             return;
-        const QImage& blurred = blurredView(device);
+        // Drawn again whole once the blurred view has come.
+        if (blurred && m_liveStrokePlain)
+            m_liveStroke.release();
+        m_liveStrokePlain = !blurred;
         const QRectF screen = screenRect();
         painter.drawImage(QPointF(0, 0),
                           m_liveStroke.extend(
                               m_activePenPoints, displayWidth(AnnotationTool::Blur, m_lineWidth), device.size,
                               device.ratio, [&](QPainter& picture, const QPainterPath& outline) {
                                   picture.setClipRect(screen);
-                                  picture.setClipPath(outline, Qt::IntersectClip);
-                                  picture.drawImage(QPointF(0, 0), blurred);
+                                  if (blurred) {
+                                      picture.setClipPath(outline, Qt::IntersectClip);
+                                      picture.drawImage(QPointF(0, 0), *blurred);
+                                  } else {
+                                      picture.fillPath(outline, QColor(128, 128, 128, 160));
+                                  }
                               }));
     } else if (!regionEffect(m_currentTool) && m_activePenPoints.size() >= 2) {
         painter.save();
@@ -273,15 +439,18 @@ void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
     }
 }
 
-const QImage& AnnotationCanvas::blurredView(Device device)
+// The blurred copy scaled to where the shot lies, made in the background like the shot; none until
+// the copy and then that picture are ready.
+const QImage* AnnotationCanvas::blurredView(Device device)
 {
-    const QImage image = *drawingImage();
-    const QRectF reference = referenceRect();
-    const CanvasImageCache::Key key{{}, image.cacheKey(), reference, {}, device.size, device.ratio};
-    return m_blurredViewCache.image(key, [&](QPainter& picture) {
-        if (const QImage blurred = BlurBrush::blurredCopy(image); !blurred.isNull())
-            ImageCompositor::drawImage(blurred, reference, picture);
-    });
+    const std::optional<QImage> image = drawingImage();
+    if (!image || !effectCopiesReady())
+        return nullptr;
+    const std::optional<QImage> blurred = BlurBrush::preparedBlurredCopy(*image);
+    if (!blurred)
+        return nullptr;
+    const CanvasImageCache::Key key{{}, blurred->cacheKey(), referenceRect(), {}, device.size, device.ratio};
+    return scaledPicture(m_blurredViewCache, m_requestedBlurredView, key, *blurred);
 }
 
 void AnnotationCanvas::paintShapeDrag(QPainter& painter) const

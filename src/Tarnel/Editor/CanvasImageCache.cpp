@@ -4,33 +4,97 @@
 #include "QuilloryCore/Image/LargeBuffer.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+using Layers = std::vector<AnyAnnotationLayer>;
+
+void drawOn(QImage& picture, const CanvasImageCache::Draw& draw, const Layers& layers)
+{
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    draw(painter, layers);
+}
+
+void drawAnew(QImage& picture, const CanvasImageCache::Key& key, const CanvasImageCache::Draw& draw)
+{
+    picture.setDevicePixelRatio(key.ratio);
+    picture.fill(Qt::transparent);
+    drawOn(picture, draw, key.layers);
+}
+
+// Equal apart from the layers.
+bool samePlace(const CanvasImageCache::Key& a, const CanvasImageCache::Key& b)
+{
+    return a.imageKey == b.imageKey && Geometry::equal(a.reference, b.reference) &&
+           Geometry::equal(a.clip, b.clip) && a.deviceSize == b.deviceSize && a.ratio == b.ratio;
+}
+
+// The layers of `more` beyond those of `held` when it holds them all first and some more.
+std::optional<Layers> addedOnTop(const Layers& held, const Layers& more)
+{
+    if (more.size() <= held.size() || !std::equal(held.begin(), held.end(), more.begin()))
+        return std::nullopt;
+    return Layers(more.begin() + std::ptrdiff_t(held.size()), more.end());
+}
+
+QImage freshPicture(QSize size)
+{
+    return LargeBuffer::image(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
 
 bool operator==(const CanvasImageCache::Key& a, const CanvasImageCache::Key& b)
 {
-    return a.imageKey == b.imageKey && Geometry::equal(a.reference, b.reference) &&
-           Geometry::equal(a.clip, b.clip) && a.deviceSize == b.deviceSize && a.ratio == b.ratio &&
-           a.layers == b.layers;
+    return samePlace(a, b) && a.layers == b.layers;
 }
 
 const QImage& CanvasImageCache::image(const Key& key, const Draw& draw)
 {
-    if (m_key && *m_key == key)
+    if (holds(key))
         return m_image;
+    if (m_key && samePlace(*m_key, key)) {
+        if (const std::optional<Layers> added = addedOnTop(m_key->layers, key.layers)) {
+            drawOn(m_image, draw, *added);
+            m_key = key;
+            ++m_rebuilds;
+            return m_image;
+        }
+    }
     m_key.reset();
     if (m_image.size() != key.deviceSize)
-        m_image = LargeBuffer::image(key.deviceSize.width(), key.deviceSize.height(),
-                                     QImage::Format_ARGB32_Premultiplied);
+        m_image = freshPicture(key.deviceSize);
     if (m_image.isNull())
         return m_image;
-    m_image.setDevicePixelRatio(key.ratio);
-    m_image.fill(Qt::transparent);
-    QPainter painter(&m_image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    draw(painter);
-    painter.end();
+    drawAnew(m_image, key, draw);
     m_key = key;
     ++m_rebuilds;
     return m_image;
+}
+
+QImage CanvasImageCache::make(const Key& key, const Draw& draw)
+{
+    QImage picture = freshPicture(key.deviceSize);
+    if (!picture.isNull())
+        drawAnew(picture, key, draw);
+    return picture;
+}
+
+void CanvasImageCache::adopt(const Key& key, QImage image)
+{
+    m_image = std::move(image);
+    m_key = key;
+    ++m_rebuilds;
+}
+
+const QImage* CanvasImageCache::stretchable(const Key& key) const
+{
+    if (!m_key || m_image.isNull() || m_key->imageKey != key.imageKey || m_key->layers != key.layers)
+        return nullptr;
+    return &m_image;
 }
 
 void CanvasImageCache::release()

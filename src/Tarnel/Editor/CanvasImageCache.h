@@ -37,18 +37,30 @@ public:
         friend bool operator==(const Key& a, const Key& b);
     };
 
-    // Draws in view points on a transparent picture; the painter starts with antialiasing and
-    // smooth pixmap transforms on.
-    using Draw = std::function<void(QPainter&)>;
+    // Draws these of the key's layers in view points, over a transparent picture or over the
+    // layers drawn before; the painter starts with antialiasing and smooth pixmap transforms on.
+    using Draw = std::function<void(QPainter&, const std::vector<AnyAnnotationLayer>& layers)>;
 
-    // The picture of key: the held one when its key is equal, else a new one drawn by draw. A null
-    // image when none can be made.
+    // The picture of key: the held one when its key is equal; the held one with only the new
+    // layers drawn over it when key adds layers on top of the held ones (a committed mark), which
+    // stacks exactly as drawing them all does; else a new one drawn by draw. A null image when none
+    // can be made.
     const QImage& image(const Key& key, const Draw& draw);
+
+    // A new picture of key drawn by draw, from any thread; null when none can be made.
+    static QImage make(const Key& key, const Draw& draw);
+    // Holds a picture made elsewhere (make()) as the one of key.
+    void adopt(const Key& key, QImage image);
+    bool holds(const Key& key) const { return m_key && *m_key == key; }
+    // The held picture when it shows the same layers of the same bitmap as key, whatever its size
+    // and placement: stretched over the bounds, it stands in while a resize goes on or while the
+    // picture of the new size is made. Null when there is none.
+    const QImage* stretchable(const Key& key) const;
 
     // Gives the memory back, for when there is nothing to show.
     void release();
 
-    // How many pictures have been drawn.
+    // How many pictures have been drawn, whole or by adding layers.
     int rebuilds() const { return m_rebuilds; }
 
 private:

@@ -39,6 +39,22 @@ LibraryService::EditState editStateOf(const Screenshot* screenshot)
 } // namespace
 
 EditorSession::EditorSession(Screenshot& screenshot, Loading loading, QObject* parent)
+    : EditorSession(screenshot, Unloaded{}, parent)
+{
+    if (loading == Loading::InBackground)
+        loadInBackground();
+    else
+        load();
+}
+
+EditorSession::EditorSession(Screenshot& screenshot, LibraryService::EditState loaded, QObject* parent)
+    : EditorSession(screenshot, Unloaded{}, parent)
+{
+    ++m_loads;
+    applyLoaded(std::move(loaded));
+}
+
+EditorSession::EditorSession(Screenshot& screenshot, Unloaded, QObject* parent)
     : QObject(parent), m_screenshot(&screenshot),
       m_previewRender([](const QImage& base, const QSizeF& size, const Layers& layers,
                          const BeautifyOptions& look, double maxPixelSide, bool frontEffects) {
@@ -49,10 +65,14 @@ EditorSession::EditorSession(Screenshot& screenshot, Loading loading, QObject* p
     m_autosaveTimer.setObjectName(QStringLiteral("autosaveTimer"));
     m_autosaveTimer.setSingleShot(true);
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { autosaveNow(false); });
-    if (loading == Loading::InBackground)
-        loadInBackground();
-    else
-        load();
+}
+
+LibraryService::EditState EditorSession::loadedState(const Screenshot::Fields& fields)
+{
+    const Screenshot detached(fields);
+    LibraryService::EditState state = editStateOf(&detached);
+    Platform::convertForDrawing(state.original);
+    return state;
 }
 
 void EditorSession::updateImage(std::optional<QImage>& field, std::optional<QImage> image,
@@ -184,12 +204,7 @@ void EditorSession::loadInBackground()
         applyLoaded(state ? std::move(*state) : LibraryService::EditState{});
     });
     watcher->setFuture(QtConcurrent::run([fields = std::move(fields)] {
-        if (!fields)
-            return LibraryService::EditState{};
-        const Screenshot detached(*fields);
-        LibraryService::EditState state = editStateOf(&detached);
-        Platform::convertForDrawing(state.original);
-        return state;
+        return fields ? loadedState(*fields) : LibraryService::EditState{};
     }));
 }
 

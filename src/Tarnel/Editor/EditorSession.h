@@ -86,6 +86,12 @@ public:
         : EditorSession(screenshot, Loading::AtOnce, parent)
     {}
     EditorSession(Screenshot& screenshot, Loading loading, QObject* parent = nullptr);
+    // A session over what loadedState() read beforehand for this screenshot, so that a host can
+    // read it off the GUI thread while it prepares its window.
+    EditorSession(Screenshot& screenshot, LibraryService::EditState loaded, QObject* parent = nullptr);
+
+    // What a session of the screenshot whose record these are loads; from any thread.
+    static LibraryService::EditState loadedState(const Screenshot::Fields& fields);
 
     // The record being edited; null once the library has deleted it.
     Screenshot* screenshot() const { return m_screenshot; }
@@ -230,6 +236,11 @@ Q_SIGNALS:
 private:
     // What load() read becomes the session's state and baseline.
     void applyLoaded(LibraryService::EditState state);
+    // Everything but the load.
+    struct Unloaded
+    {
+    };
+    EditorSession(Screenshot& screenshot, Unloaded, QObject* parent);
     void setIsLoading(bool loading);
     void updateImage(std::optional<QImage>& field, std::optional<QImage> image,
                      void (EditorSession::*changed)());

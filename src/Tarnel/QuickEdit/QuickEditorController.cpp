@@ -4,6 +4,9 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Capture/CaptureGeometry.h"
 #include "Tarnel/Capture/CaptureService.h"
+#include "Tarnel/Editor/AnnotationCanvas.h"
+#include "Tarnel/Editor/EditorCanvas.h"
+#include "Tarnel/Editor/EditorCanvasLayout.h"
 #include "Tarnel/Editor/EditorSession.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/WindowActivation.h"
@@ -17,12 +20,15 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QtConcurrent>
 
 namespace {
 
 constexpr int fadeInMs = 200;
 constexpr int fadeOutMs = 150;
 constexpr double backdropSigma = 40;
+// Roughly what the window keeps around its editing area: side paddings, the control card, margins.
+constexpr QSize windowChrome(128, 170);
 const QString checkmark = QStringLiteral("checkmark.circle.fill");
 
 void fade(QWidget& window, double to, int duration, std::function<void()> finished = {})
@@ -84,24 +90,59 @@ void QuickEditorController::open(Screenshot& screenshot)
     const QPointer<QScreen> target = screen;
     const QRect rect = backdropRect(*screen);
     const qreal scale = CaptureGeometry::screenPixels(*screen).scale;
-    // The grab and the blur stay off the GUI thread; any failure leaves the window colour.
+    // The screenshot is read and scaled for the window while the screen is grabbed: decoding and
+    // scaling a 5K picture take longer than a frame, so neither stays on the GUI thread.
+    const QSizeF shownArea(screen->availableGeometry().size() - windowChrome);
+    QFuture<Prepared> loading = QtConcurrent::run(
+        [fields = screenshot.fields(), shownArea, scale] { return loadedShot(fields, shownArea, scale); });
+    // The grab and the blur stay off the GUI thread, and so does the wait for the read; a failed
+    // grab leaves the window colour.
     CaptureService::shared()
         .captureFullScreen(screen)
-        .then(QtFuture::Launch::Async,
-              [rect, scale](const QImage& frozen) { return blurredBackdrop(frozen, rect, scale); })
         .onFailed([] { return QImage(); })
-        .then(this, [this, id, record, target](const QImage& backdrop) {
+        .then(QtFuture::Launch::Async,
+              [rect, scale, loading](const QImage& frozen) mutable {
+                  Prepared prepared = loaded(loading);
+                  prepared.backdrop = blurredBackdrop(frozen, rect, scale);
+                  return prepared;
+              })
+        .then(this, [this, id, record, target](Prepared prepared) {
             m_opening.remove(id);
             if (record && target)
-                present(*record, target, backdrop);
+                present(*record, target, std::move(prepared));
         });
 }
 
-void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, const QImage& backdrop)
+QuickEditorController::Prepared QuickEditorController::loadedShot(const Screenshot::Fields& fields,
+                                                                  const QSizeF& shownArea, qreal scale)
+{
+    Prepared prepared;
+    LibraryService::EditState state = EditorSession::loadedState(fields);
+    const QSize shown = (EditorCanvasLayout::fittedSize(state.original.size(), shownArea) * scale).toSize();
+    if (!state.original.isNull() && !shown.isEmpty())
+        prepared.shownShot =
+            state.original.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    prepared.loaded = std::move(state);
+    return prepared;
+}
+
+QuickEditorController::Prepared QuickEditorController::loaded(QFuture<Prepared>& loading)
+{
+    try {
+        return loading.result();
+    } catch (const std::exception&) {
+        // The session reads it again and shows what it can.
+        return {};
+    }
+}
+
+void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Prepared prepared)
 {
     const QUuid id = screenshot.id();
-    auto* session = new EditorSession(screenshot);
-    auto* window = new QuickEditorWindow(*session, backdrop,
+    auto* session = prepared.loaded ? new EditorSession(screenshot, std::move(*prepared.loaded))
+                                    : new EditorSession(screenshot);
+    auto* window = new QuickEditorWindow(*session, prepared.backdrop,
                                          {
                                              .onDone = [this, id] { finish(id); },
                                              .onCancel = [this, id] { requestClose(id); },
@@ -109,6 +150,8 @@ void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, con
                                              .shouldClose = [this, id] { return shouldClose(id); },
                                          });
     session->setParent(window);
+    if (const auto* host = window->findChild<EditorCanvas*>(); host && host->canvas())
+        host->canvas()->setShotStandIn(prepared.shownShot);
     window->setWindowTitle(QStringLiteral("Edit — ") + screenshot.fileName());
     window->setScreen(screen);
     window->setGeometry(screen->availableGeometry());

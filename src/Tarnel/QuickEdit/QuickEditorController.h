@@ -7,7 +7,10 @@
 // static outlives the application's widgets. GUI thread only.
 
 #include "Tarnel/Shared/QuickEditor.h"
+#include "Tarnel/Storage/LibraryService.h"
+#include "Tarnel/Storage/Screenshot.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +19,7 @@
 #include <QUuid>
 #include <functional>
 #include <map>
+#include <optional>
 
 class EditorSession;
 class QMessageBox;
@@ -58,7 +62,23 @@ private:
 
     QuickEditorController() = default;
 
-    void present(Screenshot& screenshot, QScreen* screen, const QImage& backdrop);
+    // What a window needs before it is shown.
+    struct Prepared
+    {
+        QImage backdrop;
+        std::optional<LibraryService::EditState> loaded;
+        // The loaded shot scaled to about where the window will show it.
+        QImage shownShot;
+    };
+
+    // Reads the screenshot and scales it to about the size a window shows it at, fitted into
+    // `shownArea` (points) on a screen of that pixel scale; on a worker.
+    static Prepared loadedShot(const Screenshot::Fields& fields, const QSizeF& shownArea, qreal scale);
+    // What the background read gave; nothing loaded when it failed.
+    static Prepared loaded(QFuture<Prepared>& loading);
+
+    // Without a loaded screenshot the session reads it.
+    void present(Screenshot& screenshot, QScreen* screen, Prepared prepared);
     void finish(const QUuid& id);
     void copy(const QUuid& id);
     void requestClose(const QUuid& id);

@@ -68,11 +68,14 @@ TEST(BlurBrush, BlurredCopyIsCachedByImageIdentity)
     BlurBrush::blurredCopy(image);
     EXPECT_EQ(BlurBrush::computationsForTesting(), before + 1);
 
+    // Each picture keeps its own copy while it is held: the first is not blurred again.
     const QImage equalButSeparate = image.copy();
     BlurBrush::blurredCopy(equalButSeparate);
     EXPECT_EQ(BlurBrush::computationsForTesting(), before + 2);
     BlurBrush::blurredCopy(image);
-    EXPECT_EQ(BlurBrush::computationsForTesting(), before + 3);
+    EXPECT_EQ(BlurBrush::computationsForTesting(), before + 2);
+    EXPECT_TRUE(BlurBrush::preparedBlurredCopy(equalButSeparate).has_value());
+    EXPECT_FALSE(BlurBrush::preparedBlurredCopy(image.copy()).has_value());
 }
 
 TEST(BlurBrush, BlurredCopyKeepsPixelSizeAndRatio)

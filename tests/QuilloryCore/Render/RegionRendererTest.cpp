@@ -221,13 +221,14 @@ TEST(RegionRenderer, PixelatedCopyIsCachedByImageIdentity)
     EXPECT_EQ(RegionRenderer::pixelationsForTesting(), before + 1);
     EXPECT_EQ(again.cacheKey(), first.cacheKey());
 
-    // An equal image made separately renders again and takes over the one entry.
+    // An equal image made separately renders again; each keeps its copy while it is held.
     const QImage equal = shot.copy();
     RegionRenderer::pixelatedCopy(equal);
     RegionRenderer::pixelatedCopy(equal);
     EXPECT_EQ(RegionRenderer::pixelationsForTesting(), before + 2);
     RegionRenderer::pixelatedCopy(shot);
-    EXPECT_EQ(RegionRenderer::pixelationsForTesting(), before + 3);
+    EXPECT_EQ(RegionRenderer::pixelationsForTesting(), before + 2);
+    EXPECT_EQ(RegionRenderer::preparedPixelatedCopy(shot)->cacheKey(), first.cacheKey());
     EXPECT_TRUE(RegionRenderer::pixelatedCopy(QImage()).isNull());
 }
 

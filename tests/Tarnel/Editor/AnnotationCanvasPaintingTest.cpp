@@ -7,6 +7,7 @@
 #include "Tarnel/Editor/AnnotationCanvas.h"
 
 #include <QDir>
+#include <QTest>
 #include <QPainter>
 #include <atomic>
 #include <chrono>
@@ -257,7 +258,14 @@ TEST(AnnotationCanvasPaintingTest, EveryStateOfASequencePaintsAsAFreshCanvasGive
         {"more-layers", [&] { test.canvas->setLayers(second); }},
         {"undo", [&] { test.canvas->setLayers(first); }},
         {"overlay", [&] { test.canvas->setOverlay(overlay); }},
-        {"size", [&] { test.canvas->resize(300, 150); }},
+        // Until a resize rests, the older pictures are stretched (a hidden widget gets its resize
+        // with the next paint).
+        {"size",
+         [&] {
+             test.canvas->resize(300, 150);
+             paint(*test.canvas);
+             QTest::qWait(400);
+         }},
         {"ratio", [] {}, 2},
         {"base-image", [&] { test.canvas->setBaseImage(plainImage(400, 200, QColor(90, 140, 200))); }},
         {"no-overlay", [&] { test.canvas->setOverlay(std::nullopt); }},
@@ -362,4 +370,68 @@ TEST(AnnotationCanvasPaintingTest, PaintWithDecorationsAndInkEndsWhileAnotherThr
 
     EXPECT_TRUE(paintedFirst);
     EXPECT_GT(countNear(image, QColor(0, 0, 255)), 20);
+}
+
+// A shot too large to scale or blur within a frame: the paint never waits for either. The scaled
+// shot comes from the background on a later turn of the event loop (the first paint shows none);
+// a blur mark shows plain grey until the blurred copy, started with the image, is there.
+TEST(AnnotationCanvasPaintingTest, LargeShotIsScaledAndBlurredInTheBackground)
+{
+    const int blurs = BlurBrush::computationsForTesting();
+    TestCanvas test(QSize(200, 100), QSize(2800, 1600));
+    test.canvas->setLayers({BlurLayer({{0, 1200}, {2800, 1200}}, 300)});
+
+    const QImage first = paint(*test.canvas);
+    expectPixel(first, QPoint(100, 20), unpainted, QStringLiteral("large-first"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test.canvas->effectCopiesReady(); }, 60'000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            paint(*test.canvas);
+            return test.canvas->shotReadyForTesting();
+        },
+        60'000));
+
+    const QImage later = paint(*test.canvas);
+    expectPixel(later, QPoint(100, 20), shot, QStringLiteral("large-later"));
+    // The blurred copy of a uniform shot is the shot's colour.
+    expectPixel(later, QPoint(100, 86), shot, QStringLiteral("large-blurred"));
+    EXPECT_EQ(BlurBrush::computationsForTesting(), blurs + 1);
+}
+
+// While the size keeps changing, the pictures made for the older size are stretched; once it rests,
+// they are made for the new size.
+TEST(AnnotationCanvasPaintingTest, AResizeStretchesThePicturesUntilTheSizeRests)
+{
+    PaintCanvas test;
+    test.canvas->setLayers({PenLayer(RGBA{1, 0, 0, 1}, 6, {{20, 20}, {180, 120}})});
+    paint(*test.canvas);
+    const int rebuilds = test.canvas->cacheRebuildsForTesting();
+
+    for (int width = 210; width <= 300; width += 10) {
+        test.canvas->resize(width, width / 2);
+        paint(*test.canvas);
+    }
+    EXPECT_EQ(test.canvas->cacheRebuildsForTesting(), rebuilds);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            paint(*test.canvas);
+            return test.canvas->cacheRebuildsForTesting() > rebuilds;
+        },
+        5'000));
+}
+
+TEST(AnnotationCanvasPaintingTest, AStandInShowsALargeShotUntilTheCanvasHasScaledIt)
+{
+    const QColor standIn(10, 120, 10);
+    TestCanvas test(QSize(200, 100), QSize(2800, 1600));
+    test.canvas->setShotStandIn(plainImage(190, 109, standIn));
+
+    expectPixel(paint(*test.canvas), QPoint(100, 20), standIn, QStringLiteral("stand-in"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            paint(*test.canvas);
+            return test.canvas->shotReadyForTesting();
+        },
+        60'000));
+    expectPixel(paint(*test.canvas), QPoint(100, 20), shot, QStringLiteral("stand-in-replaced"));
 }

@@ -314,7 +314,8 @@ TEST_F(QuickEditorControllerTest,
     QCursor::setPos(second.geometry().center());
     QuickEditorWindow& window = openWindow(add());
     EXPECT_EQ(window.screen(), &second);
-    EXPECT_EQ(window.geometry(), second.availableGeometry());
+    // Maximised: the frame, where the platform draws one, fills the work area.
+    QTRY_COMPARE(window.frameGeometry(), second.availableGeometry());
     QImage background(window.size(), QImage::Format_ARGB32_Premultiplied);
     window.render(&background, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     EXPECT_EQ(background.pixel(10, 10), window.palette().color(QPalette::Window).rgb());
