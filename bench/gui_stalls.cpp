@@ -381,7 +381,7 @@ private:
     void openQuickEditor()
     {
         QuickEditorController& controller = QuickEditorController::shared();
-        controller.open(m_screenshot);
+        controller.open(m_screenshot, {});
         runUntil([&] {
             QuickEditorWindow* window = controller.window(m_screenshot.id());
             return window && window->windowHandle() && window->windowHandle()->isExposed();

@@ -2,13 +2,14 @@
 // and a screenshot-like picture over the whole screen: from `open()` of a screenshot of the screen's
 // size to the end of the window's first paint (its 0.2 s fade-in follows and is not counted).
 //
+// Opened as from a fresh capture's card, with the capture still in memory, and with the file read
+// again ("/readingTheFile").
+//
 // Meanwhile a 1 ms timer ticks on the GUI thread; a gap between two ticks is a stall. Reported: the
-// longest stall apart from the session's `load()` (the goal is under 16 ms: grab and blur run off
-// the GUI thread), `load()`'s own time, measured alone for the same screenshot just before, and the
-// longest stall as measured, `load()` included. The session is made in one turn with the window it
-// belongs to; that turn counts without `load()`, and both parts of the first figure are reported:
-// that turn and the longest of the others. The grabber is prepared first, as the application does at
-// start, so that a grab fills a reserved image instead of a fresh one.
+// longest stall, and its two parts: the turn that makes the session and its window and the longest
+// of the other turns (the first paint among them). The read, grab and blur run on workers; `loadMs`
+// is what reading the screenshot takes alone, measured just before. The grabber is prepared first,
+// as the application does at start, so that a grab fills a reserved image instead of a fresh one.
 
 #include "BenchDisplay.h"
 #include "PictureWindow.h"
@@ -71,7 +72,7 @@ struct Opening
     qint64 longestOtherGap = 0;
 };
 
-std::optional<Opening> open(Screenshot& screenshot)
+std::optional<Opening> open(Screenshot& screenshot, const QImage& picture)
 {
     QuickEditorController& controller = QuickEditorController::shared();
     PaintWatch paints;
@@ -99,7 +100,7 @@ std::optional<Opening> open(Screenshot& screenshot)
     });
     clock.start();
     ticks.start();
-    controller.open(screenshot);
+    controller.open(screenshot, picture);
     for (QDeadlineTimer deadline(openTimeoutMs); !done && !deadline.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     ticks.stop();
@@ -119,34 +120,30 @@ qint64 loadTime(Screenshot& screenshot)
     return clock.nsecsElapsed();
 }
 
-void openQuickEditor(benchmark::State& state, Screenshot* screenshot)
+void openQuickEditor(benchmark::State& state, Screenshot* screenshot, const QImage& picture)
 {
-    std::vector<double> stalls, raw, loads, windowTurns, others;
+    std::vector<double> stalls, loads, windowTurns, others;
     for (auto _ : state) {
         state.PauseTiming();
         const double load = ms(loadTime(*screenshot));
         state.ResumeTiming();
-        const std::optional<Opening> opening = open(*screenshot);
+        const std::optional<Opening> opening = open(*screenshot, picture);
         if (!opening) {
             state.SkipWithError("no window was shown");
             return;
         }
         state.SetIterationTime(double(opening->total) / 1e9);
         loads.push_back(load);
-        raw.push_back(ms(opening->longestGap));
-        // load() is timed on its own run, so the difference can dip below zero by its noise.
-        windowTurns.push_back(std::max(0.0, ms(opening->presentGap) - load));
+        stalls.push_back(ms(opening->longestGap));
+        windowTurns.push_back(ms(opening->presentGap));
         others.push_back(ms(opening->longestOtherGap));
-        stalls.push_back(std::max(others.back(), windowTurns.back()));
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values.empty() ? 0.0 : values[values.size() / 2];
     };
-    state.counters["stallApartFromLoadMs"] = median(stalls);
+    state.counters["longestStallMs"] = median(stalls);
     state.counters["loadMs"] = median(loads);
-    state.counters["longestStallMs"] = median(raw);
-    // The two parts of the first figure: the turn that makes the window, and any other turn.
     state.counters["windowTurnMs"] = median(windowTurns);
     state.counters["otherTurnMs"] = median(others);
 }
@@ -157,13 +154,16 @@ int runOn(const QSize& size)
     QCursor::setPos(screen.geometry().center());
     // As the application does at start.
     CaptureService::shared().prepare();
-    Screenshot* screenshot = LibraryService::add(
-        ScreenshotLikeImage::make().scaled(screen.geometry().size() * screen.devicePixelRatio()));
-    benchmark::RegisterBenchmark("OpenToShownWindow/" + BenchDisplay::sizeName(size), openQuickEditor,
-                                 screenshot)
-        ->Iterations(7)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    const QImage picture = ScreenshotLikeImage::make().scaled(screen.geometry().size() * screen.devicePixelRatio());
+    Screenshot* screenshot = LibraryService::add(picture);
+    // From a fresh capture's card, with the capture still in memory, and with the file read again.
+    for (const auto& [name, given] : {std::pair{"", picture}, std::pair{"/readingTheFile", QImage()}}) {
+        benchmark::RegisterBenchmark("OpenToShownWindow/" + BenchDisplay::sizeName(size) + name, openQuickEditor,
+                                     screenshot, given)
+            ->Iterations(7)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

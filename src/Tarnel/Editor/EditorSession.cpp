@@ -67,10 +67,10 @@ EditorSession::EditorSession(Screenshot& screenshot, Unloaded, QObject* parent)
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { autosaveNow(false); });
 }
 
-LibraryService::EditState EditorSession::loadedState(const Screenshot::Fields& fields)
+LibraryService::EditState EditorSession::loadedState(const Screenshot::Fields& fields, const QImage& picture)
 {
     const Screenshot detached(fields);
-    LibraryService::EditState state = editStateOf(&detached);
+    LibraryService::EditState state = LibraryService::openForEditing(detached, picture);
     Platform::convertForDrawing(state.original);
     return state;
 }

@@ -90,8 +90,9 @@ public:
     // read it off the GUI thread while it prepares its window.
     EditorSession(Screenshot& screenshot, LibraryService::EditState loaded, QObject* parent = nullptr);
 
-    // What a session of the screenshot whose record these are loads; from any thread.
-    static LibraryService::EditState loadedState(const Screenshot::Fields& fields);
+    // What a session of the screenshot whose record these are loads; from any thread. `picture`: as
+    // LibraryService::openForEditing() takes it.
+    static LibraryService::EditState loadedState(const Screenshot::Fields& fields, const QImage& picture = QImage());
 
     // The record being edited; null once the library has deleted it.
     Screenshot* screenshot() const { return m_screenshot; }

@@ -73,7 +73,7 @@ QImage QuickEditorController::blurredBackdrop(const QImage& frozen, const QRect&
     }
 }
 
-void QuickEditorController::open(Screenshot& screenshot)
+void QuickEditorController::open(Screenshot& screenshot, const QImage& picture)
 {
     const QUuid id = screenshot.id();
     if (QuickEditorWindow* window = this->window(id)) {
@@ -94,7 +94,7 @@ void QuickEditorController::open(Screenshot& screenshot)
     // scaling a 5K picture take longer than a frame, so neither stays on the GUI thread.
     const QSizeF shownArea(screen->availableGeometry().size() - windowChrome);
     QFuture<Prepared> loading = QtConcurrent::run(
-        [fields = screenshot.fields(), shownArea, scale] { return loadedShot(fields, shownArea, scale); });
+        [fields = screenshot.fields(), picture, shownArea, scale] { return loadedShot(fields, picture, shownArea, scale); });
     // The grab and the blur stay off the GUI thread, and so does the wait for the read; a failed
     // grab leaves the window colour.
     CaptureService::shared()
@@ -114,10 +114,11 @@ void QuickEditorController::open(Screenshot& screenshot)
 }
 
 QuickEditorController::Prepared QuickEditorController::loadedShot(const Screenshot::Fields& fields,
-                                                                  const QSizeF& shownArea, qreal scale)
+                                                                  const QImage& picture, const QSizeF& shownArea,
+                                                                  qreal scale)
 {
     Prepared prepared;
-    LibraryService::EditState state = EditorSession::loadedState(fields);
+    LibraryService::EditState state = EditorSession::loadedState(fields, picture);
     const QSize shown = (EditorCanvasLayout::fittedSize(state.original.size(), shownArea) * scale).toSize();
     if (!state.original.isNull() && !shown.isEmpty())
         prepared.shownShot =

@@ -34,7 +34,7 @@ public:
 
     // Brings an open window forward, drops a request while that window is being prepared, else
     // prepares the backdrop and presents a new window.
-    void open(Screenshot& screenshot) override;
+    void open(Screenshot& screenshot, const QImage& picture) override;
 
     // Asks about each window with unsaved edits in turn, closing the clean ones; `proceed` is false
     // as soon as the user keeps one, or a save fails.
@@ -71,9 +71,11 @@ private:
         QImage shownShot;
     };
 
-    // Reads the screenshot and scales it to about the size a window shows it at, fitted into
-    // `shownArea` (points) on a screen of that pixel scale; on a worker.
-    static Prepared loadedShot(const Screenshot::Fields& fields, const QSizeF& shownArea, qreal scale);
+    // Reads the screenshot (but for a `picture` known to be its file's) and scales it to about the
+    // size a window shows it at, fitted into `shownArea` (points) on a screen of that pixel scale; on
+    // a worker.
+    static Prepared loadedShot(const Screenshot::Fields& fields, const QImage& picture, const QSizeF& shownArea,
+                               qreal scale);
     // What the background read gave; nothing loaded when it failed.
     static Prepared loaded(QFuture<Prepared>& loading);
 

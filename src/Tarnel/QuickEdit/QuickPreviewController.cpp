@@ -62,7 +62,7 @@ void QuickPreviewController::show(Screenshot& screenshot, const QImage& image, Q
     const QPointer<QScreen> copyScreen(screen);
     QuickPreviewPanel* panel = newPanel();
     QuickPreviewView::Actions actions{
-        .onEdit = [this, record] { edit(record); },
+        .onEdit = [this, record, image] { edit(record, image); },
         .onCopy = [this, record, copyScreen] { copy(record, copyScreen); },
         .onOpenInLibrary = [this, record] { showInLibrary(record); },
         .onClose = [this] { dismiss(true); },
@@ -133,11 +133,11 @@ void QuickPreviewController::setHovering(bool hovering)
         scheduleDismiss();
 }
 
-void QuickPreviewController::edit(Screenshot* screenshot)
+void QuickPreviewController::edit(Screenshot* screenshot, const QImage& picture)
 {
     dismiss(true);
     if (screenshot)
-        QuickEditor::shared().open(*screenshot);
+        QuickEditor::shared().open(*screenshot, picture);
 }
 
 void QuickPreviewController::copy(const Screenshot* screenshot, QScreen* screen)

@@ -43,7 +43,8 @@ private:
     void present(QuickPreviewPanel& panel, QWidget* view, const QPainterPath& outline, QScreen* screen);
     void scheduleDismiss();
     void setHovering(bool hovering);
-    void edit(Screenshot* screenshot);
+    // `picture`: the capture the card shows, which the screenshot's file holds.
+    void edit(Screenshot* screenshot, const QImage& picture);
     void copy(const Screenshot* screenshot, QScreen* screen);
     void showInLibrary(const Screenshot* screenshot);
 

@@ -131,7 +131,7 @@ void AppState::didCapture(const QImage& image, QScreen* screen)
     const QString caption = settings.autoCopy ? QStringLiteral("Saved and copied to clipboard")
                                               : QStringLiteral("Saved to library");
     if (settings.openEditorAfterCapture)
-        QuickEditor::shared().open(*screenshot);
+        QuickEditor::shared().open(*screenshot, image);
     else if (settings.showQuickPreview)
         QuickPreview::shared().show(*screenshot, image, screen, caption);
     else

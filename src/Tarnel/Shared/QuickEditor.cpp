@@ -5,7 +5,7 @@ namespace {
 class StandInQuickEditor final : public QuickEditor
 {
 public:
-    void open(Screenshot&) override {}
+    void open(Screenshot&, const QImage&) override {}
 };
 
 } // namespace

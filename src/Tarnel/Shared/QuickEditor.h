@@ -6,6 +6,8 @@
 
 #include "Tarnel/Platform/SharedSlot.h"
 
+#include <QImage>
+
 class Screenshot;
 
 class QuickEditor : public SharedSlot<QuickEditor>
@@ -14,7 +16,9 @@ public:
     virtual ~QuickEditor() = default;
 
     // Opens the quick editor window of that screenshot, or brings its open window forward.
-    virtual void open(Screenshot& screenshot) = 0;
+    // `picture`, when not null, is what the screenshot's file holds, still in memory from its
+    // capture: it is not read from the file again.
+    virtual void open(Screenshot& screenshot, const QImage& picture) = 0;
 
 private:
     friend class SharedSlot<QuickEditor>;

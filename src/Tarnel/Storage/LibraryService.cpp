@@ -329,12 +329,14 @@ std::optional<LibraryService::EditState> LibraryService::loadEditState(const Scr
     }
 }
 
-LibraryService::EditState LibraryService::openForEditing(const Screenshot& screenshot)
+LibraryService::EditState LibraryService::openForEditing(const Screenshot& screenshot, const QImage& picture)
 {
     std::optional<EditRepair::RecordUpdate> repaired = EditRepair::repair(EditRepair::Subject::of(screenshot));
     EditState state;
     if (std::optional<EditState> saved = loadEditState(screenshot))
         state = std::move(*saved);
+    else if (!picture.isNull() && !repaired)
+        state.original = picture;
     else
         state.original = loadImage(screenshot).value_or(QImage());
     state.repaired = std::move(repaired);

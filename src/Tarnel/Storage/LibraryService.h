@@ -87,8 +87,10 @@ std::optional<EditState> loadEditState(const Screenshot& screenshot);
 
 // The screenshot as an editor opens it, on any thread with a copy of its record: first an edit or a
 // revert left half done is finished (EditRepair), then its saved edit is read, else its picture file
-// with no layers and the plain look (an empty image when that cannot be read).
-EditState openForEditing(const Screenshot& screenshot);
+// with no layers and the plain look (an empty image when that cannot be read). `picture`, when not
+// null, is what the picture file is known to hold (a fresh capture still in memory): an unedited
+// screenshot whose files needed no repair then skips reading it.
+EditState openForEditing(const Screenshot& screenshot, const QImage& picture = QImage());
 // On the GUI thread: the record learns what a repair found or made of its files, unless another
 // change of them came since, and the store is saved (a failure is logged and leaves it pending).
 void applyRepair(Screenshot& screenshot, const EditRepair::RecordUpdate& update);

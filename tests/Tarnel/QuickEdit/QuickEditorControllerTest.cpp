@@ -95,7 +95,7 @@ protected:
     // Opens the quick editor of the record and waits for its window.
     QuickEditorWindow& openWindow(Screenshot& record)
     {
-        controller.open(record);
+        controller.open(record, {});
         EXPECT_TRUE(QTest::qWaitFor([&] { return controller.window(record.id()) != nullptr; }, 20'000));
         return *controller.window(record.id());
     }
@@ -125,11 +125,11 @@ TEST_F(QuickEditorControllerTest, WithTheStoredKeyACaptureOpensOneQuickEditorAnd
 TEST_F(QuickEditorControllerTest, OneWindowPerScreenshotTitledWithItsName)
 {
     Screenshot& first = add();
-    controller.open(first);
+    controller.open(first, {});
     QuickEditorWindow& window = openWindow(first);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Edit — ") + first.fileName());
     EXPECT_FALSE(controller.isOpening(first.id()));
-    controller.open(first);
+    controller.open(first, {});
     EXPECT_EQ(controller.windowCount(), 1);
 
     QuickEditorWindow& second = openWindow(add());

@@ -148,9 +148,9 @@ TEST_F(QuickEditorControllerX11Test, EditOnTheCardOpensOverTheWorkAreaOnABlurred
 TEST_F(QuickEditorControllerX11Test, ASecondRequestWhileTheWindowIsPreparedIsDroppedALaterOneRestoresIt)
 {
     Screenshot& screenshot = add();
-    controller.open(screenshot);
+    controller.open(screenshot, {});
     EXPECT_TRUE(controller.isOpening(screenshot.id()));
-    controller.open(screenshot);
+    controller.open(screenshot, {});
     QuickEditorWindow& window = waitForWindow();
     QTest::qWait(500);
     EXPECT_EQ(controller.windowCount(), 1);
@@ -159,7 +159,7 @@ TEST_F(QuickEditorControllerX11Test, ASecondRequestWhileTheWindowIsPreparedIsDro
 
     window.showMinimized();
     QTRY_VERIFY(window.isMinimized());
-    controller.open(screenshot);
+    controller.open(screenshot, {});
     QTRY_VERIFY(!window.isMinimized());
     QTRY_VERIFY(window.isActiveWindow());
     EXPECT_EQ(controller.windowCount(), 1);

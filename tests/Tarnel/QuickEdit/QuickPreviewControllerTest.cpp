@@ -35,7 +35,7 @@ namespace {
 class RecordingEditor : public QuickEditor
 {
 public:
-    void open(Screenshot& screenshot) override { opened << screenshot.id(); }
+    void open(Screenshot& screenshot, const QImage&) override { opened << screenshot.id(); }
 
     QList<QUuid> opened;
 };

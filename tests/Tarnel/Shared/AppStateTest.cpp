@@ -29,7 +29,7 @@ class RecordingEditor : public QuickEditor
 public:
     explicit RecordingEditor(CallLog& log) : m_log(log) {}
 
-    void open(Screenshot& screenshot) override
+    void open(Screenshot& screenshot, const QImage&) override
     {
         m_log << QStringLiteral("open");
         openedID = screenshot.id();

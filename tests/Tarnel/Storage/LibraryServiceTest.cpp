@@ -198,6 +198,18 @@ TEST_F(LibraryServiceTest, LoadImageReadsThePictureOrGivesNothing)
     EXPECT_EQ(LibraryService::loadImage(*screenshot), std::nullopt);
 }
 
+TEST_F(LibraryServiceTest, APictureAtHandStandsForTheFileOnlyOfAnUneditedScreenshot)
+{
+    const QImage captured = testImage(64, 48);
+    Screenshot* screenshot = LibraryService::add(captured);
+    EXPECT_EQ(LibraryService::openForEditing(*screenshot, captured).original.cacheKey(), captured.cacheKey());
+
+    LibraryService::saveEdits(*screenshot, testImage(100, 20), {rectangle()}, solidLook());
+    const LibraryService::EditState edited = LibraryService::openForEditing(*screenshot, testImage(100, 20));
+    EXPECT_EQ(edited.original.convertToFormat(QImage::Format_RGB32), captured);
+    EXPECT_EQ(edited.layers.size(), 1U);
+}
+
 TEST_F(LibraryServiceTest, FlagChangesAreSavedAtOnce)
 {
     Screenshot* screenshot = LibraryService::add(testImage(8, 8));
@@ -1184,8 +1196,11 @@ TEST_F(LibraryServiceTest, AnEditOrRevertLeftHalfDoneIsFinishedWhenTheScreenshot
         const HalfDoneEdit edit = HalfDoneEdit::make();
         c.make(edit);
 
-        const LibraryService::EditState opened = LibraryService::openForEditing(*edit.screenshot);
+        // A picture in memory from before the repair never stands for its outcome.
+        const QImage stale = testImage(9, 9);
+        const LibraryService::EditState opened = LibraryService::openForEditing(*edit.screenshot, stale);
         ASSERT_TRUE(opened.repaired);
+        EXPECT_NE(opened.original.size(), stale.size());
         LibraryService::applyRepair(*edit.screenshot, *opened.repaired);
 
         expectConsistent(edit);
