@@ -4,6 +4,8 @@
 #include "QuilloryCore/Image/Platform.h"
 #include "QuilloryCore/Parallel.h"
 
+#include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -913,6 +915,30 @@ QImage pixellate(const QImage& image, double blockSize, QPointF anchor)
                 }
             }
         }
+    });
+    return result;
+}
+
+QImage smoothlyStretched(const QImage& image, const QSize& size, QImage::Format format)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    QImage result = LargeBuffer::image(size.width(), size.height(), format);
+    if (result.isNull())
+        return {};
+    uchar* const bits = result.bits();
+    const qsizetype rowBytes = result.bytesPerLine();
+    const QTransform stretch =
+        QTransform::fromScale(double(size.width()) / image.width(), double(size.height()) / image.height());
+    Parallel::forRanges(size.height(), Parallel::grainFor(8, size.width()), [&](int begin, int end) {
+        // Each band is drawn with the whole picture's transform, so bands meet without a seam.
+        QImage band(bits + begin * rowBytes, size.width(), end - begin, rowBytes, result.format());
+        QPainter painter(&band);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(0, -begin);
+        painter.setTransform(stretch, true);
+        painter.drawImage(0, 0, image);
     });
     return result;
 }

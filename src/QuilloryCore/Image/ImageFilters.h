@@ -97,4 +97,9 @@ QImage colorMatrix(const QImage& image, const ColorMatrix& matrix);
 // that is not positive or finite returns a null image.
 QImage pixellate(const QImage& image, double blockSize, QPointF anchor);
 
+// The image stretched to `size` with bilinear smoothing, in `format`, its bands of rows drawn in
+// parallel: Qt's own smooth enlargement runs on one thread, a long wait for a 5K result. A null
+// image or an empty size gives a null image.
+QImage smoothlyStretched(const QImage& image, const QSize& size, QImage::Format format);
+
 } // namespace ImageFilters

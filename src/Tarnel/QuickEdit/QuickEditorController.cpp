@@ -27,6 +27,9 @@ namespace {
 constexpr int fadeInMs = 200;
 constexpr int fadeOutMs = 150;
 constexpr double backdropSigma = 40;
+// The backdrop is blurred at a quarter of its size, then stretched back: a blur this strong leaves
+// nothing the small copy would lose, and on a 5K screen it takes a sixteenth of the time.
+constexpr int backdropReduction = 4;
 // Roughly what the window keeps around its editing area: side paddings, the control card, margins.
 constexpr QSize windowChrome(128, 170);
 const QString checkmark = QStringLiteral("checkmark.circle.fill");
@@ -64,10 +67,18 @@ QRect QuickEditorController::backdropRect(const QScreen& screen)
 QImage QuickEditorController::blurredBackdrop(const QImage& frozen, const QRect& rect, qreal scale)
 {
     try {
-        // In the format windows are drawn in, so that painting it converts nothing.
-        return ImageFilters::gaussianBlur(CaptureService::cutArea(frozen, rect, scale), backdropSigma,
-                                          ImageFilters::Edges::Clamp)
-            .convertToFormat(QImage::Format_RGB32);
+        // Every fourth pixel of every fourth row, cut to the area afterwards: the blur that follows
+        // averages far more of them than an averaging reduction would, and a full-size cut would be
+        // 60 MB of fresh memory at 5K.
+        const QImage reducedScreen = frozen.scaled(frozen.size() / backdropReduction, Qt::IgnoreAspectRatio,
+                                                   Qt::FastTransformation);
+        const QImage reduced = CaptureService::cutArea(reducedScreen, rect, scale / backdropReduction);
+        const QImage blurred =
+            ImageFilters::gaussianBlur(reduced, backdropSigma / backdropReduction, ImageFilters::Edges::Clamp);
+        // At the area's size and in the format windows are drawn in, so that painting it converts and
+        // stretches nothing.
+        const QSize area = CaptureGeometry::pixelRect(rect, scale, frozen.size()).intersected(frozen.rect()).size();
+        return ImageFilters::smoothlyStretched(blurred, area, QImage::Format_RGB32);
     } catch (const std::exception&) {
         return {};
     }

@@ -1,5 +1,6 @@
 #include "QuilloryCore/Image/ImageFilters.h"
 
+#include <QPainter>
 #include <QThreadPool>
 #include <cmath>
 #include <cstdint>
@@ -287,4 +288,27 @@ TEST(ImageFilters, LargeImagesAreBlurredInBandsThatJoinSeamlessly)
         }
         EXPECT_LE(largest, tolerance) << "sigma " << sigma;
     }
+}
+
+TEST(ImageFilters, AStretchDrawnInBandsEqualsOneDrawnWhole)
+{
+    QImage small(37, 23, QImage::Format_RGB32);
+    std::uint32_t state = 11;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            small.setPixel(x, y, 0xff000000u | (state >> 8));
+        }
+    }
+    const QSize size(2000, 400);
+    QImage whole(size, QImage::Format_RGB32);
+    QPainter painter(&whole);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(), size), small);
+    painter.end();
+
+    EXPECT_EQ(ImageFilters::smoothlyStretched(small, size, QImage::Format_RGB32), whole);
+    EXPECT_TRUE(ImageFilters::smoothlyStretched(QImage(), size, QImage::Format_RGB32).isNull());
+    EXPECT_TRUE(ImageFilters::smoothlyStretched(small, QSize(0, 5), QImage::Format_RGB32).isNull());
 }
