@@ -1,6 +1,6 @@
 // Text recognition of a 2560 × 1440 screenshot full of 13-pixel interface text: toolbar, sidebar,
 // two text columns, a striped table, buttons and a dark panel with light text. The canvas waits for
-// the words before it can snap to them, so the goal is under a second on 8 threads with at least 97 %
+// the words before it can snap to them, so the goal is half a second on 8 threads with at least 98 %
 // of the drawn words found, and no slower on 2 threads than one engine reading the whole image.
 //
 // Each run reports the share of drawn words that a recognised word matches (boxes overlapping by at

@@ -26,13 +26,29 @@ QStringList folders()
     return folders;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+QLibrary::LoadHints loadHints(Binding binding)
+{
+    if (binding == Binding::PluginFirst && !sanitized)
+        return QLibrary::DeepBindHint;
+    return {};
+}
+
 // The first folder's library that loads; null after logging why none did.
-std::unique_ptr<QLibrary> load(const char* name)
+std::unique_ptr<QLibrary> load(const char* name, Binding binding)
 {
     QStringList reasons;
     for (const QString& folder : folders()) {
         auto library =
             std::make_unique<QLibrary>(folder + QStringLiteral("/quillory-") + QLatin1String(name));
+        library->setLoadHints(loadHints(binding));
         if (library->load())
             return library;
         reasons << library->errorString();
@@ -82,7 +98,7 @@ QStringList check()
     return {};
 }
 
-QFunctionPointer resolve(const char* name, const char* symbol)
+QFunctionPointer resolve(const char* name, const char* symbol, Binding binding)
 {
     static std::mutex mutex;
     // Null where a plugin could not be loaded, so that it is tried and logged once.
@@ -90,7 +106,7 @@ QFunctionPointer resolve(const char* name, const char* symbol)
     const std::lock_guard lock(mutex);
     auto found = loaded.find(name);
     if (found == loaded.end())
-        found = loaded.emplace(name, load(name)).first;
+        found = loaded.emplace(name, load(name, binding)).first;
     if (!found->second)
         return nullptr;
     const QFunctionPointer function = found->second->resolve(symbol);

@@ -17,14 +17,26 @@
 
 namespace PluginLibrary {
 
-// The address of `symbol` in the plugin, loading it on the first call; null when the plugin or the
-// symbol cannot be found, which is logged (once per plugin) with the reason.
-QFunctionPointer resolve(const char* name, const char* symbol);
+// Where the libraries a plugin brings in look first for the functions they call.
+enum class Binding {
+    // In the program and the libraries it has loaded already, as everywhere else.
+    Program,
+    // In the plugin and its own libraries (deep binding), so that the plugin can stand in for
+    // functions its libraries would otherwise take from the program's. Builds with a sanitizer bind
+    // as Program: the sanitizer runtime refuses deep binding.
+    PluginFirst,
+};
+
+// The address of `symbol` in the plugin, loading it on the first call (with the binding asked for
+// then); null when the plugin or the symbol cannot be found, which is logged (once per plugin) with
+// the reason.
+QFunctionPointer resolve(const char* name, const char* symbol, Binding binding = Binding::Program);
 
 // The same, as a function of the signature the plugin exports it with.
-template <typename Signature> Signature* function(const char* name, const char* symbol)
+template <typename Signature>
+Signature* function(const char* name, const char* symbol, Binding binding = Binding::Program)
 {
-    return reinterpret_cast<Signature*>(resolve(name, symbol));
+    return reinterpret_cast<Signature*>(resolve(name, symbol, binding));
 }
 
 // The path of the plugin program; empty when no folder holds it, which is logged (once per program).

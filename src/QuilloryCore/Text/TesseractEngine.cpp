@@ -8,7 +8,7 @@ TesseractEngine* TesseractEngine::forCurrentThread()
 {
     thread_local std::unique_ptr<TesseractEngine> engine;
     if (!engine) {
-        static Start* const start = PluginLibrary::function<Start>(pluginName, startSymbol);
+        static Start* const start = PluginLibrary::function<Start>(pluginName, startSymbol, pluginBinding);
         if (start)
             engine.reset(start());
     }

@@ -5,7 +5,10 @@
 // its first use and kept until the thread ends.
 //
 // Tesseract and its libraries live in the "textrecognition" plugin (PluginLibrary.h), loaded with
-// the first engine, which subclasses this interface.
+// the first engine, which subclasses this interface. The plugin binds its own symbols first: it
+// stands in for the OpenMP entry points that Tesseract calls.
+
+#include "QuilloryCore/Plugins/PluginLibrary.h"
 
 #include <QImage>
 #include <QRect>
@@ -25,6 +28,7 @@ public:
     using Start = TesseractEngine*();
     static constexpr char pluginName[] = "textrecognition";
     static constexpr char startSymbol[] = "quilloryStartTesseractEngine";
+    static constexpr PluginLibrary::Binding pluginBinding = PluginLibrary::Binding::PluginFirst;
 
     // Nothing when no engine can be started on this thread (no English data or no plugin).
     static TesseractEngine* forCurrentThread();

@@ -5,7 +5,6 @@
 #include "QuilloryCore/Text/TesseractEngine.h"
 #include "QuilloryCore/Text/TextRegions.h"
 
-#include <QPainter>
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <algorithm>
@@ -43,24 +42,75 @@ QThreadPool& enginePool()
     return pool;
 }
 
+// A 32-bit pixel as premultiplied ARGB.
+template <QImage::Format format> QRgb premultipliedArgb(const uchar* pixel)
+{
+    if constexpr (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+        return *reinterpret_cast<const QRgb*>(pixel);
+    else if constexpr (format == QImage::Format_ARGB32)
+        return qPremultiply(*reinterpret_cast<const QRgb*>(pixel));
+    else if constexpr (format == QImage::Format_RGBA8888)
+        return qPremultiply(qRgba(pixel[0], pixel[1], pixel[2], pixel[3]));
+    else
+        return qRgba(pixel[0], pixel[1], pixel[2], pixel[3]);
+}
+
+// Each pixel's grey as it shows over white, in one pass over the image: a full-size intermediate
+// copy (an opaque image to paint on, then Qt's conversion) costs several times the conversion
+// itself, most of it in faulting in fresh memory.
+template <QImage::Format format> std::optional<QImage> grayOnWhite(const QImage& image)
+{
+    QImage gray(image.size(), QImage::Format_Grayscale8);
+    if (gray.isNull())
+        return std::nullopt;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* in = image.constScanLine(y);
+        uchar* out = gray.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = premultipliedArgb<format>(in + 4 * x);
+            const int paper = 255 - qAlpha(pixel);
+            out[x] = uchar(qGray(qRed(pixel) + paper, qGreen(pixel) + paper, qBlue(pixel) + paper));
+        }
+    }
+    return gray;
+}
+
 // An 8-bit grey copy on opaque white, one pixel per pixel whatever the image's device pixel ratio.
 std::optional<QImage> opaqueGray(const QImage& image)
 {
     if (image.isNull() || qint64(image.width()) * image.height() > Platform::maxBitmapPixels)
         return std::nullopt;
-    QImage source = image;
-    source.setDevicePixelRatio(1);
-    if (source.hasAlphaChannel()) {
-        QImage opaque(source.size(), QImage::Format_RGB32);
-        if (opaque.isNull())
-            return std::nullopt;
-        opaque.fill(Qt::white);
-        QPainter(&opaque).drawImage(0, 0, source);
-        source = opaque;
+    std::optional<QImage> gray;
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+        gray = image;
+        break;
+    case QImage::Format_RGB32:
+        gray = grayOnWhite<QImage::Format_RGB32>(image);
+        break;
+    case QImage::Format_ARGB32:
+        gray = grayOnWhite<QImage::Format_ARGB32>(image);
+        break;
+    case QImage::Format_ARGB32_Premultiplied:
+        gray = grayOnWhite<QImage::Format_ARGB32_Premultiplied>(image);
+        break;
+    case QImage::Format_RGBX8888:
+        gray = grayOnWhite<QImage::Format_RGBX8888>(image);
+        break;
+    case QImage::Format_RGBA8888:
+        gray = grayOnWhite<QImage::Format_RGBA8888>(image);
+        break;
+    case QImage::Format_RGBA8888_Premultiplied:
+        gray = grayOnWhite<QImage::Format_RGBA8888_Premultiplied>(image);
+        break;
+    default:
+        // Rarer layouts (indexed, 16-bit, 64-bit) go through one conversion first.
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!argb.isNull())
+            gray = grayOnWhite<QImage::Format_ARGB32_Premultiplied>(argb);
     }
-    QImage gray = source.convertToFormat(QImage::Format_Grayscale8);
-    if (gray.isNull())
-        return std::nullopt;
+    if (gray)
+        gray->setDevicePixelRatio(1);
     return gray;
 }
 

@@ -20,7 +20,8 @@ void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 TEST(PluginLibrary, FindsTheBuiltPluginsFunction)
 {
-    EXPECT_NE(PluginLibrary::resolve(TesseractEngine::pluginName, TesseractEngine::startSymbol), nullptr);
+    EXPECT_NE(PluginLibrary::resolve(TesseractEngine::pluginName, TesseractEngine::startSymbol,
+                                     TesseractEngine::pluginBinding), nullptr);
 }
 
 // A plugin left out of an installation must cost its feature, never the program.

@@ -128,6 +128,37 @@ TEST(TextRecognition, ReadsTransparentBackgroundsAsWhite)
     expectWordsWhereDrawn(TextRecognition::recognize(image, image.size()), lines, 1);
 }
 
+// Whatever its pixel layout, an image is read as it shows over white.
+TEST(TextRecognition, ReadsEveryPixelLayoutAsItShowsOnWhite)
+{
+    QImage opaque(640, 160, QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    const std::vector<DrawnLine> lines = drawLines(opaque, twoLines, Qt::black);
+    QImage transparent(640, 160, QImage::Format_ARGB32_Premultiplied);
+    transparent.fill(Qt::transparent);
+    drawLines(transparent, twoLines, Qt::black);
+    struct Case
+    {
+        QImage::Format format;
+        const QImage& source;
+    };
+    const Case cases[] = {
+        {QImage::Format_RGB32, opaque},
+        {QImage::Format_RGBX8888, opaque},
+        {QImage::Format_Grayscale8, opaque},
+        {QImage::Format_RGB888, opaque},
+        {QImage::Format_ARGB32, transparent},
+        {QImage::Format_ARGB32_Premultiplied, transparent},
+        {QImage::Format_RGBA8888, transparent},
+        {QImage::Format_RGBA64_Premultiplied, transparent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QImage image = c.source.convertToFormat(c.format);
+        expectWordsWhereDrawn(TextRecognition::recognize(image, image.size()), lines, 1);
+    }
+}
+
 TEST(TextRecognition, GivesTheSameWordsWithOneEngineOrMany)
 {
     QImage image = whitePage();
