@@ -78,9 +78,12 @@ protected:
             if (record && controller.window(record->id()))
                 controller.window(record->id())->closeForced();
         QTRY_COMPARE(controller.windowCount(), 0);
-        // A toast still up would outlive the test, and the leak check at exit would find it.
-        if (QuickPreviewPanel* toast = HUD::panel())
-            FloatingPanel::orderOut(*toast);
+        // A toast still up, or still fading out, would outlive the test, and the leak check at exit
+        // would find it.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QStringLiteral("hud"))
+                FloatingPanel::orderOut(*widget);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuickEditor::setShared(nullptr);
         QSettings().clear();
