@@ -4,9 +4,12 @@
 #include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/StoreLog.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -19,15 +22,32 @@ const QRegularExpression& pendingName()
     return pattern;
 }
 
+// Hidden and named as pending: the regular expression and the file's type are asked only then, as a
+// picture folder may hold many thousands of names.
+bool mayBePending(const std::string& name)
+{
+    return name.starts_with('.') &&
+           name.ends_with(std::string_view(suffix.data(), std::size_t(suffix.size())));
+}
+
+// Regular files only; a link is never followed. Names are listed without asking each file's type.
 void findIn(const QString& folder, bool pictures, std::map<QUuid, PendingDeletion::Found>& found)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& file : files) {
-        const QRegularExpressionMatch match = pendingName().match(file.fileName());
-        if (!match.hasMatch())
+    std::error_code error;
+    std::filesystem::directory_iterator entries(QFile::encodeName(folder).toStdString(), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().native();
+        if (!mayBePending(name))
             continue;
+        const QRegularExpressionMatch match =
+            pendingName().match(QFile::decodeName(QByteArray::fromStdString(name)));
+        std::error_code typeError;
+        if (!match.hasMatch() ||
+            entries->symlink_status(typeError).type() != std::filesystem::file_type::regular)
+            continue;
+        const QString path = folder + QLatin1Char('/') + match.captured(0);
         PendingDeletion::Found& entry = found[QUuid::fromString(match.captured(2))];
-        entry.files.push_back({PendingDeletion::originalPath(file.filePath()), file.filePath()});
+        entry.files.push_back({PendingDeletion::originalPath(path), path});
         entry.pictureRenamed = entry.pictureRenamed || pictures;
     }
 }
