@@ -7,9 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <filesystem>
-#include <string>
+#include <dirent.h>
+#include <memory>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,33 +23,40 @@ const QRegularExpression& pendingName()
     return pattern;
 }
 
-// Hidden and named as pending: the regular expression and the file's type are asked only then, as a
-// picture folder may hold many thousands of names.
-bool mayBePending(const std::string& name)
+// Hidden and named as pending: only such names are looked at further, as a picture folder may hold
+// many thousands of them.
+bool mayBePending(std::string_view name)
 {
     return name.starts_with('.') &&
            name.ends_with(std::string_view(suffix.data(), std::size_t(suffix.size())));
 }
 
-// Regular files only; a link is never followed. Names are listed without asking each file's type.
+bool isRegularFile(const QString& path)
+{
+    struct stat status
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Regular files only; a link is never followed. The names are read as the folder lists them, without
+// asking each file's type.
 void findIn(const QString& folder, bool pictures, std::map<QUuid, PendingDeletion::Found>& found)
 {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(QFile::encodeName(folder).toStdString(), error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::string name = entries->path().filename().native();
-        if (!mayBePending(name))
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(QFile::encodeName(folder).constData()),
+                                                      &::closedir);
+    if (!entries)
+        return;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        if (!mayBePending(entry->d_name))
             continue;
-        const QRegularExpressionMatch match =
-            pendingName().match(QFile::decodeName(QByteArray::fromStdString(name)));
-        std::error_code typeError;
-        if (!match.hasMatch() ||
-            entries->symlink_status(typeError).type() != std::filesystem::file_type::regular)
+        const QString name = QFile::decodeName(entry->d_name);
+        const QString path = folder + QLatin1Char('/') + name;
+        const QRegularExpressionMatch match = pendingName().match(name);
+        if (!match.hasMatch() || !isRegularFile(path))
             continue;
-        const QString path = folder + QLatin1Char('/') + match.captured(0);
-        PendingDeletion::Found& entry = found[QUuid::fromString(match.captured(2))];
-        entry.files.push_back({PendingDeletion::originalPath(path), path});
-        entry.pictureRenamed = entry.pictureRenamed || pictures;
+        PendingDeletion::Found& entryFound = found[QUuid::fromString(match.captured(2))];
+        entryFound.files.push_back({PendingDeletion::originalPath(path), path});
+        entryFound.pictureRenamed = entryFound.pictureRenamed || pictures;
     }
 }
 
