@@ -14,15 +14,17 @@
 class QuilloryLaunch
 {
 public:
-    // Spawns it now, with these "NAME=value" environment variables besides the benchmark's own.
-    explicit QuilloryLaunch(const QList<QByteArray>& environment)
+    // Spawns it now, with these "NAME=value" environment variables besides the benchmark's own; the
+    // program of this build, or another one (an earlier build, to compare with).
+    explicit QuilloryLaunch(const QList<QByteArray>& environment,
+                            const QByteArray& executable = QUILLORY_EXECUTABLE)
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
             return;
         m_log = pipeEnds[0];
         m_pid = BenchDisplay::spawn(
-            {QUILLORY_EXECUTABLE},
+            {executable},
             environment +
                 QList<QByteArray>{"QT_QPA_PLATFORM=xcb", "QT_LOGGING_RULES=quillory.startup.debug=true"},
             pipeEnds[1]);

@@ -13,7 +13,12 @@
 // resident memory at the first frame and once every record is read (or 2 s after the frame, for a
 // version that reads them all before it). Over the library of 1,000 screenshots, with and without a
 // session bus that cannot be reached (no accessibility bus then, and no bus started for it), and
-// over a library of 100,000 records written straight into the store, with small thumbnails.
+// over a library of 100,000 records written straight into the store, with small thumbnails and a
+// picture folder of 100,000 files (links to a few pictures), as the launch lists it.
+//
+// With QUILLORY_BASELINE_EXECUTABLE naming another build's `quillory`, each LaunchSteps case runs
+// that program too, as ".../baseline"; --benchmark_enable_random_interleaving=true then alternates
+// the two, so that both see the same load.
 
 #include "BenchDisplay.h"
 #include "BenchHome.h"
@@ -25,6 +30,8 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -38,6 +45,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -75,7 +83,7 @@ bool fillLibrary(const BenchHome& home)
 }
 
 // The records written straight into the store, one every 97 minutes, each with a small thumbnail and
-// a picture file that is not there (nothing at launch looks for it).
+// a picture file of its own name, linked to one of a few small pictures.
 bool fillLargeLibrary(const BenchHome& home)
 {
     std::fflush(nullptr);
@@ -89,26 +97,35 @@ bool fillLargeLibrary(const BenchHome& home)
         QGuiApplication application(argc, argv);
         QSettings(QStringLiteral("Quillory"), QStringLiteral("Quillory"))
             .setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        QImage picture(64, 40, QImage::Format_RGB32);
+        picture.fill(QColor(90, 140, 200));
+        const QString pictures = QString::fromUtf8(qgetenv("HOME")) + QStringLiteral("/Pictures/Quillory/");
+        QDir().mkpath(pictures);
         QImage thumbnail(64, 40, QImage::Format_RGB32);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         thumbnail.fill(QColor(90, 140, 200));
         thumbnail.save(&buffer, "JPEG", 80);
-        const QString pictures = QString::fromUtf8(qgetenv("HOME")) + QStringLiteral("/Pictures/Quillory/");
         // Closed before the child ends, so that its log is written into the file as a user's would be.
         auto store = std::make_unique<ScreenshotStore>(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) +
                                                        QStringLiteral("/Quillory/Library.sqlite"));
         const QDateTime newest(QDate(2025, 3, 28), QTime(18, 40), QTimeZone::utc());
+        QString linked;
         for (int i = 0; i < largeLibraryRecords; ++i) {
             const QDateTime created = newest.addSecs(-97 * 60 * qint64(i));
-            store->mainContext().insert(new Screenshot(Screenshot::Fields{
-                .createdAt = created,
-                .filePath =
-                    pictures + created.toString(QStringLiteral("'Quillory' yyyy-MM-dd 'at' HH.mm.ss'.png'")),
-                .thumbnailData = bytes,
-                .originalWidth = 2880,
-                .originalHeight = 1800}));
+            const QString path =
+                pictures + created.toString(QStringLiteral("'Quillory' yyyy-MM-dd 'at' HH.mm.ss'.png'"));
+            // A file system allows some ten thousands of links to one file.
+            if (i % 10'000 == 0 && picture.save(path))
+                linked = path;
+            else if (::link(QFile::encodeName(linked).constData(), QFile::encodeName(path).constData()) != 0)
+                _exit(1);
+            store->mainContext().insert(new Screenshot(Screenshot::Fields{.createdAt = created,
+                                                                          .filePath = path,
+                                                                          .thumbnailData = bytes,
+                                                                          .originalWidth = 2880,
+                                                                          .originalHeight = 1800}));
         }
         store->mainContext().save();
         store.reset();
@@ -165,7 +182,7 @@ const std::pair<const char*, const char*> loggedSteps[] = {
 };
 
 void measureSteps(benchmark::State& state, const QByteArray& display, const BenchHome* home,
-                  const QList<QByteArray>& environment)
+                  const QList<QByteArray>& environment, const QByteArray& executable)
 {
     for (auto _ : state) {
         for (const QDeadlineTimer deadline(paintTimeoutMs);
@@ -175,7 +192,8 @@ void measureSteps(benchmark::State& state, const QByteArray& display, const Benc
         const auto since = [&start] {
             return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         };
-        QuilloryLaunch quillory(home->environment() + environment + QList<QByteArray>{"DISPLAY=" + display});
+        QuilloryLaunch quillory(home->environment() + environment + QList<QByteArray>{"DISPLAY=" + display},
+                                executable);
         QByteArray log;
         std::map<std::string, double> seen;
         std::optional<double> painted;
@@ -262,16 +280,22 @@ int main(int argc, char** argv)
         }
     }
     const QList<QByteArray> unreachableBus{"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
+    QList<std::pair<std::string, QByteArray>> executables{{"", QUILLORY_EXECUTABLE}};
+    if (const QByteArray baseline = qgetenv("QUILLORY_BASELINE_EXECUTABLE"); !baseline.isEmpty())
+        executables.append({"/baseline", baseline});
     for (const auto& [name, home, environment] :
          {std::tuple{"LaunchSteps/library1000", &library, QList<QByteArray>()},
           std::tuple{"LaunchSteps/library1000/unreachableBus", &library, unreachableBus},
           std::tuple{"LaunchSteps/library100000", &largeLibrary, QList<QByteArray>()}}) {
-        benchmark::RegisterBenchmark(name, measureSteps, display->name, home, environment)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(launches)
-            ->ComputeStatistics("max", maximum);
+        for (const auto& [suffix, executable] : executables) {
+            benchmark::RegisterBenchmark((name + suffix).c_str(), measureSteps, display->name, home,
+                                         environment, executable)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(launches)
+                ->ComputeStatistics("max", maximum);
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

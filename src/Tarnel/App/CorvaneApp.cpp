@@ -11,6 +11,7 @@
 #include "Tarnel/Editor/CropSheet.h"
 #include "Tarnel/Platform/AppIcon.h"
 #include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/SessionBus.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/QuickEdit/QuickEditorController.h"
 #include "Tarnel/QuickEdit/QuickPreviewController.h"
@@ -67,6 +68,7 @@ int CorvaneApp::exec()
     case SingleInstance::Claim::Claimed:
         break;
     }
+    SessionBus::connectAhead();
     QObject::connect(m_instance.get(), &SingleInstance::showMainWindowRequested, m_instance.get(),
                      [] { AppState::shared().bringMainWindowForward(); });
     // As the hot key does.
@@ -90,7 +92,6 @@ int CorvaneApp::exec()
 
 void CorvaneApp::showInterface()
 {
-    QGuiApplication::setWindowIcon(AppIcon::application());
     // The store edition creates the software updater here, for the Help menu's command.
     m_mainWindow = std::make_unique<MainWindow>(AppUpdater::shared());
     qCDebug(lcStartup, "main window made");
@@ -115,6 +116,8 @@ void CorvaneApp::finishLaunch()
 {
     if (m_trayIcon)
         return;
+    // Looked up in the icon themes after the first frame: the window takes it when it comes.
+    QGuiApplication::setWindowIcon(AppIcon::application());
     m_trayIcon = std::make_unique<TrayIcon>();
     CaptureService::shared().prepare();
     m_appDelegate.adoptLeftovers();

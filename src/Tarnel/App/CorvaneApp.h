@@ -7,7 +7,8 @@
 // soon as the program starts: the application object, the single-instance check, the library's
 // store and the launch sequence. The first turn of the event loop then builds and shows the main
 // window. Only once its first frame is on the screen (or after a while, should it never be painted)
-// come the tray icon, the warm-up of the screen grabs and the adoption of leftover pictures.
+// come the windows' icon, the tray icon, the warm-up of the screen grabs and the adoption of leftover
+// pictures.
 //
 // A launch asked for a capture hands it to the running instance, or, being the first, builds the
 // main window without showing it (it would be in the picture) and starts the capture as soon as the

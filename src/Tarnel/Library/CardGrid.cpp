@@ -43,6 +43,15 @@ bool CardGrid::populateContextMenu(QMenu& menu, QPoint position)
     return true;
 }
 
+// The view drops its whole layout for new rows and makes it again only once the event loop is idle,
+// which it is not while a large library's records arrive batch after batch: laid out at once, the
+// cards already there stay on the screen meanwhile.
+void CardGrid::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QListView::rowsInserted(parent, start, end);
+    executeDelayedItemsLayout();
+}
+
 void CardGrid::resizeEvent(QResizeEvent* event)
 {
     layOutFor(contentsRect().width() - verticalScrollBar()->sizeHint().width());

@@ -32,6 +32,7 @@ public:
     bool populateContextMenu(QMenu& menu, QPoint position);
 
 protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -218,7 +218,12 @@ std::optional<RecordUpdate> removeOrphanedEdit(const Subject& subject, quint64 s
 
 EditRepair::Subject EditRepair::Subject::of(const Screenshot& screenshot)
 {
-    return {screenshot.id(), screenshot.filePath(), screenshot.originalBackupPath(), screenshot.editedAt()};
+    return of(screenshot.fields());
+}
+
+EditRepair::Subject EditRepair::Subject::of(const Screenshot::Fields& fields)
+{
+    return {fields.id, fields.filePath, fields.originalBackupPath, fields.editedAt};
 }
 
 std::optional<RecordUpdate> EditRepair::repair(const Subject& subject)

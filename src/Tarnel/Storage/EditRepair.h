@@ -19,17 +19,16 @@
 // wins.
 
 #include "Tarnel/Storage/PictureUpdate.h"
+#include "Tarnel/Storage/Screenshot.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
 #include <optional>
 
-class Screenshot;
-
 namespace EditRepair {
 
-// What the record says of the screenshot, copied on the GUI thread.
+// What the record says of the screenshot: copied on the GUI thread, or read from the store.
 struct Subject
 {
     QUuid id;
@@ -38,6 +37,7 @@ struct Subject
     std::optional<QDateTime> editedAt;
 
     static Subject of(const Screenshot& screenshot);
+    static Subject of(const Screenshot::Fields& fields);
     // Whether the record says the screenshot was edited.
     bool recordsAnEdit() const { return recordedOriginal || editedAt; }
 };

@@ -191,13 +191,16 @@ void LaunchRepairs::finishPendingDeletions(const QString& pictureFolder, const Q
     std::vector<QUuid> finished;
     for (const auto& [id, found] : pending) {
         std::vector<Screenshot*> records;
-        bool pictureThere = false;
-        for (Screenshot* screenshot : context.fetchAll()) {
-            if (screenshot->id() != id)
-                continue;
-            records.push_back(screenshot);
-            pictureThere = pictureThere || QFileInfo::exists(screenshot->filePath());
+        try {
+            records = context.fetchWithId(id);
+        } catch (const QuilloryError& error) {
+            qCWarning(lcStore) << "Couldn't finish the deletion of screenshots:" << error.description();
+            return;
         }
+        const bool pictureThere =
+            std::any_of(records.begin(), records.end(), [](const Screenshot* screenshot) {
+                return QFileInfo::exists(screenshot->filePath());
+            });
         if (!found.pictureRenamed && pictureThere) {
             PendingDeletion::unmark(found.files);
             continue;

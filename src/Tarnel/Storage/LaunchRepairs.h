@@ -48,7 +48,9 @@ void migrateLegacyFolder(const QString& legacyFolder, const QString& folder, Scr
 // For each screenshot with files pending deletion: its records whose picture is gone are removed
 // and the context saved, and then the pending files and the screenshot's side files are removed;
 // when the save fails they stay, to be finished at the next launch. When the deletion had not reached the
-// picture and the screenshot's picture is still there, its files are put back instead.
+// picture and the screenshot's picture is still there, its files are put back instead. Only the
+// records of those screenshots are read; when the store cannot be read, what is left stays for the
+// next launch.
 void finishPendingDeletions(const QString& pictureFolder, const QString& sideFolder,
                             ScreenshotContext& context);
 

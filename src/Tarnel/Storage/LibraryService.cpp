@@ -7,25 +7,26 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/FileService.h"
-#include "Tarnel/Storage/PictureCompactor.h"
 #include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/LaunchRepairs.h"
 #include "Tarnel/Storage/LeftoverAdoption.h"
 #include "Tarnel/Storage/PendingDeletion.h"
+#include "Tarnel/Storage/PictureCompactor.h"
 #include "Tarnel/Storage/PictureUpdate.h"
 #include "Tarnel/Storage/RunningSaves.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
+#include "Tarnel/Storage/ScreenshotTable.h"
+#include "Tarnel/Storage/StoreLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
-#include <QThread>
 #include <QFuture>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
@@ -142,6 +143,33 @@ QSet<QUuid> idsWithSideFiles(const QString& sideFolder)
             ids << id;
     }
     return ids;
+}
+
+// The screenshots the launch repairs, by their stored rows: those whose records say they were
+// edited, then the others with side files. Read from the store file, so that the GUI thread never
+// waits for them; nothing when it cannot be read (logged).
+std::vector<std::pair<qint64, EditRepair::Subject>> storedRepairSubjects(const QString& store,
+                                                                         const QSet<QUuid>& withSideFiles)
+{
+    std::vector<std::pair<qint64, EditRepair::Subject>> subjects;
+    try {
+        ScreenshotTable::readFrom(store, [&](QSqlDatabase& database) {
+            QSet<qint64> taken;
+            for (const auto& [rowId, fields] : ScreenshotTable::selectEdited(database)) {
+                subjects.emplace_back(rowId, EditRepair::Subject::of(fields));
+                taken.insert(rowId);
+            }
+            for (const QUuid& id : withSideFiles) {
+                for (const auto& [rowId, fields] : ScreenshotTable::selectWithId(database, id)) {
+                    if (!taken.contains(rowId))
+                        subjects.emplace_back(rowId, EditRepair::Subject::of(fields));
+                }
+            }
+        });
+    } catch (const QuilloryError& error) {
+        qCWarning(lcStore) << "Couldn't read the library records to repair:" << error.description();
+    }
+    return subjects;
 }
 
 // One thread, so that background saves run one after another in the order they were started.
@@ -432,23 +460,16 @@ void LibraryService::finishPendingDeletions()
 
 QFuture<void> LibraryService::repairEdits()
 {
-    std::vector<EditRepair::Subject> subjects;
-    // Looked up again when each repair comes back: a record may be deleted meanwhile.
-    auto records = std::make_shared<QHash<QUuid, QPointer<Screenshot>>>();
-    for (Screenshot* screenshot : mainContext().fetchAll()) {
-        subjects.push_back(EditRepair::Subject::of(*screenshot));
-        records->insert(screenshot->id(), screenshot);
-    }
-    return QtConcurrent::run(&repairPool(), [subjects = std::move(subjects), records, context = &mainContext()] {
-        const QSet<QUuid> withSideFiles = idsWithSideFiles(EditSideFiles::folder());
-        for (const EditRepair::Subject& subject : subjects) {
+    return QtConcurrent::run(&repairPool(), [store = mainContext().databasePath()] {
+        for (const auto& [rowId, subject] :
+             storedRepairSubjects(store, idsWithSideFiles(EditSideFiles::folder()))) {
             if (stopRepairing)
                 return;
-            if (!subject.recordsAnEdit() && !withSideFiles.contains(subject.id))
-                continue;
             if (std::optional<EditRepair::RecordUpdate> update = EditRepair::repair(subject)) {
-                QMetaObject::invokeMethod(context, [records, update = std::move(*update)] {
-                    if (Screenshot* screenshot = records->value(update.id))
+                // Looked up when the repair comes back: the record may be deleted meanwhile, or not
+                // read yet.
+                QMetaObject::invokeMethod(&mainContext(), [rowId, update = std::move(*update)] {
+                    if (Screenshot* screenshot = mainContext().fetchStored(rowId))
                         applyRepair(*screenshot, update);
                 });
             }

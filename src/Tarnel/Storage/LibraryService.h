@@ -154,11 +154,13 @@ void revert(Screenshot& screenshot);
 // folder first, then the move out of the former folder.
 void fixSaveFolderCase(const QString& folder);
 void migrateLegacyFolder(const QString& legacyFolder, const QString& folder);
-// Finishes the deletions a kill interrupted (LaunchRepairs), before anything can open a screenshot.
+// Finishes the deletions a kill interrupted (LaunchRepairs), before anything can open or show a
+// screenshot; only the records of those screenshots are read for it.
 void finishPendingDeletions();
 // Finishes, away from the GUI thread, the edits and reverts a kill left half done (EditRepair), for
-// every screenshot whose record or side files speak of an edit; each record learns its repair as it
-// comes. The future finishes after the last one.
+// every stored screenshot whose record or side files speak of an edit, read from the store file
+// there; each record learns its repair as it comes, read for it when it is not in memory yet. The
+// future finishes after the last one.
 QFuture<void> repairEdits();
 // Takes in what killed or failed saves left (LaunchRepairs): once every stored record is read (in
 // the background, started here when it has not been), the picture folder is searched away from the

@@ -4,9 +4,13 @@
 #include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/StoreLog.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <dirent.h>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,16 +23,40 @@ const QRegularExpression& pendingName()
     return pattern;
 }
 
+// Hidden and named as pending: only such names are looked at further, as a picture folder may hold
+// many thousands of them.
+bool mayBePending(std::string_view name)
+{
+    return name.starts_with('.') &&
+           name.ends_with(std::string_view(suffix.data(), std::size_t(suffix.size())));
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat status
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Regular files only; a link is never followed. The names are read as the folder lists them, without
+// asking each file's type.
 void findIn(const QString& folder, bool pictures, std::map<QUuid, PendingDeletion::Found>& found)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& file : files) {
-        const QRegularExpressionMatch match = pendingName().match(file.fileName());
-        if (!match.hasMatch())
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(QFile::encodeName(folder).constData()),
+                                                      &::closedir);
+    if (!entries)
+        return;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        if (!mayBePending(entry->d_name))
             continue;
-        PendingDeletion::Found& entry = found[QUuid::fromString(match.captured(2))];
-        entry.files.push_back({PendingDeletion::originalPath(file.filePath()), file.filePath()});
-        entry.pictureRenamed = entry.pictureRenamed || pictures;
+        const QString name = QFile::decodeName(entry->d_name);
+        const QString path = folder + QLatin1Char('/') + name;
+        const QRegularExpressionMatch match = pendingName().match(name);
+        if (!match.hasMatch() || !isRegularFile(path))
+            continue;
+        PendingDeletion::Found& entryFound = found[QUuid::fromString(match.captured(2))];
+        entryFound.files.push_back({PendingDeletion::originalPath(path), path});
+        entryFound.pictureRenamed = entryFound.pictureRenamed || pictures;
     }
 }
 

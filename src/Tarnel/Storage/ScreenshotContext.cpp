@@ -22,8 +22,6 @@ constexpr int arrivalWaitMs = 5;
 // Above every row id the file gives.
 constexpr qint64 firstInsertion = qint64(1) << 62;
 
-std::atomic<int> readerCount = 0;
-
 } // namespace
 
 ScreenshotContext::ScreenshotContext(QString connectionName, QObject* parent)
@@ -63,6 +61,39 @@ std::vector<Screenshot*> ScreenshotContext::fetchLoaded() const
     return records;
 }
 
+std::vector<Screenshot*> ScreenshotContext::fetchWithId(const QUuid& id)
+{
+    if (!m_loaded) {
+        QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+        addReadAhead(ScreenshotTable::selectWithId(database, id));
+    }
+    std::vector<Screenshot*> records;
+    std::copy_if(m_records.begin(), m_records.end(), std::back_inserter(records),
+                 [&id](const Screenshot* screenshot) { return screenshot->id() == id; });
+    return records;
+}
+
+Screenshot* ScreenshotContext::fetchStored(qint64 rowId)
+{
+    if (!m_loaded && !m_seenRows.contains(rowId)) {
+        QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+        try {
+            if (std::optional<Screenshot::Fields> fields = ScreenshotTable::selectRow(database, rowId))
+                addReadAhead({{rowId, std::move(*fields)}});
+        } catch (const QuilloryError& error) {
+            qCWarning(lcStore) << "Couldn't read a library record:" << error.description();
+            return nullptr;
+        }
+    }
+    Screenshot* record = m_storedRecords.value(rowId);
+    return record && !m_removed.contains(record) ? record : nullptr;
+}
+
+QString ScreenshotContext::databasePath() const
+{
+    return QSqlDatabase::database(m_connectionName, false).databaseName();
+}
+
 bool ScreenshotContext::precedes(const Screenshot* a, const Screenshot* b) const
 {
     return std::tuple(a->createdAt().toMSecsSinceEpoch(), m_sequences.value(a)) >
@@ -86,23 +117,21 @@ void ScreenshotContext::loadInBackground()
     }
     const QString path = database.databaseName();
     m_loadingState = std::make_shared<Loading>();
-    m_loading = QtConcurrent::run([this, path, state = m_loadingState] {
-        const QString connection = QStringLiteral("ScreenshotReader-%1").arg(++readerCount);
+    m_loading = QtConcurrent::run([path, state = m_loadingState] {
         try {
-            ScreenshotTable::openForReading(connection, path);
-            QSqlDatabase database = QSqlDatabase::database(connection, false);
-            ScreenshotTable::selectNewestFirst(database, arrivingBatch, [&](ScreenshotTable::Rows rows) {
-                if (state->stop)
-                    return false;
-                const std::lock_guard lock(state->mutex);
-                state->batches.push_back(std::move(rows));
-                return true;
+            ScreenshotTable::readFrom(path, [&](QSqlDatabase& database) {
+                ScreenshotTable::selectNewestFirst(database, arrivingBatch, [&](ScreenshotTable::Rows rows) {
+                    if (state->stop)
+                        return false;
+                    const std::lock_guard lock(state->mutex);
+                    state->batches.push_back(std::move(rows));
+                    return true;
+                });
             });
             state->complete = !state->stop;
         } catch (const QuilloryError& error) {
             qCWarning(lcStore) << "Couldn't read the library records:" << error.description();
         }
-        QSqlDatabase::removeDatabase(connection);
         state->finished = true;
     });
     QTimer::singleShot(0, this, &ScreenshotContext::takeArrivedRows);
@@ -141,6 +170,20 @@ void ScreenshotContext::takeArrivedRows()
     if (!arrived.empty())
         Q_EMIT storedRecordsArrived(arrived);
     QTimer::singleShot(0, this, &ScreenshotContext::takeArrivedRows);
+}
+
+void ScreenshotContext::addReadAhead(ScreenshotTable::Rows rows)
+{
+    const QString databaseName = databasePath();
+    std::vector<Screenshot*> arrived;
+    for (auto& [rowId, fields] : rows) {
+        if (Screenshot* screenshot = addStored(rowId, std::move(fields), databaseName))
+            arrived.push_back(screenshot);
+    }
+    std::sort(arrived.begin(), arrived.end(),
+              [this](const Screenshot* a, const Screenshot* b) { return precedes(a, b); });
+    if (!arrived.empty())
+        Q_EMIT storedRecordsArrived(arrived);
 }
 
 // A read that failed is made again on the GUI thread.
@@ -225,11 +268,12 @@ void ScreenshotContext::save()
     // Only a committed transaction settles the changes; a failed one has thrown and left them pending.
     for (std::size_t i = 0; i < inserts.size(); ++i) {
         m_rowIds.insert(inserts[i], insertedRowIds[i]);
+        m_storedRecords.insert(insertedRowIds[i], inserts[i]);
         m_seenRows.insert(insertedRowIds[i]);
     }
     m_changed.clear();
     for (Screenshot* screenshot : std::exchange(m_removed, {})) {
-        m_rowIds.remove(screenshot);
+        m_storedRecords.remove(m_rowIds.take(screenshot));
         m_sequences.remove(screenshot);
         screenshot->deleteLater();
     }
@@ -281,6 +325,7 @@ Screenshot* ScreenshotContext::addStored(qint64 rowId, Screenshot::Fields fields
     adopt(screenshot);
     m_records.push_back(screenshot);
     m_rowIds.insert(screenshot, rowId);
+    m_storedRecords.insert(rowId, screenshot);
     m_sequences.insert(screenshot, rowId);
     m_seenRows.insert(rowId);
     return screenshot;

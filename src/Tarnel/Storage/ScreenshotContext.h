@@ -8,7 +8,8 @@
 // less the thumbnail bytes, which readers take from the file by row id; fetches then answer from
 // memory and return the same object for the same row each time. The rows are read on the first
 // fetch, or ahead of it on a thread of their own (loadInBackground), newest first, so that a large
-// library shows its newest records at once and the rest as they come. The context owns its records. A deleted
+// library shows its newest records at once and the rest as they come; the few that work at launch
+// needs are read alone before them (fetchWithId, fetchStored). The context owns its records. A deleted
 // record is destroyed (deleteLater) once its deletion is saved, at once when it was never saved; hold records
 // in QPointer across event-loop turns.
 //
@@ -45,6 +46,16 @@ public:
     std::vector<Screenshot*> fetchAll();
     // The records in memory now, in the same order: those of a background read so far.
     std::vector<Screenshot*> fetchLoaded() const;
+    // The live records of that id, pending inserts included, in no particular order. Of the stored
+    // records still missing only those of that id are read (through the record index), for work that
+    // cannot wait for every record; they are announced as storedRecordsArrived. Throws QuilloryError
+    // when the store cannot be read.
+    std::vector<Screenshot*> fetchWithId(const QUuid& id);
+    // The live record of that stored row, read alone and announced as above when it is missing; null
+    // when the row is gone or deleted, or the store cannot be read (logged).
+    Screenshot* fetchStored(qint64 rowId);
+    // The store file, for readers on other threads (ScreenshotTable::readFrom).
+    QString databasePath() const;
     // Whether `a` comes before `b` in that order.
     bool precedes(const Screenshot* a, const Screenshot* b) const;
     // Starts reading the stored records in the background unless they are read or being read: they
@@ -72,7 +83,8 @@ public:
 Q_SIGNALS:
     // A record was inserted or deleted, or a field of a record was assigned: live lists fetch again.
     void recordsChanged();
-    // Records of a background read are in memory now; `records` are in fetch order.
+    // Stored records are in memory now, read in the background or ahead of it; `records` are in
+    // fetch order.
     void storedRecordsArrived(const std::vector<Screenshot*>& records);
     // Every stored record is in memory.
     void loaded();
@@ -82,6 +94,8 @@ private:
     // The record of a row read from the file, unless the row is known already.
     Screenshot* addStored(qint64 rowId, Screenshot::Fields fields, const QString& databaseName);
     void takeArrivedRows();
+    // Stored rows read on the GUI thread ahead of the background read.
+    void addReadAhead(std::vector<std::pair<qint64, Screenshot::Fields>> rows);
     void finishLoading();
     void stopLoading();
     void adopt(Screenshot* screenshot);
@@ -109,8 +123,9 @@ private:
     };
     std::shared_ptr<Loading> m_loadingState;
     QFuture<void> m_loading;
-    // Records that are in the file, live or pending deletion, with their row ids.
+    // Records that are in the file, live or pending deletion, with their row ids, and the other way.
     QHash<const Screenshot*, qint64> m_rowIds;
+    QHash<qint64, Screenshot*> m_storedRecords;
     QSet<const Screenshot*> m_changed;
     QSet<Screenshot*> m_removed;
 };

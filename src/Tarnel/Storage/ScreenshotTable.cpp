@@ -3,12 +3,14 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Storage/StoreLog.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTimeZone>
 #include <QVariant>
 #include <array>
+#include <atomic>
 
 namespace ScreenshotTable {
 namespace {
@@ -185,6 +187,16 @@ QString recordSource(QSqlDatabase& database)
                : QStringLiteral("Screenshot");
 }
 
+// The records a statement "SELECT rowid, <record columns> FROM <record source> …" gives.
+Rows selectRecords(QSqlDatabase& database, const QString& statement, const QVariantList& values = {})
+{
+    QSqlQuery query = execute(database, statement.arg(recordColumns(), recordSource(database)), values);
+    Rows rows;
+    while (query.next())
+        rows.emplace_back(query.value(0).toLongLong(), fieldsAt(query, 1));
+    return rows;
+}
+
 } // namespace
 
 void open(const QString& connectionName, const QString& path)
@@ -212,6 +224,16 @@ void openForReading(const QString& connectionName, const QString& path)
         throw QuilloryError(describe(database.lastError()));
 }
 
+void readFrom(const QString& path, const std::function<void(QSqlDatabase& database)>& read)
+{
+    static std::atomic<int> readerCount = 0;
+    const QString connection = QStringLiteral("ScreenshotReader-%1").arg(++readerCount);
+    const auto close = qScopeGuard([&] { QSqlDatabase::removeDatabase(connection); });
+    openForReading(connection, path);
+    QSqlDatabase database = QSqlDatabase::database(connection, false);
+    read(database);
+}
+
 void transact(QSqlDatabase& database, const std::function<void()>& work)
 {
     if (!database.transaction())
@@ -234,14 +256,9 @@ bool hasRows(QSqlDatabase& database)
     return execute(database, QStringLiteral("SELECT 1 FROM Screenshot LIMIT 1")).next();
 }
 
-std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database)
+Rows selectAll(QSqlDatabase& database)
 {
-    QSqlQuery query = execute(database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                                            .arg(recordColumns(), recordSource(database)));
-    std::vector<std::pair<qint64, Screenshot::Fields>> rows;
-    while (query.next())
-        rows.emplace_back(query.value(0).toLongLong(), fieldsAt(query, 1));
-    return rows;
+    return selectRecords(database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid"));
 }
 
 void selectNewestFirst(QSqlDatabase& database, int batchSize, const std::function<bool(Rows rows)>& take)
@@ -257,6 +274,27 @@ void selectNewestFirst(QSqlDatabase& database, int batchSize, const std::functio
     }
     if (!rows.empty())
         take(std::move(rows));
+}
+
+Rows selectWithId(QSqlDatabase& database, const QUuid& id)
+{
+    return selectRecords(database, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE id = ?"),
+                         {id.toString(QUuid::WithoutBraces)});
+}
+
+std::optional<Screenshot::Fields> selectRow(QSqlDatabase& database, qint64 rowId)
+{
+    Rows rows = selectRecords(database, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?"), {rowId});
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front().second);
+}
+
+Rows selectEdited(QSqlDatabase& database)
+{
+    return selectRecords(database,
+                         QStringLiteral("SELECT rowid, %1 FROM %2 WHERE originalBackupPath IS NOT NULL "
+                                        "OR editedAt IS NOT NULL ORDER BY createdAt DESC, rowid DESC"));
 }
 
 std::optional<QByteArray> selectThumbnail(QSqlDatabase& database, qint64 rowId)

@@ -34,18 +34,28 @@ void open(const QString& connectionName, const QString& path);
 // Opens the existing SQLite file at `path` as the connection `connectionName` of the calling thread,
 // for reading only.
 void openForReading(const QString& connectionName, const QString& path);
+// Runs `read` on a read-only connection of the calling thread to the file at `path`, opened for it
+// and closed after it.
+void readFrom(const QString& path, const std::function<void(QSqlDatabase& database)>& read);
 
 // Runs `work` in one transaction: commits when it returns, rolls back and rethrows when it throws.
 void transact(QSqlDatabase& database, const std::function<void()>& work);
 
 // Whether the table holds any row.
 bool hasRows(QSqlDatabase& database);
-// Every stored record with its row id, in row-id order, each without its thumbnail bytes.
-std::vector<std::pair<qint64, Screenshot::Fields>> selectAll(QSqlDatabase& database);
+using Rows = std::vector<std::pair<qint64, Screenshot::Fields>>;
+// Every stored record with its row id, in row-id order, each without its thumbnail bytes (as every
+// read of records below).
+Rows selectAll(QSqlDatabase& database);
 // The same records newest first (of equal creation times, the later row first), handed to `take`
 // in batches of `batchSize`; reading stops early when `take` returns false.
-using Rows = std::vector<std::pair<qint64, Screenshot::Fields>>;
 void selectNewestFirst(QSqlDatabase& database, int batchSize, const std::function<bool(Rows rows)>& take);
+// The records of that id (in the form insert stores it), found through the record index.
+Rows selectWithId(QSqlDatabase& database, const QUuid& id);
+// The record of that row; none when there is no such row.
+std::optional<Screenshot::Fields> selectRow(QSqlDatabase& database, qint64 rowId);
+// The records that say they were edited (a kept original or an edit time), newest first.
+Rows selectEdited(QSqlDatabase& database);
 // The thumbnail bytes of that row; none when there is no such row.
 std::optional<QByteArray> selectThumbnail(QSqlDatabase& database, qint64 rowId);
 // The new row's id. Fields without thumbnail bytes store an empty thumbnail.

@@ -106,6 +106,38 @@ protected:
 
 } // namespace
 
+// The pixels that differ from the first one, the background of an empty view.
+int drawnPixels(const QImage& image)
+{
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) != image.pixel(0, 0);
+    }
+    return drawn;
+}
+
+// Records arrive batch after batch while a large library is read, and the event loop is never idle
+// in between: the cards are painted each time, not only once the last batch is in.
+TEST_F(LibraryGridViewTest, CardsArePaintedWhileMoreRecordsArrive)
+{
+    addRecords(8);
+    const auto grid = makeGrid();
+    grid->resize(900, 700);
+    grid->show();
+    settle();
+    QWidget* cards = grid->findChild<CardGrid*>()->viewport();
+    ASSERT_GT(drawnPixels(cards->grab().toImage()), 1000);
+
+    for (int i = 0; i < 8; ++i)
+        library.add({.createdAt = newest.addSecs(-3600 - 60 * i)});
+    // The list takes them in; nothing else of the event loop runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_EQ(list.rowCount(), 16);
+
+    EXPECT_GT(drawnPixels(cards->grab().toImage()), 1000);
+}
+
 TEST_F(LibraryGridViewTest, SubtitleCountsTheSectionOrTheSelection)
 {
     struct Row

@@ -1,10 +1,13 @@
 #include "Tarnel/Library/ScreenshotListModel.h"
 
 #include "Tarnel/Library/LibraryTestStore.h"
+#include "Tarnel/Storage/LaunchRepairs.h"
+#include "Tarnel/Storage/PendingDeletion.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -243,4 +246,66 @@ TEST_F(ScreenshotListModelTest, TakesInStoredRecordsAsTheyArrive)
     for (const Screenshot* record : reopened.mainContext().fetchAll())
         reread.push_back(record->filePath());
     EXPECT_EQ(reread, paths);
+}
+
+// A library opened anew whose store holds a record of a deletion a kill interrupted after renaming
+// its picture, and one whose deletion got no further than a side file. The launch finishes both
+// before the list exists, reading no other record: the first never becomes a row, the second is
+// read ahead and shown once, and the rest arrive in the background.
+TEST_F(ScreenshotListModelTest, ARecordWhoseDeletionTheLaunchFinishesNeverBecomesARow)
+{
+    const QString path = library.folder.filePath(QStringLiteral("Launch.sqlite"));
+    const QString pictures = library.folder.filePath(QStringLiteral("Pictures"));
+    const QString side = library.folder.filePath(QStringLiteral("Originals"));
+    ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(side));
+    constexpr int stored = 4500;
+    QUuid deleted;
+    QUuid unreached;
+    QString sideFile;
+    const auto touch = [](const QString& file) {
+        ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly)) << file.toStdString();
+    };
+    {
+        ScreenshotStore store(path);
+        for (int i = 0; i < stored; ++i)
+            store.mainContext().insert(
+                new Screenshot(Screenshot::Fields{.createdAt = utc(2025, 3, 28).addSecs(-60 * qint64(i)),
+                                                  .filePath = pictures + QStringLiteral("/%1.png").arg(i)}));
+        store.mainContext().save();
+        const std::vector<Screenshot*> records = store.mainContext().fetchAll();
+        deleted = records[3000]->id();
+        touch(PendingDeletion::pendingPath(records[3000]->filePath(), deleted));
+        unreached = records[4000]->id();
+        touch(records[4000]->filePath());
+        sideFile = side + QLatin1Char('/') + unreached.toString(QUuid::WithoutBraces).toUpper() +
+                   QStringLiteral(".json");
+        touch(PendingDeletion::pendingPath(sideFile, unreached));
+    }
+    ScreenshotStore store(path);
+
+    LaunchRepairs::finishPendingDeletions(pictures, side, store.mainContext());
+    ScreenshotListModel list(store.mainContext(), library.thumbnails);
+    QAbstractItemModelTester tester(&list);
+    EXPECT_TRUE(list.isLoading());
+    QList<QUuid> shown;
+    for (const Screenshot* record : rowsOf(list))
+        shown << record->id();
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            shown << ScreenshotListModel::screenshot(list.index(row, 0))->id();
+    });
+    bool finished = false;
+    QObject::connect(&list, &ScreenshotListModel::loadingFinished, [&finished] { finished = true; });
+    for (QDeadlineTimer deadline(30'000); !finished && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    settle();
+
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(shown.count(deleted), 0);
+    EXPECT_EQ(shown.count(unreached), 1);
+    EXPECT_EQ(list.rowCount(), stored - 1);
+    EXPECT_EQ(rowsOf(list), store.mainContext().fetchAll());
+    EXPECT_TRUE(QFile::exists(sideFile));
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("4000.png")});
+    EXPECT_EQ(ScreenshotStore(path).mainContext().fetchAll().size(), std::size_t(stored - 1));
 }

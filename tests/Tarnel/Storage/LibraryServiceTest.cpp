@@ -1239,6 +1239,53 @@ TEST_F(LibraryServiceTest, TheLaunchFinishesEveryHalfDoneEditAwayFromTheGuiThrea
     EXPECT_EQ(QFileInfo(untouched.screenshot->filePath()).lastModified(), pictureDate);
 }
 
+// Every half-done edit and revert, among screenshots with nothing to repair, in a library that the
+// next launch has not read yet: each record the repairs change is read for them alone, learns what
+// its files hold, and the store keeps it.
+TEST(LibraryServiceAfterAKill, HalfDoneEditsOfRecordsNotReadYetAreRepairedAtTheNextLaunch)
+{
+    const QString step = qEnvironmentVariable("QUILLORY_TEST_STEP");
+    ScreenshotContext& context = ScreenshotStore::shared().mainContext();
+    if (step == QLatin1String("half done")) {
+        for (const HalfDoneCase& c : halfDoneCases()) {
+            LibraryService::add(testImage(20, 20));
+            c.make(HalfDoneEdit::make());
+        }
+        return;
+    }
+    if (step == QLatin1String("next launch")) {
+        const QFuture<void> repairs = LibraryService::repairEdits();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return repairs.isFinished(); }, 60'000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(context.isLoaded());
+
+        const std::vector<Screenshot*> records = context.fetchAll();
+        ASSERT_EQ(records.size(), 2 * halfDoneCases().size());
+        ScreenshotStore reopened(testStorePath());
+        const std::vector<Screenshot*> stored = reopened.mainContext().fetchAll();
+        ASSERT_EQ(stored.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            HalfDoneEdit edit;
+            edit.screenshot = records[i];
+            edit.original = EditSideFiles::originalPath(records[i]->id());
+            edit.document = EditSideFiles::documentPath(records[i]->id());
+            edit.background = EditSideFiles::backgroundPath(records[i]->id());
+            SCOPED_TRACE(records[i]->filePath().toStdString());
+            expectConsistent(edit);
+            EXPECT_EQ(withStoredThumbnail(*stored[i]), withStoredThumbnail(*records[i]));
+        }
+        return;
+    }
+
+    const QTemporaryDir home;
+    for (const char* next : {"half done", "next launch"}) {
+        const ChildRun run =
+            runCurrentTestInChild({{"QUILLORY_TEST_HOME", home.path()}, {"QUILLORY_TEST_STEP", next}});
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+        EXPECT_EQ(run.code, 0) << next << run.output.toStdString();
+    }
+}
+
 // What cannot be told apart is left as it is: a document that cannot be read, a picture that is
 // missing, and a document from before digests whose picture was written after it.
 TEST_F(LibraryServiceTest, EditFilesThatCannotBeCheckedAreLeftAlone)
