@@ -7,7 +7,8 @@
 //   enter or leave.
 // - a page of scrolling at 100,000, with the thumbnails of the new cards arriving and the selection
 //   actions of the main window following the section: the GUI thread's own CPU time from the scroll
-//   until the last thumbnail is shown (goal: 16 ms).
+//   until the last thumbnail is shown (goal: 16 ms), with the paint events it took, the area they
+//   covered (in viewports) and the thumbnails that arrived, per page.
 // - the first query after the library has loaded: the searchable texts are prepared on the grid's
 //   own thread while the records load, so that query should meet the keystroke's goal.
 
@@ -25,9 +26,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <map>
@@ -198,28 +201,65 @@ BENCHMARK(BM_BroadQueryAndClearing)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// The GUI thread's CPU time from a page's scroll until the thumbnails of its cards are all shown.
+// Counts the paint events a widget gets and the area they cover, in viewports.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& widget) : m_widget(widget) { widget.installEventFilter(this); }
+    ~PaintCounter() override { m_widget.removeEventFilter(this); }
+
+    int paints = 0;
+    double viewports = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            qint64 area = 0;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                area += qint64(rect.width()) * rect.height();
+            viewports += double(area) / (qint64(m_widget.width()) * m_widget.height());
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_widget;
+};
+
+// The GUI thread's CPU time from a page's scroll until the thumbnails of its cards are all shown,
+// with the paint events that took and the area they covered, in viewports.
 void BM_ScrollPage(benchmark::State& state)
 {
     ensureApplication();
     GridOverLibrary& library = libraryOf(int(state.range(0)));
     CardGrid& cards = library.grid.cards();
+    PaintCounter painted(*cards.viewport());
     int arrived = 0;
     const QMetaObject::Connection counting =
         QObject::connect(&library.thumbnails, &ThumbnailCache::thumbnailReady, [&arrived] { ++arrived; });
     QScrollBar& bar = *cards.verticalScrollBar();
+    // Wakes the wait below should a thumbnail never come.
+    QTimer waking;
+    waking.start(1000);
     for (auto _ : state) {
         const int asked = library.thumbnails.decodesStarted() - arrived;
         const double start = threadSeconds();
         bar.setValue(bar.value() + bar.pageStep());
         cards.viewport()->repaint();
+        // Sleeping between events as the window's event loop does: a loop that polls would count its
+        // own spinning as the GUI thread's time.
         for (const QDeadlineTimer deadline(5000);
              arrived + asked < library.thumbnails.decodesStarted() && !deadline.hasExpired();)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
         state.SetIterationTime(threadSeconds() - start);
     }
     QObject::disconnect(counting);
+    state.counters["thumbnails"] = benchmark::Counter(arrived, benchmark::Counter::kAvgIterations);
+    state.counters["paints"] = benchmark::Counter(painted.paints, benchmark::Counter::kAvgIterations);
+    state.counters["viewports"] = benchmark::Counter(painted.viewports, benchmark::Counter::kAvgIterations);
     state.SetLabel(
         QStringLiteral("%1 screenshots, page %2 px").arg(library.count).arg(bar.pageStep()).toStdString());
 }

@@ -1,9 +1,11 @@
 #include "SearchIndex.h"
 
+#include "QuilloryCore/Parallel.h"
 #include "QuilloryCore/Search/WordBlock.h"
 
 #include <QHashFunctions>
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -11,11 +13,22 @@ namespace {
 constexpr quint32 unprepared = 0xffff'ffff;
 constexpr quint32 otherText = 0x8000'0000;
 constexpr quint8 untested = 2;
+// A query's pass is split into at most this many ranges, each run on a thread of its own: the pass
+// reads every text once and is bound by memory, which a few cores saturate.
+constexpr int maximumRanges = 4;
 
 // A bit for a code unit that starts a word: a text whose bits lack one of a query's cannot match.
+// Digits and letters, which start most words, each have one of their own; the rest share the others.
 quint64 startBit(char16_t unit)
 {
-    return quint64(1) << ((unit ^ (unit >> 6)) & 63);
+    constexpr int digits = 10;
+    constexpr int letters = 26;
+    constexpr int shared = 64 - digits - letters;
+    if (unit >= u'0' && unit <= u'9')
+        return quint64(1) << (unit - u'0');
+    if (unit >= u'a' && unit <= u'z')
+        return quint64(1) << (digits + unit - u'a');
+    return quint64(1) << (digits + letters + unit % shared);
 }
 
 quint64 startBitsOf(const std::vector<LibrarySearch::Words>& tokens)
@@ -54,7 +67,9 @@ LibrarySearch::Words wordsOf(const SearchIndex::Record& record, const QLocale& l
 
 } // namespace
 
-SearchIndex::SearchIndex() : m_timeZone(QTimeZone::systemTimeZone()) {}
+SearchIndex::SearchIndex(int minimumRowsPerRange)
+    : m_minimumRowsPerRange(std::max(1, minimumRowsPerRange)), m_timeZone(QTimeZone::systemTimeZone())
+{}
 
 void SearchIndex::setContext(const QLocale& locale, const QTimeZone& timeZone)
 {
@@ -183,15 +198,42 @@ const std::vector<quint8>& SearchIndex::match(const QString& query, const Record
         m_lastTokens.clear();
         return m_found;
     }
-    const bool narrowing = narrows(tokens);
-    const quint64 bits = startBitsOf(tokens);
-    const std::size_t rows = m_rowEntries.size();
-    for (std::size_t row = 0; row < rows; ++row) {
-        if (!narrowing || m_found[row] != 0)
-            testRow(row, tokens, bits, recordOf);
-    }
+    testRows(tokens, narrows(tokens), recordOf);
     m_lastTokens = std::move(tokens);
     return m_found;
+}
+
+// The prepared rows are tested on several threads, each writing only its own rows' flags; a row not
+// prepared yet needs its record, which only the owner's thread may ask for, so those are tested
+// afterwards, in row order, as they are prepared.
+void SearchIndex::testRows(const std::vector<LibrarySearch::Words>& tokens, bool onlyFound,
+                           const RecordOf& recordOf)
+{
+    const quint64 bits = startBitsOf(tokens);
+    std::mutex unpreparedLock;
+    std::vector<std::size_t> unpreparedRows;
+    const auto rows = int(m_rowEntries.size());
+    const int rowsPerRange = std::max(m_minimumRowsPerRange, (rows + maximumRanges - 1) / maximumRanges);
+    Parallel::forRanges(rows, rowsPerRange, [&](int begin, int end) {
+        std::vector<std::size_t> left;
+        for (auto row = std::size_t(begin); row < std::size_t(end); ++row) {
+            if (onlyFound && m_found[row] == 0)
+                continue;
+            const quint32 entry = m_rowEntries[row];
+            const quint32 place = m_places[entry];
+            if (place == unprepared)
+                left.push_back(row);
+            else
+                m_found[row] = (m_startBits[entry] & bits) == bits && matchesTokens(place, tokens);
+        }
+        if (left.empty())
+            return;
+        const std::lock_guard lock(unpreparedLock);
+        unpreparedRows.insert(unpreparedRows.end(), left.begin(), left.end());
+    });
+    std::sort(unpreparedRows.begin(), unpreparedRows.end());
+    for (const std::size_t row : unpreparedRows)
+        testRow(row, tokens, bits, recordOf);
 }
 
 const std::vector<quint8>& SearchIndex::matchRows(int first, int count, const RecordOf& recordOf)

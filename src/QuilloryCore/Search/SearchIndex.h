@@ -2,14 +2,16 @@
 
 // The searchable texts of a list of screenshots (a library section, in its order), prepared once and
 // laid out one after the other in one block of memory, so that a keystroke's query is one pass
-// front to back over them. When the new query only narrows the last one (it extends a token, or
+// front to back over them (in a large section, a few consecutive stretches of it read by threads at
+// once). When the new query only narrows the last one (it extends a token, or
 // adds one), only the rows the last one found are tested again.
 //
 // Preparing a text (formatting the dates in several forms) costs far more than matching it, so the
 // owner hands the rows it adds to prepare() on another thread and install()s the result; a row
 // still unprepared when a query comes is prepared then. Rows are known by their place only: the
 // owner tells of every row added, removed or changed, and gives a row's record when asked. The
-// index itself is used on its owner's thread only; prepare() is safe on any.
+// index itself is used on its owner's thread only (its passes borrow the global thread pool);
+// prepare() is safe on any.
 
 #include "QuilloryCore/Search/LibrarySearch.h"
 
@@ -53,7 +55,10 @@ public:
         std::vector<LibrarySearch::Words> others;
     };
 
-    SearchIndex();
+    // A query's pass is split among threads in ranges of at least `minimumRowsPerRange` rows: a
+    // smaller section is searched on the owner's thread alone, where waking helpers would cost more
+    // than they save.
+    explicit SearchIndex(int minimumRowsPerRange = 16384);
 
     // The locale and time zone the texts are made in; a change drops every text made.
     void setContext(const QLocale& locale, const QTimeZone& timeZone);
@@ -80,6 +85,8 @@ public:
     const std::vector<quint8>& matchRows(int first, int count, const RecordOf& recordOf);
 
 private:
+    // Tests every row, or only those the last query found (or did not test) when `onlyFound`.
+    void testRows(const std::vector<LibrarySearch::Words>& tokens, bool onlyFound, const RecordOf& recordOf);
     bool narrows(const std::vector<LibrarySearch::Words>& tokens) const;
     bool matchesTokens(quint32 place, const std::vector<LibrarySearch::Words>& tokens) const;
     void testRow(std::size_t row, const std::vector<LibrarySearch::Words>& tokens, quint64 bits,
@@ -90,6 +97,7 @@ private:
     void release(quint32 entry);
     void compactIfWasteful();
 
+    int m_minimumRowsPerRange;
     quint64 m_context = 1;
     QLocale m_locale;
     QTimeZone m_timeZone;

@@ -45,7 +45,10 @@ bool continuesAWordStart(const char16_t* block, const LibrarySearch::Words& toke
         return false;
     const int startCount = block[0];
     const qsizetype textLength = block[1];
-    const char16_t first = token.text.front().unicode();
+    // Through a view: QString::utf16() may write to a string that shares literal data, and one token
+    // is read by several threads at once.
+    const char16_t* tokenUnits = QStringView(token.text).utf16();
+    const char16_t first = tokenUnits[0];
     const char16_t* units = block + headerLength;
     const char16_t* offsets = units + startCount;
     const char16_t* text = offsets + startCount;
@@ -54,7 +57,7 @@ bool continuesAWordStart(const char16_t* block, const LibrarySearch::Words& toke
             continue;
         if (offsets[i] + tokenLength > textLength)
             return false;
-        if (std::equal(text + offsets[i], text + offsets[i] + tokenLength, token.text.utf16()))
+        if (std::equal(text + offsets[i], text + offsets[i] + tokenLength, tokenUnits))
             return true;
     }
     return false;

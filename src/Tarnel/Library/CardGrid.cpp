@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 CardGrid::CardGrid(QAbstractItemModel& model, ThumbnailCache& thumbnails, QWidget* parent)
@@ -50,6 +51,29 @@ void CardGrid::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     QListView::rowsInserted(parent, start, end);
     executeDelayedItemsLayout();
+}
+
+void CardGrid::paintEvent(QPaintEvent* event)
+{
+    m_card->setExposedRegion(event->region());
+    QListView::paintEvent(event);
+    m_card->setExposedRegion(QRegion());
+}
+
+// Nothing but the thumbnail changed: only the boxes of those cards shown are painted again.
+void CardGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles)
+{
+    if (roles != QList<int>{ScreenshotListModel::ThumbnailRole}) {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const QRect shown = viewport()->rect();
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QRect box = LibraryCard::thumbnailBox(visualRect(model()->index(row, 0))).toAlignedRect();
+        if (box.intersects(shown))
+            viewport()->update(box);
+    }
 }
 
 void CardGrid::resizeEvent(QResizeEvent* event)

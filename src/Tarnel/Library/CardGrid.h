@@ -4,7 +4,8 @@
 // puts them (no moving, no drops) and that keeps no selection of its own (the library's selection
 // lives in the application state). Its width decides the columns and card width (GridMetrics); the
 // view's cells are a card plus the gaps, and its margins centre the row. A card dragged out carries
-// its picture file; a right click gives the screenshot's menu. GUI thread only.
+// its picture file; a right click gives the screenshot's menu. A decoded thumbnail repaints only the
+// box of its card. GUI thread only.
 
 #include "Tarnel/Library/GridMetrics.h"
 
@@ -32,7 +33,10 @@ public:
     bool populateContextMenu(QMenu& menu, QPoint position);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -130,8 +130,16 @@ void LibraryCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     if (!screenshot)
         return;
     painter->save();
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                            QPainter::TextAntialiasing);
+    // Every picture is drawn at its own size on whole pixels: smoothing, which the view's painter
+    // comes with, would only send it down the raster engine's slow path, several times dearer.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // So would a clip of many rectangles, as when thumbnails of scattered cards arrive at once; the
+    // part of it a card lies in is mostly one.
+    if (m_exposed.rectCount() > 1) {
+        const int margin = int(std::ceil(pictureMargin));
+        painter->setClipRect(option.rect.adjusted(-margin, -margin, margin, margin), Qt::IntersectClip);
+    }
     paintBox(*painter, option, *screenshot);
     paintText(*painter, option, *screenshot);
     painter->restore();
@@ -179,6 +187,9 @@ void LibraryCard::paintText(QPainter& painter, const QStyleOptionViewItem& optio
                             const Screenshot& screenshot) const
 {
     const QRectF box = thumbnailBox(option.rect);
+    const QRect lines = QRectF(box.bottomLeft(), QRectF(option.rect).bottomRight()).toAlignedRect();
+    if (!m_exposed.isEmpty() && !m_exposed.intersects(lines))
+        return;
     const QRectF dateLine(box.left(), box.bottom() + boxToText, box.width(), m_dateMetrics.height());
     painter.setFont(m_dateFont);
     painter.setPen(InterfaceStyle::primary(option.palette));

@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QIcon>
+#include <QRegion>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimeZone>
@@ -36,6 +37,9 @@ public:
     void setSelecting(bool selecting) { m_selecting = selecting; }
     void setSelectedIDs(const QSet<QUuid>& ids) { m_selectedIDs = ids; }
     void setCardWidth(int width) { m_cardWidth = width; }
+    // The part of the view its paint event covers, or an empty region for all of it: the lines of
+    // text of a card outside it are not laid out, as when only the card's thumbnail is repainted.
+    void setExposedRegion(const QRegion& region) { m_exposed = region; }
 
     // The card of that width: the thumbnail box, then the two lines of text under it.
     QSize cardSize(int width) const;
@@ -63,6 +67,7 @@ private:
     bool m_selecting = false;
     QSet<QUuid> m_selectedIDs;
     int m_cardWidth = 220;
+    QRegion m_exposed;
     QIcon m_star;
     IcuDateFormat m_dateFormat;
     QTimeZone m_timeZone;

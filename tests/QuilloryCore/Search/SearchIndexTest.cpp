@@ -138,3 +138,38 @@ TEST_F(SearchIndexTest, KeepsAgreeingAcrossCompaction)
     }
     expectAgreement({"round 29", "round 2", "2024-01-30", "shot 7", "2019"});
 }
+
+// A section large enough to be searched in ranges on several threads, with rows whose texts are
+// made beforehand and rows left for the query to make, finds exactly what the search finds row by
+// row, in the same rows, while typing narrows the query and after it is cleared.
+TEST(SearchIndexRangesTest, AgreesWithTheSearchRowByRow)
+{
+    const QString names[] = {QStringLiteral("Shot"), QStringLiteral("Café Ünïcode"), QString(),
+                             QStringLiteral("𝒜lpha 🇩🇪"), QStringLiteral("Résumé-draft")};
+    std::vector<SearchIndex::Record> records;
+    for (int i = 0; i < 1000; ++i)
+        records.push_back({names[i % 5] + QStringLiteral(" %1").arg(i % 7),
+                           QDateTime(QDate(2024, 11, 3), QTime(7, 5), berlin).addSecs(qint64(i) * 97 * 60),
+                           1000 + i % 3, 800});
+    const auto recordOf = [&records](int row) { return records[std::size_t(row)]; };
+    SearchIndex index(100);
+    index.setContext(german, berlin);
+    index.insertRows(0, int(records.size()));
+    for (int first = 0; first < int(records.size()); first += 150)
+        index.install(SearchIndex::prepare(index.pending(first, 50, recordOf)));
+
+    for (const QString query :
+         {"2",       "20",           "2025",   "2025-0",  "2025-01", "mär", "märz", "märz 2025",
+          "",        "cafe",         "café 3", "UNICODE", "𝒜",       "𝒜l",  "🇩🇪",   "resume-d",
+          "1002 fr", "1002 freitag", "   ",    "zzz",     "7:05",    "sh 4"}) {
+        SCOPED_TRACE(query.toStdString());
+        const std::vector<quint8>& found = index.match(query, recordOf);
+        ASSERT_EQ(found.size(), records.size());
+        for (std::size_t row = 0; row < records.size(); ++row) {
+            const SearchIndex::Record& record = records[row];
+            ASSERT_EQ(bool(found[row]), LibrarySearch::matches(query, record.fileName, record.createdAt,
+                                                               record.width, record.height, german, berlin))
+                << row;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "Support/TestLibrary.h"
 #include "Tarnel/Library/CaptureInvitation.h"
 #include "Tarnel/Library/CardGrid.h"
+#include "Tarnel/Library/LibraryCard.h"
 #include "Tarnel/Library/LibraryTestStore.h"
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/SectionFilterModel.h"
@@ -11,6 +12,7 @@
 #include "Tarnel/Storage/LibraryService.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -462,6 +464,38 @@ TEST_F(LibraryGridViewTest, CardsReflowWithTheWidthAndStayInPlace)
                   (metrics.columns - 1) * (metrics.cardWidth + GridMetrics::cardSpacing));
         EXPECT_EQ(nextRow.left(), first.left());
         EXPECT_EQ(nextRow.top() - first.bottom() - 1, GridMetrics::rowSpacing);
+    }
+}
+
+// Thumbnails decoded after their cards were first painted reach the window's own pixels (read from
+// its backing store: a grab would paint everything anew), and the cards' lines of text stay there.
+TEST_F(LibraryGridViewTest, ThumbnailsArrivingAfterThePaintShowOnScreenUnderTheirCards)
+{
+    addRecords(6, 1440, {.thumbnailData = jpegOf(QSize(320, 200), Qt::red)});
+    const auto grid = makeGrid();
+    grid->resize(1000, 700);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    CardGrid& cards = grid->cards();
+    QPaintDevice* device = grid->backingStore()->paintDevice();
+    ASSERT_EQ(device->devType(), QInternal::Image);
+    const auto shown = [&](QPoint inViewport) {
+        return static_cast<QImage*>(device)->pixel(cards.viewport()->mapTo(grid.get(), inViewport));
+    };
+    for (int row = 0; row < cards.model()->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QRect card = cards.visualRect(cards.model()->index(row, 0));
+        const QRectF box = LibraryCard::thumbnailBox(card);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QRgb centre = shown(box.center().toPoint());
+            return qRed(centre) > 200 && qGreen(centre) < 60 && qBlue(centre) < 60;
+        }));
+        int darkPixels = 0;
+        for (int y = int(box.bottom()) + 1; y <= card.bottom(); ++y) {
+            for (int x = card.left(); x <= card.right(); ++x)
+                darkPixels += qGray(shown(QPoint(x, y))) < 128;
+        }
+        EXPECT_GT(darkPixels, 50);
     }
 }
 
