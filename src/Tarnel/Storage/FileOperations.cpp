@@ -266,6 +266,16 @@ FileOperations::StagedFile::~StagedFile()
         ::unlink(QFile::encodeName(m_temporary).constData());
 }
 
+void FileOperations::StagedFile::keepModificationTimeOf(const QString& path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        throw writeError(m_target, reason(lastError()));
+    const timespec times[] = {{0, UTIME_OMIT}, status.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(m_temporary).constData(), times, 0) != 0)
+        throw writeError(m_target, reason(lastError()));
+}
+
 void FileOperations::StagedFile::commit()
 {
     if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)

@@ -48,6 +48,9 @@ public:
     StagedFile& operator=(StagedFile&&) = delete;
     ~StagedFile();
 
+    // The file keeps the modification time of the file at `path`, for a rewrite that must not look
+    // like a newer version. Throws QuilloryError when it cannot.
+    void keepModificationTimeOf(const QString& path);
     // Replaces the target; throws QuilloryError when the rename fails (the target is untouched).
     void commit();
 

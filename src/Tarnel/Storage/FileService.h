@@ -12,7 +12,7 @@
 //
 // PNG goes through PngEncoder's fast effort (runs after the Up filter, zlib level 1, bands on
 // every core): a capture is encoded on the GUI thread, and this is many times faster than Qt's
-// default writer; PictureCompactor rewrites new pictures smaller once the machine is idle. The
+// default writer; PictureCompactor rewrites new and edited pictures smaller once the machine is idle. The
 // encoders may run on any thread.
 
 #include <functional>

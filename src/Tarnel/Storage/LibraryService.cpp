@@ -87,6 +87,18 @@ QByteArray encodedPicture(const QImage& image)
     return std::move(*png);
 }
 
+// An edit's files are written with the fast encoding, for whoever waits for the save; they are made
+// small later, when the machine is idle.
+void scheduleCompaction(const QUuid& id, const QString& picture, const EditSave::Written& written)
+{
+    PictureCompactor& compactor = PictureCompactor::shared();
+    compactor.schedule(id, picture);
+    if (FileOperations::isRegularFileIn(written.backupPath, EditSideFiles::folder()))
+        compactor.schedule(id, written.backupPath, PictureCompaction::Kind::SideFile);
+    if (written.files.background)
+        compactor.schedule(id, EditSideFiles::backgroundPath(id), PictureCompaction::Kind::SideFile);
+}
+
 std::optional<QString> keptOriginal(const Screenshot& screenshot)
 {
     return EditSideFiles::keptOriginal(screenshot.id(), screenshot.originalBackupPath());
@@ -201,8 +213,10 @@ struct BackgroundSave
     void finish(const std::optional<SaveResult>& result) const
     {
         LibraryService::SaveOutcome outcome;
-        if (result)
+        if (result) {
             outcome.files = result->written.files;
+            scheduleCompaction(save.ticket.id, save.picturePath, result->written);
+        }
         try {
             if (result && screenshot &&
                 EditSaveGate::shared().isLatestChange(save.ticket.id, result->written.files.change)) {
@@ -365,6 +379,7 @@ LibraryService::WrittenEdit LibraryService::saveEdits(Screenshot& screenshot, co
     const std::optional<EditSave::Written> written = save.write(picture, background);
     if (!written)
         return {picture, std::nullopt};
+    scheduleCompaction(screenshot.id(), save.picturePath, *written);
     if (screenshot.originalBackupPath() != written->backupPath)
         screenshot.setOriginalBackupPath(written->backupPath);
     PictureUpdate::of(image).applyTo(screenshot);
@@ -406,6 +421,8 @@ void LibraryService::revert(Screenshot& screenshot)
         EditSideFiles::removeFile(*originalPath);
         EditSideFiles::removeFile(EditSideFiles::backgroundPath(screenshot.id()));
     });
+    // The original may not have been made small yet.
+    PictureCompactor::shared().schedule(screenshot.id(), screenshot.filePath());
     screenshot.setOriginalBackupPath(std::nullopt);
     screenshot.setEditedAt(std::nullopt);
     PictureUpdate::of(*original).applyTo(screenshot);

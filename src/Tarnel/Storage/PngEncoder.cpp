@@ -248,10 +248,22 @@ void appendChunk(QByteArray& png, QByteArrayView type, std::initializer_list<QBy
     png.append(bigEndian(quint32(crc32_z(crc32(0, nullptr, 0), checked, z_size_t(png.size() - typeAt)))));
 }
 
+constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+constexpr qsizetype signatureSize = sizeof signature - 1;
+constexpr char bitDepth = 8;
+constexpr char rgb = 2;
+constexpr char rgba = 6;
+
+// Eight bits per sample, RGB or RGBA, deflate, adaptive filtering and no interlacing.
+bool isFastEncodedHeader(QByteArrayView data)
+{
+    return data.size() == 13 && data[8] == bitDepth && (data[9] == rgb || data[9] == rgba) && data[10] == 0 &&
+           data[11] == 0 && data[12] == 0;
+}
+
 QByteArray header(const QImage& image, bool hasAlpha)
 {
-    constexpr char bitDepth = 8;
-    const char colourType = hasAlpha ? 6 : 2;
+    const char colourType = hasAlpha ? rgba : rgb;
     // Then deflate, adaptive filtering and no interlacing.
     const char format[] = {bitDepth, colourType, 0, 0, 0};
     return bigEndian(quint32(image.width())) + bigEndian(quint32(image.height())) +
@@ -294,7 +306,7 @@ std::optional<QByteArray> encode(const QImage& image, Effort effort)
     QByteArray png;
     // Signature, header, IEND and twelve bytes around each band's chunk.
     png.reserve(compressedSize + 64 + qsizetype(bands.size()) * 12);
-    png.append("\x89PNG\r\n\x1a\n", 8);
+    png.append(signature, signatureSize);
     appendChunk(png, "IHDR", {header(image, hasAlpha)});
     const QByteArray checksum = bigEndian(quint32(adler));
     const QByteArray zlibStart = zlibHeader(settings.level);
@@ -307,6 +319,32 @@ std::optional<QByteArray> encode(const QImage& image, Effort effort)
     }
     appendChunk(png, "IEND", {});
     return png;
+}
+
+bool isFastEncoded(QByteArrayView png)
+{
+    if (png.size() < fastEncodingMarkSize || !png.startsWith(QByteArrayView(signature, signatureSize)))
+        return false;
+    const QByteArray fastStart = zlibHeader(settingsFor(Effort::Fast).level);
+    bool sawData = false;
+    // Chunks: length, type, data, checksum. The bytes may end within one.
+    for (qsizetype at = signatureSize; at + 8 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArrayView type = png.sliced(at + 4, 4);
+        const QByteArrayView data = png.sliced(at + 8).first(std::min(length, png.size() - at - 8));
+        if (at == signatureSize) {
+            if (type != "IHDR" || !isFastEncodedHeader(data))
+                return false;
+        } else if (type == "IDAT") {
+            if (!sawData && !data.startsWith(fastStart))
+                return false;
+            sawData = true;
+        } else {
+            return type == "IEND" && sawData;
+        }
+        at += length + 12;
+    }
+    return sawData;
 }
 
 } // namespace PngEncoder

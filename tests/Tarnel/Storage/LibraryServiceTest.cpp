@@ -11,6 +11,7 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/LeftoverAdoption.h"
+#include "Tarnel/Storage/PictureCompaction.h"
 #include "Tarnel/Storage/PictureDigest.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
@@ -1254,4 +1255,44 @@ TEST_F(LibraryServiceTest, EditFilesThatCannotBeCheckedAreLeftAlone)
     const std::optional<LibraryService::EditState> reopened = LibraryService::loadEditState(*legacy.screenshot);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->layers.size(), 2u);
+}
+
+// Making an edited screenshot's files small changes no picture and leaves nothing to repair: the
+// edit reopens as it was saved, and a later save and a revert work as before.
+TEST_F(LibraryServiceTest, CompactedEditFilesKeepTheirPicturesAndNeedNoRepair)
+{
+    using PictureCompaction::Kind;
+    const QImage captured = testImage(320, 240);
+    Screenshot* screenshot = LibraryService::add(captured);
+    const QUuid id = screenshot->id();
+    const QImage edited = testImage(360, 250);
+    const LibraryService::WrittenEdit written =
+        LibraryService::saveEdits(*screenshot, edited, {rectangle()}, solidLook());
+    const QString picture = screenshot->filePath();
+    const QString original = screenshot->originalBackupPath().value();
+    const QByteArray fastPicture = contentOf(picture);
+    const QByteArray fastOriginal = contentOf(original);
+
+    EXPECT_EQ(PictureCompaction::compact(PictureCompaction::target(id, picture)),
+              PictureCompaction::Result::Replaced);
+    EXPECT_EQ(PictureCompaction::compact(PictureCompaction::target(id, original, Kind::SideFile)),
+              PictureCompaction::Result::Replaced);
+
+    EXPECT_LT(contentOf(picture).size(), fastPicture.size());
+    EXPECT_LT(contentOf(original).size(), fastOriginal.size());
+    EXPECT_EQ(pixelsOf(QImage(picture)), pixelsOf(edited));
+    const LibraryService::EditState reopened = LibraryService::openForEditing(*screenshot);
+    EXPECT_FALSE(reopened.repaired);
+    EXPECT_EQ(pixelsOf(reopened.original), pixelsOf(captured));
+    EXPECT_EQ(reopened.layers.size(), 1u);
+
+    const QImage editedAgain = testImage(200, 100);
+    LibraryService::saveEdits(*screenshot, editedAgain, {rectangle(), rectangle()}, solidLook(),
+                              written.files);
+    EXPECT_EQ(pixelsOf(QImage(picture)), pixelsOf(editedAgain));
+    EXPECT_FALSE(LibraryService::openForEditing(*screenshot).repaired);
+    const QByteArray smallOriginal = contentOf(original);
+    LibraryService::revert(*screenshot);
+    EXPECT_EQ(contentOf(picture), smallOriginal);
+    EXPECT_FALSE(LibraryService::openForEditing(*screenshot).repaired);
 }
