@@ -10,6 +10,8 @@
 #include <QByteArrayView>
 #include <QScopeGuard>
 #include <QtEndian>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include "QuilloryCore/Parallel.h"
@@ -23,7 +25,10 @@ constexpr int windowSize = 32768;
 
 struct Settings
 {
+    // The level the zlib header names.
     int level = 1;
+    // Bands are deflated by ISA-L at its level 1 instead of zlib.
+    bool quickDeflate = false;
     // Each row takes the filter that promises the smallest output; else every row takes Up.
     bool adaptiveFilters = false;
     // Deflate's strategy for every band.
@@ -42,8 +47,10 @@ struct Settings
 Settings settingsFor(PngEncoder::Effort effort)
 {
     if (effort == PngEncoder::Effort::Fast)
-        return {.level = 1, .adaptiveFilters = false, .strategy = Z_RLE, .triesRuns = false, .primed = false};
-    return {.level = 7, .adaptiveFilters = true, .strategy = Z_DEFAULT_STRATEGY, .triesRuns = true, .primed = true};
+        return {.level = 1, .quickDeflate = true, .adaptiveFilters = false, .strategy = Z_RLE, .triesRuns = false,
+                .primed = false};
+    return {.level = 7, .quickDeflate = false, .adaptiveFilters = true, .strategy = Z_DEFAULT_STRATEGY,
+            .triesRuns = true, .primed = true};
 }
 
 // Deflate with a 32 KiB window: the first byte names the method and window, the second the level
@@ -187,11 +194,43 @@ std::optional<QByteArray> deflated(QByteArrayView data, QByteArrayView window, b
     return out;
 }
 
+// As deflated() with ISA-L's level 1 and no window, which finds matches several times faster than
+// zlib's fastest level and usually more of them.
+std::optional<QByteArray> quicklyDeflated(QByteArrayView data, bool endsStream)
+{
+    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+    isal_zstream stream;
+    isal_deflate_init(&stream);
+    stream.level = 1;
+    stream.level_buf = levelBuffer.data();
+    stream.level_buf_size = uint32_t(levelBuffer.size());
+    stream.end_of_stream = endsStream ? 1 : 0;
+    stream.flush = endsStream ? NO_FLUSH : SYNC_FLUSH;
+    QByteArray out(data.size() + data.size() / 8 + 1024, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uint32_t(data.size());
+    stream.next_out = reinterpret_cast<uint8_t*>(out.data());
+    stream.avail_out = uint32_t(out.size());
+    if (isal_deflate(&stream) != COMP_OK || stream.avail_in != 0)
+        return std::nullopt;
+    const bool complete = endsStream ? stream.internal_state.state == ZSTATE_END
+                                     : stream.internal_state.state == ZSTATE_NEW_HDR;
+    if (!complete)
+        return std::nullopt;
+    out.truncate(qsizetype(stream.total_out));
+    return out;
+}
+
 // Photographs find few matches but many runs of one byte: a band may be deflated with runs only
 // too, keeping the smaller.
 std::optional<QByteArray> deflatedBand(QByteArrayView data, QByteArrayView window, bool endsStream,
                                        const Settings& settings)
 {
+    if (settings.quickDeflate) {
+        // zlib's output, which may grow a little more, when ISA-L's does not fit its buffer.
+        if (std::optional<QByteArray> quick = quicklyDeflated(data, endsStream))
+            return quick;
+    }
     std::optional<QByteArray> matched = deflated(data, window, endsStream, settings.level, settings.strategy);
     if (!settings.triesRuns)
         return matched;
@@ -224,7 +263,7 @@ Band encodedBand(const QImage& image, int first, int end, QImage::Format format,
         QByteArrayView(filtered).first(primingBytes).last(std::min<qsizetype>(primingBytes, windowSize));
     const auto* bytes = reinterpret_cast<const Bytef*>(own.data());
     return {deflatedBand(own, window, end == image.height(), settings),
-            adler32_z(adler32(0, nullptr, 0), bytes, z_size_t(own.size())), own.size()};
+            isal_adler32(1, bytes, uint64_t(own.size())), own.size()};
 }
 
 QByteArray bigEndian(quint32 value)
@@ -245,7 +284,7 @@ void appendChunk(QByteArray& png, QByteArrayView type, std::initializer_list<QBy
     for (const QByteArrayView part : parts)
         png.append(part);
     const auto* checked = reinterpret_cast<const Bytef*>(png.constData() + typeAt);
-    png.append(bigEndian(quint32(crc32_z(crc32(0, nullptr, 0), checked, z_size_t(png.size() - typeAt)))));
+    png.append(bigEndian(crc32_gzip_refl(0, checked, uint64_t(png.size() - typeAt))));
 }
 
 constexpr char signature[] = "\x89PNG\r\n\x1a\n";

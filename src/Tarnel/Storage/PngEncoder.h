@@ -7,7 +7,7 @@
 // The image is cut into bands of rows, each filtered and deflated on its own; each band ends on a
 // byte boundary, so the compressed bands joined in order are one zlib stream, and the bands'
 // checksums are combined into the stream's. Fast: every row takes the Up filter and bands are
-// deflated as runs of one byte, at zlib level 1, on all cores at once. Small: each row takes the
+// deflated by ISA-L's level 1, on all cores at once. Small: each row takes the
 // PNG filter whose output promises to compress best (the smallest sum of magnitudes), each band
 // starts with the window of the rows before it, as in one stream, and keeps the smaller of an
 // ordinary deflate at level 7 and one of runs only, which suits photographs. Any thread may call it.

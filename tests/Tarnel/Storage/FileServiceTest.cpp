@@ -212,6 +212,22 @@ TEST(FileService, EncodedPngKeepsEveryPixelWhicheverFilterEachRowTakes)
     }
 }
 
+// Noise does not compress: every band's deflate output is larger than its input.
+TEST(FileService, EncodedPngKeepsEveryPixelOfNoise)
+{
+    QRandomGenerator random(11);
+    QImage image(700, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = random.generate();
+    }
+    for (const PngEncoder::Effort effort : efforts) {
+        const QImage back = decoded(PngEncoder::encode(image, effort));
+        EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), image) << int(effort);
+    }
+}
+
 TEST(FileService, ThumbnailsAreAtMostTheWidthAndNeverEnlarged)
 {
     struct Case
