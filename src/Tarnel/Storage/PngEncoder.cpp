@@ -40,9 +40,9 @@ struct Settings
 };
 
 // Chosen on a 5K desktop with a photograph as wallpaper (the hard case) and a screenshot of
-// interface colours and text. Fast: runs of one byte after the Up filter, about half the work of
-// choosing a filter per row and searching for matches, for files 1.3 to 1.4 times the size of Qt's
-// writer's. Small: level 7 with filters chosen per row, 0.92 to 0.98 times Qt's size; level 9 took
+// interface colours and text. Fast: ISA-L's level 1 after the Up filter, half the CPU of zlib's
+// runs of one byte at level 1, for files 1.06 times the size of Qt's writer's (zlib's: 1.17 to
+// 1.27). Small: level 7 with filters chosen per row, 0.92 to 0.98 times Qt's size; level 9 took
 // five times as long on the photograph for 3 % less.
 Settings settingsFor(PngEncoder::Effort effort)
 {
