@@ -9,6 +9,7 @@
 
 #include <QByteArrayView>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QtEndian>
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
@@ -240,6 +241,18 @@ std::optional<QByteArray> deflatedBand(QByteArrayView data, QByteArrayView windo
     return matched;
 }
 
+// Bands of at most rowsPerBand rows, as many as a multiple of the threads that share them, so that
+// the last round keeps every thread busy (1080p: 24 bands of 45 rows, not 17 of 64 with one alone
+// at the end).
+int rowsPerParallelBand(int height)
+{
+    const QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool ? std::max(1, pool->maxThreadCount()) : 1;
+    const int rounds = ((height + rowsPerBand - 1) / rowsPerBand + threads - 1) / threads;
+    const int bands = rounds * threads;
+    return std::max(1, (height + bands - 1) / bands);
+}
+
 // Rows whose filtered bytes fill the window.
 int windowRows(int rowLength)
 {
@@ -322,15 +335,17 @@ std::optional<QByteArray> encode(const QImage& image, Effort effort)
     const QImage::Format format = hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
     const int rowLength = image.width() * (hasAlpha ? 4 : 3);
 
-    std::vector<Band> bands(std::size_t((image.height() + rowsPerBand - 1) / rowsPerBand));
+    const bool parallel = effort == Effort::Fast;
+    const int rows = parallel ? rowsPerParallelBand(image.height()) : rowsPerBand;
+    std::vector<Band> bands(std::size_t((image.height() + rows - 1) / rows));
     const auto encodeBands = [&](int first, int end) {
-        bands[std::size_t(first / rowsPerBand)] = encodedBand(image, first, end, format, rowLength, settings);
+        bands[std::size_t(first / rows)] = encodedBand(image, first, end, format, rowLength, settings);
     };
-    if (effort == Effort::Fast) {
-        Parallel::forRanges(image.height(), rowsPerBand, encodeBands);
+    if (parallel) {
+        Parallel::forRanges(image.height(), rows, encodeBands);
     } else {
-        for (int first = 0; first < image.height(); first += rowsPerBand)
-            encodeBands(first, std::min(first + rowsPerBand, image.height()));
+        for (int first = 0; first < image.height(); first += rows)
+            encodeBands(first, std::min(first + rows, image.height()));
     }
 
     qsizetype compressedSize = 0;
