@@ -289,6 +289,21 @@ std::error_code FileOperations::writeNewFile(const QString& path, const QByteArr
     return writeFile(path, bytesFill(bytes));
 }
 
+std::error_code FileOperations::writeNewFile(const QString& path,
+                                             const std::function<std::error_code(int)>& fill)
+{
+    return writeFile(path, fill);
+}
+
+std::error_code FileOperations::writePiece(int descriptor, QByteArrayView bytes)
+{
+    if (const std::error_code error = writeAll(descriptor, bytes.constData(), bytes.size()))
+        return error;
+    // Only a hint: the sync at the end makes sure.
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return {};
+}
+
 QString FileOperations::newFileTemporaryPath(const QString& folder)
 {
     return QStringLiteral("%1/.%2.tmp").arg(folder, uuidText());

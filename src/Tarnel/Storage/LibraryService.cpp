@@ -250,6 +250,24 @@ struct BackgroundSave
     }
 };
 
+// The record of a picture just written, saved.
+Screenshot* addRecord(const QString& path, const QByteArray& thumbnail, qint64 width, qint64 height)
+{
+    auto* screenshot = new Screenshot(path, thumbnail, width, height);
+    PictureCompactor::shared().schedule(screenshot->id(), path);
+    mainContext().insert(screenshot);
+    try {
+        mainContext().save();
+    } catch (const QuilloryError& error) {
+        // The record stays pending for a later save, and the next launch adopts the picture if none
+        // comes; the user hears where it lies.
+        throw QuilloryError(
+            QStringLiteral("The picture was written to \"%1\" but couldn't be added to the library: %2")
+                .arg(path, error.description()));
+    }
+    return screenshot;
+}
+
 } // namespace
 
 LibraryService::NewPicture LibraryService::preparePicture(const QImage& image)
@@ -263,25 +281,24 @@ LibraryService::NewPicture LibraryService::preparePicture(const QImage& image)
 
 Screenshot* LibraryService::add(const QImage& image)
 {
-    return add(preparePicture(image));
+    return addWhileEncoding(image).screenshot;
+}
+
+LibraryService::AddedPicture LibraryService::addWhileEncoding(const QImage& image)
+{
+    // The thumbnail is made on a worker while the picture is encoded and written.
+    QFuture<PictureUpdate> update = QtConcurrent::run([image] { return PictureUpdate::of(image); });
+    FileService::WrittenPicture written = FileService::shared().saveWhileEncoding(image);
+    const PictureUpdate picture = update.result();
+    Screenshot* screenshot =
+        addRecord(written.path, picture.thumbnail.value_or(QByteArray()), picture.width, picture.height);
+    return {screenshot, std::move(written.png)};
 }
 
 Screenshot* LibraryService::add(const NewPicture& picture)
 {
-    const QString path = FileService::shared().saveEncoded(picture.png);
-    auto* screenshot = new Screenshot(path, picture.thumbnail, picture.width, picture.height);
-    PictureCompactor::shared().schedule(screenshot->id(), path);
-    mainContext().insert(screenshot);
-    try {
-        mainContext().save();
-    } catch (const QuilloryError& error) {
-        // The record stays pending for a later save, and the next launch adopts the picture if none
-        // comes; the user hears where it lies.
-        throw QuilloryError(
-            QStringLiteral("The picture was written to \"%1\" but couldn't be added to the library: %2")
-                .arg(path, error.description()));
-    }
-    return screenshot;
+    return addRecord(FileService::shared().saveEncoded(picture.png), picture.thumbnail, picture.width,
+                     picture.height);
 }
 
 std::optional<QImage> LibraryService::loadImage(const Screenshot& screenshot)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include <QByteArrayView>
@@ -322,11 +323,89 @@ QByteArray header(const QImage& image, bool hasAlpha)
            QByteArray(format, sizeof format);
 }
 
+// The PNG put together in order while its bands are encoded on several threads: each band's chunk
+// follows as soon as it and every band before it are done, and goes to the sink at once, so that a
+// file can be written while the rest is still being encoded.
+class OrderedOutput
+{
+public:
+    OrderedOutput(std::vector<Band>& bands, QByteArray zlibStart, const PngEncoder::Sink& sink,
+                  qsizetype expectedSize)
+        : m_bands(bands), m_encoded(bands.size(), false), m_zlibStart(std::move(zlibStart)), m_sink(sink)
+    {
+        m_png.reserve(expectedSize);
+    }
+
+    bool begin(const QByteArray& imageHeader)
+    {
+        m_png.append(signature, signatureSize);
+        appendChunk(m_png, "IHDR", {imageHeader});
+        return send(0);
+    }
+
+    // The band's encoding is in its place; any thread.
+    void bandEncoded(std::size_t index)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_encoded[index] = true;
+        while (!m_failed && m_next < m_bands.size() && m_encoded[m_next])
+            m_failed = !appendBand(m_next++);
+    }
+
+    // Nothing when a band could not be compressed or the sink refused its bytes.
+    std::optional<QByteArray> finish()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_failed || m_next != m_bands.size())
+            return std::nullopt;
+        const qsizetype sent = m_png.size();
+        appendChunk(m_png, "IEND", {});
+        if (!send(sent))
+            return std::nullopt;
+        return std::move(m_png);
+    }
+
+private:
+    bool appendBand(std::size_t index)
+    {
+        Band& band = m_bands[index];
+        if (!band.deflated)
+            return false;
+        m_adler = adler32_combine(m_adler, band.adler, z_off_t(band.length));
+        const bool first = index == 0;
+        const bool last = index + 1 == m_bands.size();
+        const QByteArray checksum = last ? bigEndian(quint32(m_adler)) : QByteArray();
+        const qsizetype sent = m_png.size();
+        appendChunk(m_png, "IDAT",
+                    {first ? QByteArrayView(m_zlibStart) : QByteArrayView(), *band.deflated, checksum});
+        band.deflated->clear();
+        return send(sent);
+    }
+
+    bool send(qsizetype from) const { return !m_sink || m_sink(QByteArrayView(m_png).sliced(from)); }
+
+    std::vector<Band>& m_bands;
+    // Which bands are in place; under the lock.
+    std::vector<bool> m_encoded;
+    const QByteArray m_zlibStart;
+    const PngEncoder::Sink& m_sink;
+    std::mutex m_mutex;
+    QByteArray m_png;
+    std::size_t m_next = 0;
+    bool m_failed = false;
+    uLong m_adler = adler32(0, nullptr, 0);
+};
+
 } // namespace
 
 namespace PngEncoder {
 
 std::optional<QByteArray> encode(const QImage& image, Effort effort)
+{
+    return encode(image, effort, {});
+}
+
+std::optional<QByteArray> encode(const QImage& image, Effort effort, const Sink& sink)
 {
     const Settings settings = settingsFor(effort);
     if (image.isNull())
@@ -338,8 +417,14 @@ std::optional<QByteArray> encode(const QImage& image, Effort effort)
     const bool parallel = effort == Effort::Fast;
     const int rows = parallel ? rowsPerParallelBand(image.height()) : rowsPerBand;
     std::vector<Band> bands(std::size_t((image.height() + rows - 1) / rows));
+    // A fifth of the raw size holds most captures; more is reserved only as it is touched.
+    OrderedOutput output(bands, zlibHeader(settings.level), sink, qsizetype(rowLength) * image.height() / 5);
+    if (!output.begin(header(image, hasAlpha)))
+        return std::nullopt;
     const auto encodeBands = [&](int first, int end) {
-        bands[std::size_t(first / rows)] = encodedBand(image, first, end, format, rowLength, settings);
+        const std::size_t index = std::size_t(first / rows);
+        bands[index] = encodedBand(image, first, end, format, rowLength, settings);
+        output.bandEncoded(index);
     };
     if (parallel) {
         Parallel::forRanges(image.height(), rows, encodeBands);
@@ -347,32 +432,7 @@ std::optional<QByteArray> encode(const QImage& image, Effort effort)
         for (int first = 0; first < image.height(); first += rows)
             encodeBands(first, std::min(first + rows, image.height()));
     }
-
-    qsizetype compressedSize = 0;
-    uLong adler = adler32(0, nullptr, 0);
-    for (const Band& band : bands) {
-        if (!band.deflated)
-            return std::nullopt;
-        compressedSize += band.deflated->size();
-        adler = adler32_combine(adler, band.adler, z_off_t(band.length));
-    }
-
-    QByteArray png;
-    // Signature, header, IEND and twelve bytes around each band's chunk.
-    png.reserve(compressedSize + 64 + qsizetype(bands.size()) * 12);
-    png.append(signature, signatureSize);
-    appendChunk(png, "IHDR", {header(image, hasAlpha)});
-    const QByteArray checksum = bigEndian(quint32(adler));
-    const QByteArray zlibStart = zlibHeader(settings.level);
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        const bool first = i == 0;
-        const bool last = i + 1 == bands.size();
-        appendChunk(png, "IDAT",
-                    {first ? QByteArrayView(zlibStart) : QByteArrayView(), *bands[i].deflated,
-                     last ? QByteArrayView(checksum) : QByteArrayView()});
-    }
-    appendChunk(png, "IEND", {});
-    return png;
+    return output.finish();
 }
 
 bool isFastEncoded(QByteArrayView png)

@@ -15,6 +15,7 @@
 // A file of the fast effort tells itself apart: its zlib header names the fastest level, which the
 // small effort never writes, so the files still to be made small are found by their first bytes.
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -35,6 +36,13 @@ enum class Effort
 // The image as an 8-bit RGB PNG, or RGBA when it has an alpha channel; nothing for a null image or
 // when compression fails.
 std::optional<QByteArray> encode(const QImage& image, Effort effort = Effort::Fast);
+
+// Takes the PNG's bytes piece by piece, in order, while the rest is still being encoded; called on
+// one thread at a time, which may be any of the encoder's. Returns false to stop the encoding,
+// which then gives nothing.
+using Sink = std::function<bool(QByteArrayView piece)>;
+// As encode(), handing each piece to the sink as soon as it is ready.
+std::optional<QByteArray> encode(const QImage& image, Effort effort, const Sink& sink);
 
 // The bytes a file must hold at least for isFastEncoded to tell.
 constexpr qsizetype fastEncodingMarkSize = 43;

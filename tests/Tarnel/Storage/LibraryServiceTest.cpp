@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1257,15 +1258,31 @@ TEST_F(LibraryServiceTest, EditFilesThatCannotBeCheckedAreLeftAlone)
     EXPECT_EQ(reopened->layers.size(), 2u);
 }
 
+// Lines of text over a gradient, which the small encoding makes smaller than the fast one.
+QImage windowImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(236, 236, 240));
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, 0);
+    gradient.setColorAt(0, QColor(20, 60, 200));
+    gradient.setColorAt(1, QColor(240, 160, 40));
+    painter.fillRect(QRect(0, 0, width, 40), gradient);
+    for (int line = 0; 60 + 18 * line < height; ++line)
+        painter.drawText(10, 60 + 18 * line,
+                         QStringLiteral("Line %1 of the window's text, with words").arg(line));
+    return image;
+}
+
 // Making an edited screenshot's files small changes no picture and leaves nothing to repair: the
 // edit reopens as it was saved, and a later save and a revert work as before.
 TEST_F(LibraryServiceTest, CompactedEditFilesKeepTheirPicturesAndNeedNoRepair)
 {
     using PictureCompaction::Kind;
-    const QImage captured = testImage(320, 240);
+    const QImage captured = windowImage(320, 240);
     Screenshot* screenshot = LibraryService::add(captured);
     const QUuid id = screenshot->id();
-    const QImage edited = testImage(360, 250);
+    const QImage edited = windowImage(360, 250);
     const LibraryService::WrittenEdit written =
         LibraryService::saveEdits(*screenshot, edited, {rectangle()}, solidLook());
     const QString picture = screenshot->filePath();
