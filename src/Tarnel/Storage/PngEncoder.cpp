@@ -287,18 +287,35 @@ QByteArray bigEndian(quint32 value)
     return bytes;
 }
 
+// A chunk's frame: its length and type before its data, its checksum after.
+struct ChunkFrame
+{
+    QByteArray head;
+    QByteArray tail;
+};
+
+ChunkFrame chunkFrame(QByteArrayView type, std::initializer_list<QByteArrayView> parts)
+{
+    const auto checked = [](uint32_t crc, QByteArrayView bytes) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        return crc32_gzip_refl(crc, data, uint64_t(bytes.size()));
+    };
+    qsizetype length = 0;
+    uint32_t crc = checked(0, type);
+    for (const QByteArrayView part : parts) {
+        length += part.size();
+        crc = checked(crc, part);
+    }
+    return {bigEndian(quint32(length)) + type.toByteArray(), bigEndian(crc)};
+}
+
 void appendChunk(QByteArray& png, QByteArrayView type, std::initializer_list<QByteArrayView> parts)
 {
-    qsizetype length = 0;
-    for (const QByteArrayView part : parts)
-        length += part.size();
-    png.append(bigEndian(quint32(length)));
-    const qsizetype typeAt = png.size();
-    png.append(type);
+    const ChunkFrame frame = chunkFrame(type, parts);
+    png.append(frame.head);
     for (const QByteArrayView part : parts)
         png.append(part);
-    const auto* checked = reinterpret_cast<const Bytef*>(png.constData() + typeAt);
-    png.append(bigEndian(crc32_gzip_refl(0, checked, uint64_t(png.size() - typeAt))));
+    png.append(frame.tail);
 }
 
 constexpr char signature[] = "\x89PNG\r\n\x1a\n";
@@ -323,24 +340,24 @@ QByteArray header(const QImage& image, bool hasAlpha)
            QByteArray(format, sizeof format);
 }
 
-// The PNG put together in order while its bands are encoded on several threads: each band's chunk
-// follows as soon as it and every band before it are done, and goes to the sink at once, so that a
-// file can be written while the rest is still being encoded.
+// The PNG's chunks framed in order while its bands are encoded on several threads: each band's
+// chunk is framed as soon as it and every band before it are done, and goes to the sink at once,
+// so that a file can be written while the rest is still being encoded. The whole PNG is put
+// together once at the end, in a buffer of its exact size.
 class OrderedOutput
 {
 public:
-    OrderedOutput(std::vector<Band>& bands, QByteArray zlibStart, const PngEncoder::Sink& sink,
-                  qsizetype expectedSize)
-        : m_bands(bands), m_encoded(bands.size(), false), m_zlibStart(std::move(zlibStart)), m_sink(sink)
+    OrderedOutput(std::vector<Band>& bands, QByteArray zlibStart, const PngEncoder::Sink& sink)
+        : m_bands(bands), m_encoded(bands.size(), false), m_frames(bands.size()),
+          m_zlibStart(std::move(zlibStart)), m_sink(sink)
     {
-        m_png.reserve(expectedSize);
     }
 
     bool begin(const QByteArray& imageHeader)
     {
-        m_png.append(signature, signatureSize);
-        appendChunk(m_png, "IHDR", {imageHeader});
-        return send(0);
+        m_start.append(signature, signatureSize);
+        appendChunk(m_start, "IHDR", {imageHeader});
+        return send({m_start});
     }
 
     // The band's encoding is in its place; any thread.
@@ -349,7 +366,7 @@ public:
         const std::lock_guard lock(m_mutex);
         m_encoded[index] = true;
         while (!m_failed && m_next < m_bands.size() && m_encoded[m_next])
-            m_failed = !appendBand(m_next++);
+            m_failed = !frameBand(m_next++);
     }
 
     // Nothing when a band could not be compressed or the sink refused its bytes.
@@ -358,39 +375,71 @@ public:
         const std::lock_guard lock(m_mutex);
         if (m_failed || m_next != m_bands.size())
             return std::nullopt;
-        const qsizetype sent = m_png.size();
-        appendChunk(m_png, "IEND", {});
-        if (!send(sent))
+        QByteArray end;
+        appendChunk(end, "IEND", {});
+        if (!send({end}))
             return std::nullopt;
-        return std::move(m_png);
+        qsizetype size = m_start.size() + m_zlibStart.size() + m_checksum.size() + end.size();
+        for (std::size_t i = 0; i < m_bands.size(); ++i)
+            size += m_frames[i].head.size() + m_bands[i].deflated->size() + m_frames[i].tail.size();
+        QByteArray png;
+        png.reserve(size);
+        png.append(m_start);
+        for (std::size_t i = 0; i < m_bands.size(); ++i) {
+            for (const QByteArrayView part : partsOf(i))
+                png.append(part);
+        }
+        png.append(end);
+        return png;
     }
 
 private:
-    bool appendBand(std::size_t index)
+    // The band's chunk: frame, zlib header before the first band's data, stream checksum after the
+    // last band's.
+    std::vector<QByteArrayView> partsOf(std::size_t index) const
     {
-        Band& band = m_bands[index];
+        const bool first = index == 0;
+        const bool last = index + 1 == m_bands.size();
+        return {m_frames[index].head, first ? QByteArrayView(m_zlibStart) : QByteArrayView(),
+                *m_bands[index].deflated, last ? QByteArrayView(m_checksum) : QByteArrayView(),
+                m_frames[index].tail};
+    }
+
+    bool frameBand(std::size_t index)
+    {
+        const Band& band = m_bands[index];
         if (!band.deflated)
             return false;
         m_adler = adler32_combine(m_adler, band.adler, z_off_t(band.length));
         const bool first = index == 0;
         const bool last = index + 1 == m_bands.size();
-        const QByteArray checksum = last ? bigEndian(quint32(m_adler)) : QByteArray();
-        const qsizetype sent = m_png.size();
-        appendChunk(m_png, "IDAT",
-                    {first ? QByteArrayView(m_zlibStart) : QByteArrayView(), *band.deflated, checksum});
-        band.deflated->clear();
-        return send(sent);
+        if (last)
+            m_checksum = bigEndian(quint32(m_adler));
+        const QByteArrayView zlibStart = first ? QByteArrayView(m_zlibStart) : QByteArrayView();
+        const QByteArrayView checksum = last ? QByteArrayView(m_checksum) : QByteArrayView();
+        m_frames[index] = chunkFrame("IDAT", {zlibStart, *band.deflated, checksum});
+        return send(partsOf(index));
     }
 
-    bool send(qsizetype from) const { return !m_sink || m_sink(QByteArrayView(m_png).sliced(from)); }
+    bool send(const std::vector<QByteArrayView>& parts) const
+    {
+        if (!m_sink)
+            return true;
+        return std::all_of(parts.begin(), parts.end(),
+                           [&](QByteArrayView part) { return part.isEmpty() || m_sink(part); });
+    }
 
     std::vector<Band>& m_bands;
-    // Which bands are in place; under the lock.
+    // Which bands are in place and framed; under the lock.
     std::vector<bool> m_encoded;
+    std::vector<ChunkFrame> m_frames;
     const QByteArray m_zlibStart;
     const PngEncoder::Sink& m_sink;
     std::mutex m_mutex;
-    QByteArray m_png;
+    // The signature and the header chunk.
+    QByteArray m_start;
+    // The zlib stream's checksum, once the last band is framed.
+    QByteArray m_checksum;
     std::size_t m_next = 0;
     bool m_failed = false;
     uLong m_adler = adler32(0, nullptr, 0);
@@ -417,8 +466,7 @@ std::optional<QByteArray> encode(const QImage& image, Effort effort, const Sink&
     const bool parallel = effort == Effort::Fast;
     const int rows = parallel ? rowsPerParallelBand(image.height()) : rowsPerBand;
     std::vector<Band> bands(std::size_t((image.height() + rows - 1) / rows));
-    // A fifth of the raw size holds most captures; more is reserved only as it is touched.
-    OrderedOutput output(bands, zlibHeader(settings.level), sink, qsizetype(rowLength) * image.height() / 5);
+    OrderedOutput output(bands, zlibHeader(settings.level), sink);
     if (!output.begin(header(image, hasAlpha)))
         return std::nullopt;
     const auto encodeBands = [&](int first, int end) {
