@@ -149,6 +149,24 @@ QByteArray EditDocument::encoded() const
     return withEntriesSpliced(out, unknownLayers);
 }
 
+std::optional<QByteArray> EditDocument::withPictureDigest(const QByteArray& document, const QString& expected,
+                                                          const QString& replacement)
+{
+    const QJsonValue digest = QJsonDocument::fromJson(document).object().value(pictureDigestKey);
+    if (!digest.isString() || digest.toString() != expected)
+        return std::nullopt;
+    // The key and its value as a compact object holds them, without the braces.
+    const auto entry = [](const QString& value) {
+        const QJsonObject object{{pictureDigestKey, value}};
+        return QJsonDocument(object).toJson(QJsonDocument::Compact).sliced(1).chopped(1);
+    };
+    const QByteArray old = entry(expected);
+    const qsizetype at = document.indexOf(old);
+    if (at < 0 || document.indexOf(old, at + 1) >= 0)
+        return std::nullopt;
+    return QByteArray(document).replace(at, old.size(), entry(replacement));
+}
+
 EditDocument EditDocument::fromJson(QByteArrayView bytes)
 {
     return read(bytes, false);

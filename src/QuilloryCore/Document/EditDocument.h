@@ -59,6 +59,11 @@ struct EditDocument
     // The unknown entries of the document file at the path; none when the file cannot be read or
     // does not hold a document.
     static std::vector<QByteArray> unknownLayersInFile(const QString& path);
+    // The document's bytes naming another picture digest, all else byte for byte, for a picture
+    // rewritten without a change of its content; nothing when the document does not name
+    // `expected` as its digest in the form encoded() writes.
+    static std::optional<QByteArray> withPictureDigest(const QByteArray& document, const QString& expected,
+                                                       const QString& replacement);
 
     friend bool operator==(const EditDocument&, const EditDocument&) = default;
 

@@ -73,6 +73,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LibraryService::finishPendingDeletions();
     LibraryService::repairEdits();
     PictureCompactor::shared().setEnabled(true);
+    PictureCompactor::shared().resume();
     // Creating the updater starts it; the store edition creates it when its menu command is built.
     if (AppDistribution::current() == AppDistribution::Edition::Direct)
         AppUpdater::shared();

@@ -118,9 +118,9 @@ void AppState::didCapture(const QImage& image, QScreen* screen)
     // again.
     QByteArray png;
     try {
-        LibraryService::NewPicture picture = LibraryService::preparePicture(image);
-        screenshot = LibraryService::add(picture);
-        png = std::move(picture.png);
+        LibraryService::AddedPicture added = LibraryService::addWhileEncoding(image);
+        screenshot = added.screenshot;
+        png = std::move(added.png);
     } catch (const QuilloryError& error) {
         QuickPreview::shared().showMessage(
             QStringLiteral("Couldn't save the screenshot: ") + error.description(), screen);

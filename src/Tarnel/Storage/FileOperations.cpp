@@ -266,6 +266,16 @@ FileOperations::StagedFile::~StagedFile()
         ::unlink(QFile::encodeName(m_temporary).constData());
 }
 
+void FileOperations::StagedFile::keepModificationTimeOf(const QString& path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        throw writeError(m_target, reason(lastError()));
+    const timespec times[] = {{0, UTIME_OMIT}, status.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(m_temporary).constData(), times, 0) != 0)
+        throw writeError(m_target, reason(lastError()));
+}
+
 void FileOperations::StagedFile::commit()
 {
     if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
@@ -277,6 +287,21 @@ void FileOperations::StagedFile::commit()
 std::error_code FileOperations::writeNewFile(const QString& path, const QByteArray& bytes)
 {
     return writeFile(path, bytesFill(bytes));
+}
+
+std::error_code FileOperations::writeNewFile(const QString& path,
+                                             const std::function<std::error_code(int)>& fill)
+{
+    return writeFile(path, fill);
+}
+
+std::error_code FileOperations::writePiece(int descriptor, QByteArrayView bytes)
+{
+    if (const std::error_code error = writeAll(descriptor, bytes.constData(), bytes.size()))
+        return error;
+    // Only a hint: the sync at the end makes sure.
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return {};
 }
 
 QString FileOperations::newFileTemporaryPath(const QString& folder)

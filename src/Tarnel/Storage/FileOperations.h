@@ -12,6 +12,7 @@
 // repairs can tell them apart from anything else, and a new picture left by a kill from a save.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <sys/types.h>
@@ -48,6 +49,9 @@ public:
     StagedFile& operator=(StagedFile&&) = delete;
     ~StagedFile();
 
+    // The file keeps the modification time of the file at `path`, for a rewrite that must not look
+    // like a newer version. Throws QuilloryError when it cannot.
+    void keepModificationTimeOf(const QString& path);
     // Replaces the target; throws QuilloryError when the rename fails (the target is untouched).
     void commit();
 
@@ -61,6 +65,12 @@ private:
 // A new file at `path`, which must not exist yet, written in full and synced. Returns the error,
 // empty once written; on an error nothing is left at `path`.
 std::error_code writeNewFile(const QString& path, const QByteArray& bytes);
+// As writeNewFile, with the bytes that `fill` writes, piece by piece through writePiece(); its
+// error fails the write.
+std::error_code writeNewFile(const QString& path, const std::function<std::error_code(int descriptor)>& fill);
+// Writes the bytes at the file's end and starts putting the file on the disk without waiting, so
+// that the sync that completes it has less left to wait for.
+std::error_code writePiece(int descriptor, QByteArrayView bytes);
 // A free name for a new picture's temporary file in the folder: ".<uuid>.tmp".
 QString newFileTemporaryPath(const QString& folder);
 

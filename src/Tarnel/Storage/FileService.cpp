@@ -126,13 +126,44 @@ QString FileService::save(const QImage& image) const
 
 QString FileService::saveEncoded(const QByteArray& png) const
 {
+    return saveFilled(
+        [&](const QString& temporaryPath) { return FileOperations::writeNewFile(temporaryPath, png); });
+}
+
+FileService::WrittenPicture FileService::saveWhileEncoding(const QImage& image) const
+{
+    std::optional<QByteArray> png;
+    bool unencodable = false;
+    const auto fill = [&](int descriptor) {
+        std::error_code written;
+        png = PngEncoder::encode(image, PngEncoder::Effort::Fast, [&](QByteArrayView piece) {
+            written = FileOperations::writePiece(descriptor, piece);
+            return !written;
+        });
+        unencodable = !png && !written;
+        return unencodable ? std::make_error_code(std::errc::invalid_argument) : written;
+    };
+    try {
+        const QString path = saveFilled(
+            [&](const QString& temporaryPath) { return FileOperations::writeNewFile(temporaryPath, fill); });
+        return {path, std::move(*png)};
+    } catch (const QuilloryError&) {
+        if (unencodable)
+            throw FileServiceError::encodingFailed();
+        throw;
+    }
+}
+
+QString FileService::saveFilled(
+    const std::function<std::error_code(const QString& temporaryPath)>& write) const
+{
     const QString folder = saveDirectory();
     FileOperations::createFolder(folder);
     const QString base = filename(m_clock());
     // Written in full and synced before it gets its real name, so that a crash never leaves a
     // truncated picture under that name.
     const QString temporaryPath = FileOperations::newFileTemporaryPath(folder);
-    if (const std::error_code error = FileOperations::writeNewFile(temporaryPath, png))
+    if (const std::error_code error = write(temporaryPath))
         throw writeError(folder, QString::fromLocal8Bit(error.message()));
     // Clean-up ignores its own errors: the picture's failure is what the caller hears about.
     auto removeTemporary = qScopeGuard([&] { QFile::remove(temporaryPath); });

@@ -10,13 +10,15 @@
 // a file, so a second instance or the launch migration saving in the same second cannot overwrite
 // it.
 //
-// PNG goes through PngEncoder's fast effort (runs after the Up filter, zlib level 1, bands on
-// every core): a capture is encoded on the GUI thread, and this is many times faster than Qt's
-// default writer; PictureCompactor rewrites new pictures smaller once the machine is idle. The
-// encoders may run on any thread.
+// PNG goes through PngEncoder's fast effort (ISA-L after the Up filter, bands on every core): a
+// capture is encoded on the GUI thread, and this is many times faster than Qt's default writer; its
+// bands go to the file as they are done, so that the disk works meanwhile. PictureCompactor
+// rewrites new and edited pictures smaller once the machine is idle. The encoders may run on any
+// thread.
 
 #include <functional>
 #include <optional>
+#include <system_error>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -59,6 +61,15 @@ public:
     QString save(const QImage& image) const;
     // Writes PNG bytes as a new picture as save() does.
     QString saveEncoded(const QByteArray& png) const;
+    struct WrittenPicture
+    {
+        QString path;
+        // The file's bytes.
+        QByteArray png;
+    };
+    // As save(), each part of the PNG written to the file as soon as it is encoded, so that the
+    // disk works while the rest is encoded.
+    WrittenPicture saveWhileEncoding(const QImage& image) const;
     // Gives a picture file lying in the picture folder under another name, such as a temporary one
     // a kill left, the first free name for the date, and returns its path. Throws QuilloryError when
     // it cannot be moved.
@@ -78,6 +89,9 @@ public:
     static std::optional<QByteArray> makeThumbnail(const QImage& image, double width);
 
 private:
+    // Names the file that `write` fills under a temporary name as a new picture.
+    QString saveFilled(const std::function<std::error_code(const QString& temporaryPath)>& write) const;
+
     QString m_picturesDirectory;
     Clock m_clock;
 };

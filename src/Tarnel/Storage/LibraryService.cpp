@@ -88,6 +88,18 @@ QByteArray encodedPicture(const QImage& image)
     return std::move(*png);
 }
 
+// An edit's files are written with the fast encoding, for whoever waits for the save; they are made
+// small later, when the machine is idle.
+void scheduleCompaction(const QUuid& id, const QString& picture, const EditSave::Written& written)
+{
+    PictureCompactor& compactor = PictureCompactor::shared();
+    compactor.schedule(id, picture);
+    if (FileOperations::isRegularFileIn(written.backupPath, EditSideFiles::folder()))
+        compactor.schedule(id, written.backupPath, PictureCompaction::Kind::SideFile);
+    if (written.files.background)
+        compactor.schedule(id, EditSideFiles::backgroundPath(id), PictureCompaction::Kind::SideFile);
+}
+
 std::optional<QString> keptOriginal(const Screenshot& screenshot)
 {
     return EditSideFiles::keptOriginal(screenshot.id(), screenshot.originalBackupPath());
@@ -229,8 +241,10 @@ struct BackgroundSave
     void finish(const std::optional<SaveResult>& result) const
     {
         LibraryService::SaveOutcome outcome;
-        if (result)
+        if (result) {
             outcome.files = result->written.files;
+            scheduleCompaction(save.ticket.id, save.picturePath, result->written);
+        }
         try {
             if (result && screenshot &&
                 EditSaveGate::shared().isLatestChange(save.ticket.id, result->written.files.change)) {
@@ -264,6 +278,24 @@ struct BackgroundSave
     }
 };
 
+// The record of a picture just written, saved.
+Screenshot* addRecord(const QString& path, const QByteArray& thumbnail, qint64 width, qint64 height)
+{
+    auto* screenshot = new Screenshot(path, thumbnail, width, height);
+    PictureCompactor::shared().schedule(screenshot->id(), path);
+    mainContext().insert(screenshot);
+    try {
+        mainContext().save();
+    } catch (const QuilloryError& error) {
+        // The record stays pending for a later save, and the next launch adopts the picture if none
+        // comes; the user hears where it lies.
+        throw QuilloryError(
+            QStringLiteral("The picture was written to \"%1\" but couldn't be added to the library: %2")
+                .arg(path, error.description()));
+    }
+    return screenshot;
+}
+
 } // namespace
 
 LibraryService::NewPicture LibraryService::preparePicture(const QImage& image)
@@ -277,25 +309,24 @@ LibraryService::NewPicture LibraryService::preparePicture(const QImage& image)
 
 Screenshot* LibraryService::add(const QImage& image)
 {
-    return add(preparePicture(image));
+    return addWhileEncoding(image).screenshot;
+}
+
+LibraryService::AddedPicture LibraryService::addWhileEncoding(const QImage& image)
+{
+    // The thumbnail is made on a worker while the picture is encoded and written.
+    QFuture<PictureUpdate> update = QtConcurrent::run([image] { return PictureUpdate::of(image); });
+    FileService::WrittenPicture written = FileService::shared().saveWhileEncoding(image);
+    const PictureUpdate picture = update.result();
+    Screenshot* screenshot =
+        addRecord(written.path, picture.thumbnail.value_or(QByteArray()), picture.width, picture.height);
+    return {screenshot, std::move(written.png)};
 }
 
 Screenshot* LibraryService::add(const NewPicture& picture)
 {
-    const QString path = FileService::shared().saveEncoded(picture.png);
-    auto* screenshot = new Screenshot(path, picture.thumbnail, picture.width, picture.height);
-    PictureCompactor::shared().schedule(screenshot->id(), path);
-    mainContext().insert(screenshot);
-    try {
-        mainContext().save();
-    } catch (const QuilloryError& error) {
-        // The record stays pending for a later save, and the next launch adopts the picture if none
-        // comes; the user hears where it lies.
-        throw QuilloryError(
-            QStringLiteral("The picture was written to \"%1\" but couldn't be added to the library: %2")
-                .arg(path, error.description()));
-    }
-    return screenshot;
+    return addRecord(FileService::shared().saveEncoded(picture.png), picture.thumbnail, picture.width,
+                     picture.height);
 }
 
 std::optional<QImage> LibraryService::loadImage(const Screenshot& screenshot)
@@ -395,6 +426,7 @@ LibraryService::WrittenEdit LibraryService::saveEdits(Screenshot& screenshot, co
     const std::optional<EditSave::Written> written = save.write(picture, background);
     if (!written)
         return {picture, std::nullopt};
+    scheduleCompaction(screenshot.id(), save.picturePath, *written);
     if (screenshot.originalBackupPath() != written->backupPath)
         screenshot.setOriginalBackupPath(written->backupPath);
     PictureUpdate::of(image).applyTo(screenshot);
@@ -436,6 +468,8 @@ void LibraryService::revert(Screenshot& screenshot)
         EditSideFiles::removeFile(*originalPath);
         EditSideFiles::removeFile(EditSideFiles::backgroundPath(screenshot.id()));
     });
+    // The original may not have been made small yet.
+    PictureCompactor::shared().schedule(screenshot.id(), screenshot.filePath());
     screenshot.setOriginalBackupPath(std::nullopt);
     screenshot.setEditedAt(std::nullopt);
     PictureUpdate::of(*original).applyTo(screenshot);

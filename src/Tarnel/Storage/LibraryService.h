@@ -46,9 +46,17 @@ NewPicture preparePicture(const QImage& image);
 // store save keeps the new PNG, says where it lies, and leaves the record inserted, unsaved, for a
 // later save to store. The record belongs to the store's main context.
 Screenshot* add(const NewPicture& picture);
-// Prepares the image's picture and adds it; FileServiceError when it cannot be encoded, and then
-// nothing is written.
+// Adds the image as add(NewPicture) does, its PNG written to the file while it is encoded and its
+// thumbnail made meanwhile; FileServiceError when it cannot be encoded, and then nothing is written.
 Screenshot* add(const QImage& image);
+struct AddedPicture
+{
+    Screenshot* screenshot = nullptr;
+    // The picture file's bytes.
+    QByteArray png;
+};
+// As add(image), with the picture file's bytes, which a copy to the clipboard can offer.
+AddedPicture addWhileEncoding(const QImage& image);
 
 // The picture file's image; nothing when it is missing or unreadable.
 std::optional<QImage> loadImage(const Screenshot& screenshot);

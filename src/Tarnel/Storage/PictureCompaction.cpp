@@ -1,12 +1,16 @@
 #include "PictureCompaction.h"
 
+#include "QuilloryCore/Document/EditDocument.h"
 #include "QuilloryCore/QuilloryError.h"
+#include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileOperations.h"
+#include "Tarnel/Storage/PictureDigest.h"
 #include "Tarnel/Storage/PngEncoder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 
@@ -37,6 +41,46 @@ std::optional<QByteArray> bytesOf(const QString& path, const PictureCompaction::
     return bytes;
 }
 
+// Whether the file starts as the fast encoding writes one, read without the rest of it.
+bool startsFastEncoded(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) &&
+           PngEncoder::isFastEncoded(file.read(PngEncoder::fastEncodingMarkSize));
+}
+
+// The edit document as it must be once the picture is replaced: `agrees` unless it exists and does
+// not name the replaced bytes; `staged` when there is one to write.
+struct DocumentRewrite
+{
+    bool agrees = true;
+    std::optional<FileOperations::StagedFile> staged;
+};
+
+// Under the gate's lock, which every writer of the document holds.
+DocumentRewrite documentRewrite(const PictureCompaction::Target& target, const QByteArray& replaced,
+                                const QByteArray& replacement)
+{
+    if (target.kind != PictureCompaction::Kind::Picture)
+        return {};
+    const QString path = EditSideFiles::documentPath(target.id);
+    struct stat status{};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT)
+        return {};
+    const std::optional<QByteArray> document = EditSideFiles::readDocument(target.id);
+    const std::optional<QByteArray> rewritten =
+        document ? EditDocument::withPictureDigest(*document, PictureDigest::of(replaced),
+                                                   PictureDigest::of(replacement))
+                 : std::nullopt;
+    if (!rewritten)
+        return {false, std::nullopt};
+    DocumentRewrite rewrite;
+    rewrite.staged.emplace(path, *rewritten);
+    // The record's edit time says which document it has seen; this one holds the same edit.
+    rewrite.staged->keepModificationTimeOf(path);
+    return rewrite;
+}
+
 // The picture as the reader gives it, in one format for comparing.
 QImage decoded(const QByteArray& png)
 {
@@ -50,18 +94,24 @@ QImage decoded(const QByteArray& png)
 
 namespace PictureCompaction {
 
-Target target(const QUuid& id, const QString& path, const EditSaveGate& gate)
+Target target(const QUuid& id, const QString& path, Kind kind, const EditSaveGate& gate)
 {
-    return {id, path, gate.latestChange(id), stampOf(path).value_or(FileStamp())};
+    return {id, path, kind, gate.latestChange(id), stampOf(path).value_or(FileStamp())};
 }
 
 Result compact(const Target& target, EditSaveGate& gate)
 {
     if (!gate.isLatestChange(target.id, target.change))
         return Result::Changed;
+    if (stampOf(target.path) != target.stamp)
+        return Result::Changed;
+    if (!startsFastEncoded(target.path))
+        return Result::NotFastEncoded;
     const std::optional<QByteArray> current = bytesOf(target.path, target.stamp);
     if (!current)
         return Result::Changed;
+    if (!PngEncoder::isFastEncoded(*current))
+        return Result::NotFastEncoded;
     const QImage picture = decoded(*current);
     if (picture.isNull())
         return Result::Unreadable;
@@ -76,6 +126,11 @@ Result compact(const Target& target, EditSaveGate& gate)
         const bool latest = gate.runIfLatestChange(target.id, target.change, [&] {
             if (bytesOf(target.path, target.stamp) != current)
                 return;
+            DocumentRewrite document = documentRewrite(target, *current, *small);
+            if (!document.agrees)
+                return;
+            if (document.staged)
+                document.staged->commit();
             staged.commit();
             replaced = true;
         });

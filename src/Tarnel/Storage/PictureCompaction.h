@@ -9,6 +9,14 @@
 // check and the rename run under the gate's lock, so no save or revert can come in between; the
 // new file is written in full beside the picture first and replaces it in one rename, so a reader,
 // a drag or a kill sees the old file or the new one. Runs on any thread, and takes a while.
+//
+// Only a file as the fast encoding writes it is rewritten (PngEncoder::isFastEncoded): one made
+// small already, or another program's, stays as it is. An edited screenshot's edit document names
+// its picture by the digest of its bytes, so the document is rewritten with the new digest and its
+// old modification time in the same step, before the picture; a kill between the two leaves a
+// picture its document does not name, which the launch renders again from the edit (EditRepair).
+// A document that does not name the file being replaced (a save or repair left half done) keeps
+// the picture as it is.
 
 #include "Tarnel/Storage/EditSaveGate.h"
 
@@ -16,6 +24,14 @@
 #include <QUuid>
 
 namespace PictureCompaction {
+
+enum class Kind
+{
+    // The screenshot's picture file, which its edit document, if any, names by its digest.
+    Picture,
+    // A kept original or a look's background picture, whose bytes nothing names.
+    SideFile,
+};
 
 // What identifies one version of a file: another program's rewrite changes at least one of them.
 struct FileStamp
@@ -34,19 +50,23 @@ struct Target
 {
     QUuid id;
     QString path;
+    Kind kind = Kind::Picture;
     // The gate's latest change of the screenshot when its file was written.
     quint64 change = 0;
     FileStamp stamp;
 };
 
 // The target of a file just written; `change` as the gate knows it now.
-Target target(const QUuid& id, const QString& path, const EditSaveGate& gate = EditSaveGate::shared());
+Target target(const QUuid& id, const QString& path, Kind kind = Kind::Picture,
+              const EditSaveGate& gate = EditSaveGate::shared());
 
 enum class Result
 {
     Replaced,
     // The small encoding is no smaller; the file stays.
     NotSmaller,
+    // The file is not as the fast encoding writes it (made small already, or another program's).
+    NotFastEncoded,
     // The file was edited, reverted, deleted or rewritten meanwhile; it stays as it is now.
     Changed,
     // The file is not a PNG that can be read, or the small encoding does not give its picture back.

@@ -1,16 +1,60 @@
 #include "PictureCompactor.h"
 
+#include "Tarnel/Storage/StoreLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
+namespace {
+
+using PictureCompaction::Kind;
+
+// One line per file: its screenshot's id, its kind and its path, percent-encoded so that any name
+// fits on the line.
+QByteArray queueLine(const QUuid& id, Kind kind, const QString& path)
+{
+    return id.toByteArray(QUuid::WithoutBraces) + ' ' + (kind == Kind::Picture ? "picture" : "side") + ' ' +
+           QUrl::toPercentEncoding(path) + '\n';
+}
+
+struct QueuedFile
+{
+    QUuid id;
+    Kind kind;
+    QString path;
+};
+
+std::optional<QueuedFile> parsedLine(QByteArrayView line)
+{
+    const QList<QByteArray> fields = line.trimmed().toByteArray().split(' ');
+    if (fields.size() != 3)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(QLatin1StringView(fields[0]));
+    const QString path = QUrl::fromPercentEncoding(fields[2]);
+    if (id.isNull() || (fields[1] != "picture" && fields[1] != "side") || !QFileInfo(path).isAbsolute())
+        return std::nullopt;
+    return QueuedFile{id, fields[1] == "picture" ? Kind::Picture : Kind::SideFile, path};
+}
+
+} // namespace
+
 PictureCompactor& PictureCompactor::shared()
 {
-    static PictureCompactor* const compactor = new PictureCompactor(5s);
+    static PictureCompactor* const compactor = new PictureCompactor(
+        5s, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                QStringLiteral("/Quillory/CompactionQueue.txt"));
     return *compactor;
 }
 
-PictureCompactor::PictureCompactor(std::chrono::milliseconds delay)
+PictureCompactor::PictureCompactor(std::chrono::milliseconds delay, QString queueFile)
+    : m_queueFile(std::move(queueFile))
 {
     m_delay.setSingleShot(true);
     m_delay.setInterval(delay);
@@ -18,24 +62,73 @@ PictureCompactor::PictureCompactor(std::chrono::milliseconds delay)
     m_thread.setMaxThreadCount(1);
 }
 
-void PictureCompactor::schedule(const QUuid& id, const QString& path)
+void PictureCompactor::schedule(const QUuid& id, const QString& path, Kind kind)
 {
     if (!m_enabled)
         return;
-    m_pending.push_back(PictureCompaction::target(id, path));
+    if (!m_listed.contains(path)) {
+        QDir().mkpath(QFileInfo(m_queueFile).absolutePath());
+        QFile queue(m_queueFile);
+        // A line that cannot be written costs only the file's compaction after a restart.
+        if (!queue.open(QIODevice::WriteOnly | QIODevice::Append) ||
+            queue.write(queueLine(id, kind, path)) < 0)
+            qCWarning(lcStore) << "Couldn't list" << path << "in" << m_queueFile << queue.errorString();
+        m_listed.insert(path);
+    }
+    add({id, path, kind, PictureCompaction::target(id, path, kind)});
+}
+
+void PictureCompactor::resume()
+{
+    if (!m_enabled)
+        return;
+    QFile queue(m_queueFile);
+    if (!queue.open(QIODevice::ReadOnly))
+        return;
+    while (!queue.atEnd()) {
+        const std::optional<QueuedFile> file = parsedLine(queue.readLine());
+        if (!file || m_listed.contains(file->path))
+            continue;
+        m_listed.insert(file->path);
+        add({file->id, file->path, file->kind, std::nullopt});
+    }
+    // Nothing listed that can be done: the file goes as it would after the last job.
+    if (m_pending.empty() && m_running == 0)
+        QFile::remove(m_queueFile);
+}
+
+void PictureCompactor::add(Job job)
+{
+    const auto same = std::find_if(m_pending.begin(), m_pending.end(),
+                                   [&](const Job& pending) { return pending.path == job.path; });
+    if (same != m_pending.end())
+        *same = std::move(job);
+    else
+        m_pending.push_back(std::move(job));
     m_delay.start();
 }
 
 void PictureCompactor::start()
 {
-    for (PictureCompaction::Target& target : m_pending) {
-        m_thread.start([this, target = std::move(target)] {
+    for (Job& job : m_pending) {
+        ++m_running;
+        m_thread.start([this, job = std::move(job)] {
             QThread::currentThread()->setPriority(QThread::IdlePriority);
-            const PictureCompaction::Result result = PictureCompaction::compact(target);
+            const PictureCompaction::Result result = PictureCompaction::compact(
+                job.target ? *job.target : PictureCompaction::target(job.id, job.path, job.kind));
             QMetaObject::invokeMethod(
-                this, [this, path = target.path, result] { Q_EMIT compacted(path, result); },
-                Qt::QueuedConnection);
+                this, [this, path = job.path, result] { finished(path, result); }, Qt::QueuedConnection);
         });
     }
     m_pending.clear();
+}
+
+void PictureCompactor::finished(const QString& path, PictureCompaction::Result result)
+{
+    --m_running;
+    if (m_running == 0 && m_pending.empty()) {
+        QFile::remove(m_queueFile);
+        m_listed.clear();
+    }
+    Q_EMIT compacted(path, result);
 }

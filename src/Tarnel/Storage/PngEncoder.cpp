@@ -5,11 +5,15 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include <QByteArrayView>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QtEndian>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include "QuilloryCore/Parallel.h"
@@ -23,7 +27,10 @@ constexpr int windowSize = 32768;
 
 struct Settings
 {
+    // The level the zlib header names.
     int level = 1;
+    // Bands are deflated by ISA-L at its level 1 instead of zlib.
+    bool quickDeflate = false;
     // Each row takes the filter that promises the smallest output; else every row takes Up.
     bool adaptiveFilters = false;
     // Deflate's strategy for every band.
@@ -35,15 +42,17 @@ struct Settings
 };
 
 // Chosen on a 5K desktop with a photograph as wallpaper (the hard case) and a screenshot of
-// interface colours and text. Fast: runs of one byte after the Up filter, about half the work of
-// choosing a filter per row and searching for matches, for files 1.3 to 1.4 times the size of Qt's
-// writer's. Small: level 7 with filters chosen per row, 0.92 to 0.98 times Qt's size; level 9 took
+// interface colours and text. Fast: ISA-L's level 1 after the Up filter, half the CPU of zlib's
+// runs of one byte at level 1, for files 1.06 times the size of Qt's writer's (zlib's: 1.17 to
+// 1.27). Small: level 7 with filters chosen per row, 0.92 to 0.98 times Qt's size; level 9 took
 // five times as long on the photograph for 3 % less.
 Settings settingsFor(PngEncoder::Effort effort)
 {
     if (effort == PngEncoder::Effort::Fast)
-        return {.level = 1, .adaptiveFilters = false, .strategy = Z_RLE, .triesRuns = false, .primed = false};
-    return {.level = 7, .adaptiveFilters = true, .strategy = Z_DEFAULT_STRATEGY, .triesRuns = true, .primed = true};
+        return {.level = 1, .quickDeflate = true, .adaptiveFilters = false, .strategy = Z_RLE, .triesRuns = false,
+                .primed = false};
+    return {.level = 7, .quickDeflate = false, .adaptiveFilters = true, .strategy = Z_DEFAULT_STRATEGY,
+            .triesRuns = true, .primed = true};
 }
 
 // Deflate with a 32 KiB window: the first byte names the method and window, the second the level
@@ -187,11 +196,43 @@ std::optional<QByteArray> deflated(QByteArrayView data, QByteArrayView window, b
     return out;
 }
 
+// As deflated() with ISA-L's level 1 and no window, which finds matches several times faster than
+// zlib's fastest level and usually more of them.
+std::optional<QByteArray> quicklyDeflated(QByteArrayView data, bool endsStream)
+{
+    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+    isal_zstream stream;
+    isal_deflate_init(&stream);
+    stream.level = 1;
+    stream.level_buf = levelBuffer.data();
+    stream.level_buf_size = uint32_t(levelBuffer.size());
+    stream.end_of_stream = endsStream ? 1 : 0;
+    stream.flush = endsStream ? NO_FLUSH : SYNC_FLUSH;
+    QByteArray out(data.size() + data.size() / 8 + 1024, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uint32_t(data.size());
+    stream.next_out = reinterpret_cast<uint8_t*>(out.data());
+    stream.avail_out = uint32_t(out.size());
+    if (isal_deflate(&stream) != COMP_OK || stream.avail_in != 0)
+        return std::nullopt;
+    const bool complete = endsStream ? stream.internal_state.state == ZSTATE_END
+                                     : stream.internal_state.state == ZSTATE_NEW_HDR;
+    if (!complete)
+        return std::nullopt;
+    out.truncate(qsizetype(stream.total_out));
+    return out;
+}
+
 // Photographs find few matches but many runs of one byte: a band may be deflated with runs only
 // too, keeping the smaller.
 std::optional<QByteArray> deflatedBand(QByteArrayView data, QByteArrayView window, bool endsStream,
                                        const Settings& settings)
 {
+    if (settings.quickDeflate) {
+        // zlib's output, which may grow a little more, when ISA-L's does not fit its buffer.
+        if (std::optional<QByteArray> quick = quicklyDeflated(data, endsStream))
+            return quick;
+    }
     std::optional<QByteArray> matched = deflated(data, window, endsStream, settings.level, settings.strategy);
     if (!settings.triesRuns)
         return matched;
@@ -199,6 +240,18 @@ std::optional<QByteArray> deflatedBand(QByteArrayView data, QByteArrayView windo
     if (matched && runs && runs->size() < matched->size())
         return runs;
     return matched;
+}
+
+// Bands of at most rowsPerBand rows, as many as a multiple of the threads that share them, so that
+// the last round keeps every thread busy (1080p: 24 bands of 45 rows, not 17 of 64 with one alone
+// at the end).
+int rowsPerParallelBand(int height)
+{
+    const QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool ? std::max(1, pool->maxThreadCount()) : 1;
+    const int rounds = ((height + rowsPerBand - 1) / rowsPerBand + threads - 1) / threads;
+    const int bands = rounds * threads;
+    return std::max(1, (height + bands - 1) / bands);
 }
 
 // Rows whose filtered bytes fill the window.
@@ -224,7 +277,7 @@ Band encodedBand(const QImage& image, int first, int end, QImage::Format format,
         QByteArrayView(filtered).first(primingBytes).last(std::min<qsizetype>(primingBytes, windowSize));
     const auto* bytes = reinterpret_cast<const Bytef*>(own.data());
     return {deflatedBand(own, window, end == image.height(), settings),
-            adler32_z(adler32(0, nullptr, 0), bytes, z_size_t(own.size())), own.size()};
+            isal_adler32(1, bytes, uint64_t(own.size())), own.size()};
 }
 
 QByteArray bigEndian(quint32 value)
@@ -234,35 +287,174 @@ QByteArray bigEndian(quint32 value)
     return bytes;
 }
 
+// A chunk's frame: its length and type before its data, its checksum after.
+struct ChunkFrame
+{
+    QByteArray head;
+    QByteArray tail;
+};
+
+ChunkFrame chunkFrame(QByteArrayView type, std::initializer_list<QByteArrayView> parts)
+{
+    const auto checked = [](uint32_t crc, QByteArrayView bytes) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        return crc32_gzip_refl(crc, data, uint64_t(bytes.size()));
+    };
+    qsizetype length = 0;
+    uint32_t crc = checked(0, type);
+    for (const QByteArrayView part : parts) {
+        length += part.size();
+        crc = checked(crc, part);
+    }
+    return {bigEndian(quint32(length)) + type.toByteArray(), bigEndian(crc)};
+}
+
 void appendChunk(QByteArray& png, QByteArrayView type, std::initializer_list<QByteArrayView> parts)
 {
-    qsizetype length = 0;
-    for (const QByteArrayView part : parts)
-        length += part.size();
-    png.append(bigEndian(quint32(length)));
-    const qsizetype typeAt = png.size();
-    png.append(type);
+    const ChunkFrame frame = chunkFrame(type, parts);
+    png.append(frame.head);
     for (const QByteArrayView part : parts)
         png.append(part);
-    const auto* checked = reinterpret_cast<const Bytef*>(png.constData() + typeAt);
-    png.append(bigEndian(quint32(crc32_z(crc32(0, nullptr, 0), checked, z_size_t(png.size() - typeAt)))));
+    png.append(frame.tail);
+}
+
+constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+constexpr qsizetype signatureSize = sizeof signature - 1;
+constexpr char bitDepth = 8;
+constexpr char rgb = 2;
+constexpr char rgba = 6;
+
+// Eight bits per sample, RGB or RGBA, deflate, adaptive filtering and no interlacing.
+bool isFastEncodedHeader(QByteArrayView data)
+{
+    return data.size() == 13 && data[8] == bitDepth && (data[9] == rgb || data[9] == rgba) && data[10] == 0 &&
+           data[11] == 0 && data[12] == 0;
 }
 
 QByteArray header(const QImage& image, bool hasAlpha)
 {
-    constexpr char bitDepth = 8;
-    const char colourType = hasAlpha ? 6 : 2;
+    const char colourType = hasAlpha ? rgba : rgb;
     // Then deflate, adaptive filtering and no interlacing.
     const char format[] = {bitDepth, colourType, 0, 0, 0};
     return bigEndian(quint32(image.width())) + bigEndian(quint32(image.height())) +
            QByteArray(format, sizeof format);
 }
 
+// The PNG's chunks framed in order while its bands are encoded on several threads: each band's
+// chunk is framed as soon as it and every band before it are done, and goes to the sink at once,
+// so that a file can be written while the rest is still being encoded. The whole PNG is put
+// together once at the end, in a buffer of its exact size.
+class OrderedOutput
+{
+public:
+    OrderedOutput(std::vector<Band>& bands, QByteArray zlibStart, const PngEncoder::Sink& sink)
+        : m_bands(bands), m_encoded(bands.size(), false), m_frames(bands.size()),
+          m_zlibStart(std::move(zlibStart)), m_sink(sink)
+    {
+    }
+
+    bool begin(const QByteArray& imageHeader)
+    {
+        m_start.append(signature, signatureSize);
+        appendChunk(m_start, "IHDR", {imageHeader});
+        return send({m_start});
+    }
+
+    // The band's encoding is in its place; any thread.
+    void bandEncoded(std::size_t index)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_encoded[index] = true;
+        while (!m_failed && m_next < m_bands.size() && m_encoded[m_next])
+            m_failed = !frameBand(m_next++);
+    }
+
+    // Nothing when a band could not be compressed or the sink refused its bytes.
+    std::optional<QByteArray> finish()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_failed || m_next != m_bands.size())
+            return std::nullopt;
+        QByteArray end;
+        appendChunk(end, "IEND", {});
+        if (!send({end}))
+            return std::nullopt;
+        qsizetype size = m_start.size() + m_zlibStart.size() + m_checksum.size() + end.size();
+        for (std::size_t i = 0; i < m_bands.size(); ++i)
+            size += m_frames[i].head.size() + m_bands[i].deflated->size() + m_frames[i].tail.size();
+        QByteArray png;
+        png.reserve(size);
+        png.append(m_start);
+        for (std::size_t i = 0; i < m_bands.size(); ++i) {
+            for (const QByteArrayView part : partsOf(i))
+                png.append(part);
+        }
+        png.append(end);
+        return png;
+    }
+
+private:
+    // The band's chunk: frame, zlib header before the first band's data, stream checksum after the
+    // last band's.
+    std::vector<QByteArrayView> partsOf(std::size_t index) const
+    {
+        const bool first = index == 0;
+        const bool last = index + 1 == m_bands.size();
+        return {m_frames[index].head, first ? QByteArrayView(m_zlibStart) : QByteArrayView(),
+                *m_bands[index].deflated, last ? QByteArrayView(m_checksum) : QByteArrayView(),
+                m_frames[index].tail};
+    }
+
+    bool frameBand(std::size_t index)
+    {
+        const Band& band = m_bands[index];
+        if (!band.deflated)
+            return false;
+        m_adler = adler32_combine(m_adler, band.adler, z_off_t(band.length));
+        const bool first = index == 0;
+        const bool last = index + 1 == m_bands.size();
+        if (last)
+            m_checksum = bigEndian(quint32(m_adler));
+        const QByteArrayView zlibStart = first ? QByteArrayView(m_zlibStart) : QByteArrayView();
+        const QByteArrayView checksum = last ? QByteArrayView(m_checksum) : QByteArrayView();
+        m_frames[index] = chunkFrame("IDAT", {zlibStart, *band.deflated, checksum});
+        return send(partsOf(index));
+    }
+
+    bool send(const std::vector<QByteArrayView>& parts) const
+    {
+        if (!m_sink)
+            return true;
+        return std::all_of(parts.begin(), parts.end(),
+                           [&](QByteArrayView part) { return part.isEmpty() || m_sink(part); });
+    }
+
+    std::vector<Band>& m_bands;
+    // Which bands are in place and framed; under the lock.
+    std::vector<bool> m_encoded;
+    std::vector<ChunkFrame> m_frames;
+    const QByteArray m_zlibStart;
+    const PngEncoder::Sink& m_sink;
+    std::mutex m_mutex;
+    // The signature and the header chunk.
+    QByteArray m_start;
+    // The zlib stream's checksum, once the last band is framed.
+    QByteArray m_checksum;
+    std::size_t m_next = 0;
+    bool m_failed = false;
+    uLong m_adler = adler32(0, nullptr, 0);
+};
+
 } // namespace
 
 namespace PngEncoder {
 
 std::optional<QByteArray> encode(const QImage& image, Effort effort)
+{
+    return encode(image, effort, {});
+}
+
+std::optional<QByteArray> encode(const QImage& image, Effort effort, const Sink& sink)
 {
     const Settings settings = settingsFor(effort);
     if (image.isNull())
@@ -271,42 +463,50 @@ std::optional<QByteArray> encode(const QImage& image, Effort effort)
     const QImage::Format format = hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
     const int rowLength = image.width() * (hasAlpha ? 4 : 3);
 
-    std::vector<Band> bands(std::size_t((image.height() + rowsPerBand - 1) / rowsPerBand));
+    const bool parallel = effort == Effort::Fast;
+    const int rows = parallel ? rowsPerParallelBand(image.height()) : rowsPerBand;
+    std::vector<Band> bands(std::size_t((image.height() + rows - 1) / rows));
+    OrderedOutput output(bands, zlibHeader(settings.level), sink);
+    if (!output.begin(header(image, hasAlpha)))
+        return std::nullopt;
     const auto encodeBands = [&](int first, int end) {
-        bands[std::size_t(first / rowsPerBand)] = encodedBand(image, first, end, format, rowLength, settings);
+        const std::size_t index = std::size_t(first / rows);
+        bands[index] = encodedBand(image, first, end, format, rowLength, settings);
+        output.bandEncoded(index);
     };
-    if (effort == Effort::Fast) {
-        Parallel::forRanges(image.height(), rowsPerBand, encodeBands);
+    if (parallel) {
+        Parallel::forRanges(image.height(), rows, encodeBands);
     } else {
-        for (int first = 0; first < image.height(); first += rowsPerBand)
-            encodeBands(first, std::min(first + rowsPerBand, image.height()));
+        for (int first = 0; first < image.height(); first += rows)
+            encodeBands(first, std::min(first + rows, image.height()));
     }
+    return output.finish();
+}
 
-    qsizetype compressedSize = 0;
-    uLong adler = adler32(0, nullptr, 0);
-    for (const Band& band : bands) {
-        if (!band.deflated)
-            return std::nullopt;
-        compressedSize += band.deflated->size();
-        adler = adler32_combine(adler, band.adler, z_off_t(band.length));
+bool isFastEncoded(QByteArrayView png)
+{
+    if (png.size() < fastEncodingMarkSize || !png.startsWith(QByteArrayView(signature, signatureSize)))
+        return false;
+    const QByteArray fastStart = zlibHeader(settingsFor(Effort::Fast).level);
+    bool sawData = false;
+    // Chunks: length, type, data, checksum. The bytes may end within one.
+    for (qsizetype at = signatureSize; at + 8 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArrayView type = png.sliced(at + 4, 4);
+        const QByteArrayView data = png.sliced(at + 8).first(std::min(length, png.size() - at - 8));
+        if (at == signatureSize) {
+            if (type != "IHDR" || !isFastEncodedHeader(data))
+                return false;
+        } else if (type == "IDAT") {
+            if (!sawData && !data.startsWith(fastStart))
+                return false;
+            sawData = true;
+        } else {
+            return type == "IEND" && sawData;
+        }
+        at += length + 12;
     }
-
-    QByteArray png;
-    // Signature, header, IEND and twelve bytes around each band's chunk.
-    png.reserve(compressedSize + 64 + qsizetype(bands.size()) * 12);
-    png.append("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", {header(image, hasAlpha)});
-    const QByteArray checksum = bigEndian(quint32(adler));
-    const QByteArray zlibStart = zlibHeader(settings.level);
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        const bool first = i == 0;
-        const bool last = i + 1 == bands.size();
-        appendChunk(png, "IDAT",
-                    {first ? QByteArrayView(zlibStart) : QByteArrayView(), *bands[i].deflated,
-                     last ? QByteArrayView(checksum) : QByteArrayView()});
-    }
-    appendChunk(png, "IEND", {});
-    return png;
+    return sawData;
 }
 
 } // namespace PngEncoder

@@ -304,3 +304,27 @@ TEST(EditDocument, EveryLayerKindAndTheLookSurviveSaveAndLoad)
     withoutPicture.background = BeautifyBackground::none();
     EXPECT_EQ(loaded.beautifyOptions(), withoutPicture);
 }
+
+TEST(EditDocument, WithPictureDigestChangesOnlyTheDigestItNames)
+{
+    const QString before(64, QLatin1Char('a'));
+    const QString after(64, QLatin1Char('b'));
+    EditDocument document = documentOf({penRecord(1)}, {stickerEntry});
+    document.pictureDigest = before;
+    const QByteArray bytes = document.encoded();
+
+    const std::optional<QByteArray> rewritten = EditDocument::withPictureDigest(bytes, before, after);
+
+    ASSERT_TRUE(rewritten);
+    QByteArray expected = bytes;
+    expected.replace(before.toLatin1(), after.toLatin1());
+    EXPECT_EQ(*rewritten, expected);
+    EXPECT_EQ(EditDocument::decode(*rewritten).pictureDigest, after);
+    EXPECT_EQ(EditDocument::decode(*rewritten).unknownLayers, std::vector<QByteArray>{stickerEntry});
+
+    // A document that names another picture, or none, is not rewritten.
+    EXPECT_FALSE(EditDocument::withPictureDigest(bytes, after, before));
+    EXPECT_FALSE(EditDocument::withPictureDigest(documentOf({penRecord(1)}).encoded(), before, after));
+    EXPECT_FALSE(EditDocument::withPictureDigest(documentOf({penRecord(1)}).encoded(), QString(), after));
+    EXPECT_FALSE(EditDocument::withPictureDigest("not JSON", before, after));
+}

@@ -10,7 +10,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "InjectedFaults.h"
 #include "Tarnel/Storage/FileService.h"
@@ -30,6 +32,16 @@ protected:
     QStringList filesInPictureFolder() const
     {
         return QDir(pictureFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    // The two ways a new picture is written: encoded first, or written while it is encoded.
+    using Save = std::function<QString(const FileService&, const QImage&)>;
+    static std::vector<std::pair<const char*, Save>> saves()
+    {
+        return {{"encoded first",
+                 [](const FileService& files, const QImage& image) { return files.save(image); }},
+                {"while encoding", [](const FileService& files, const QImage& image) {
+                     return files.saveWhileEncoding(image).path;
+                 }}};
     }
 
     QTemporaryDir m_home;
@@ -96,6 +108,19 @@ TEST_F(FileServiceTest, FirstSaveCreatesTheFoldersAndWritesTheImage)
     EXPECT_EQ(filesInPictureFolder(), QStringList{QStringLiteral("Quillory 2025-03-07 at 09.15.02.png")});
 }
 
+TEST_F(FileServiceTest, PictureWrittenWhileEncodedHoldsTheBytesItGives)
+{
+    const QImage image = testImage(QImage::Format_RGB32, 900, 700);
+
+    const FileService::WrittenPicture written = service().saveWhileEncoding(image);
+
+    QFile file(written.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written.png);
+    EXPECT_EQ(written.png, PngEncoder::encode(image));
+    EXPECT_EQ(filesInPictureFolder(), QStringList{QStringLiteral("Quillory 2025-03-07 at 09.15.02.png")});
+}
+
 TEST_F(FileServiceTest, SavesInOneSecondCountUpAndTakeFreedNamesAgain)
 {
     const QImage image = testImage(QImage::Format_RGB32);
@@ -113,13 +138,15 @@ TEST_F(FileServiceTest, SavesInOneSecondCountUpAndTakeFreedNamesAgain)
 
 TEST_F(FileServiceTest, UnencodableImageThrowsAndWritesNothing)
 {
-    try {
-        service().save(QImage());
-        ADD_FAILURE() << "a null image was saved";
-    } catch (const FileService::FileServiceError& error) {
-        EXPECT_EQ(error.description(), "The image couldn't be encoded as PNG.");
+    for (const auto& [way, save] : saves()) {
+        try {
+            save(service(), QImage());
+            ADD_FAILURE() << "a null image was saved " << way;
+        } catch (const FileService::FileServiceError& error) {
+            EXPECT_EQ(error.description(), "The image couldn't be encoded as PNG.") << way;
+        }
+        EXPECT_TRUE(filesInPictureFolder().isEmpty()) << way;
     }
-    EXPECT_TRUE(filesInPictureFolder().isEmpty());
 }
 
 TEST_F(FileServiceTest, FolderThatCannotBeCreatedThrowsItsReason)
@@ -140,21 +167,23 @@ TEST_F(FileServiceTest, FolderThatCannotBeCreatedThrowsItsReason)
 
 TEST_F(FileServiceTest, FullDiskIsReportedWithItsCauseAndLeavesNoFile)
 {
-    for (const qint64 fitting : {qint64(0), qint64(100)}) {
-        SCOPED_TRACE(fitting);
-        InjectedFaults faults;
-        faults.fillDiskAfter(fitting);
+    for (const auto& [way, save] : saves()) {
+        for (const qint64 fitting : {qint64(0), qint64(100)}) {
+            SCOPED_TRACE(std::to_string(fitting) + " " + way);
+            InjectedFaults faults;
+            faults.fillDiskAfter(fitting);
 
-        try {
-            service().save(testImage(QImage::Format_RGB32));
-            ADD_FAILURE() << "saved on a full disk";
-        } catch (const QuilloryError& error) {
-            EXPECT_EQ(error.description(),
-                      QStringLiteral("The picture couldn't be written to \"%1\": No space left on device.")
-                          .arg(pictureFolder()));
+            try {
+                save(service(), testImage(QImage::Format_RGB32));
+                ADD_FAILURE() << "saved on a full disk";
+            } catch (const QuilloryError& error) {
+                EXPECT_EQ(error.description(),
+                          QStringLiteral("The picture couldn't be written to \"%1\": No space left on device.")
+                              .arg(pictureFolder()));
+            }
+
+            EXPECT_TRUE(filesInPictureFolder().isEmpty());
         }
-
-        EXPECT_TRUE(filesInPictureFolder().isEmpty());
     }
 }
 
@@ -209,6 +238,22 @@ TEST(FileService, EncodedPngKeepsEveryPixelWhicheverFilterEachRowTakes)
                     << size.width() << " " << format << " " << int(effort);
             }
         }
+    }
+}
+
+// Noise does not compress: every band's deflate output is larger than its input.
+TEST(FileService, EncodedPngKeepsEveryPixelOfNoise)
+{
+    QRandomGenerator random(11);
+    QImage image(700, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = random.generate();
+    }
+    for (const PngEncoder::Effort effort : efforts) {
+        const QImage back = decoded(PngEncoder::encode(image, effort));
+        EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), image) << int(effort);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/LeftoverAdoption.h"
+#include "Tarnel/Storage/PictureCompaction.h"
 #include "Tarnel/Storage/PictureDigest.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1316,4 +1318,60 @@ TEST_F(LibraryServiceTest, EditFilesThatCannotBeCheckedAreLeftAlone)
     const std::optional<LibraryService::EditState> reopened = LibraryService::loadEditState(*legacy.screenshot);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->layers.size(), 2u);
+}
+
+// Lines of text over a gradient, which the small encoding makes smaller than the fast one.
+QImage windowImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(236, 236, 240));
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, 0);
+    gradient.setColorAt(0, QColor(20, 60, 200));
+    gradient.setColorAt(1, QColor(240, 160, 40));
+    painter.fillRect(QRect(0, 0, width, 40), gradient);
+    for (int line = 0; 60 + 18 * line < height; ++line)
+        painter.drawText(10, 60 + 18 * line,
+                         QStringLiteral("Line %1 of the window's text, with words").arg(line));
+    return image;
+}
+
+// Making an edited screenshot's files small changes no picture and leaves nothing to repair: the
+// edit reopens as it was saved, and a later save and a revert work as before.
+TEST_F(LibraryServiceTest, CompactedEditFilesKeepTheirPicturesAndNeedNoRepair)
+{
+    using PictureCompaction::Kind;
+    const QImage captured = windowImage(320, 240);
+    Screenshot* screenshot = LibraryService::add(captured);
+    const QUuid id = screenshot->id();
+    const QImage edited = windowImage(360, 250);
+    const LibraryService::WrittenEdit written =
+        LibraryService::saveEdits(*screenshot, edited, {rectangle()}, solidLook());
+    const QString picture = screenshot->filePath();
+    const QString original = screenshot->originalBackupPath().value();
+    const QByteArray fastPicture = contentOf(picture);
+    const QByteArray fastOriginal = contentOf(original);
+
+    EXPECT_EQ(PictureCompaction::compact(PictureCompaction::target(id, picture)),
+              PictureCompaction::Result::Replaced);
+    EXPECT_EQ(PictureCompaction::compact(PictureCompaction::target(id, original, Kind::SideFile)),
+              PictureCompaction::Result::Replaced);
+
+    EXPECT_LT(contentOf(picture).size(), fastPicture.size());
+    EXPECT_LT(contentOf(original).size(), fastOriginal.size());
+    EXPECT_EQ(pixelsOf(QImage(picture)), pixelsOf(edited));
+    const LibraryService::EditState reopened = LibraryService::openForEditing(*screenshot);
+    EXPECT_FALSE(reopened.repaired);
+    EXPECT_EQ(pixelsOf(reopened.original), pixelsOf(captured));
+    EXPECT_EQ(reopened.layers.size(), 1u);
+
+    const QImage editedAgain = testImage(200, 100);
+    LibraryService::saveEdits(*screenshot, editedAgain, {rectangle(), rectangle()}, solidLook(),
+                              written.files);
+    EXPECT_EQ(pixelsOf(QImage(picture)), pixelsOf(editedAgain));
+    EXPECT_FALSE(LibraryService::openForEditing(*screenshot).repaired);
+    const QByteArray smallOriginal = contentOf(original);
+    LibraryService::revert(*screenshot);
+    EXPECT_EQ(contentOf(picture), smallOriginal);
+    EXPECT_FALSE(LibraryService::openForEditing(*screenshot).repaired);
 }

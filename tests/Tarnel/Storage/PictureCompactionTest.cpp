@@ -1,16 +1,22 @@
+#include "QuilloryCore/Document/EditDocument.h"
 #include "Tarnel/Storage/EditSaveGate.h"
+#include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileOperations.h"
 #include "Tarnel/Storage/PictureCompaction.h"
 #include "Tarnel/Storage/PictureCompactor.h"
+#include "Tarnel/Storage/PictureDigest.h"
 #include "Tarnel/Storage/PngEncoder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <optional>
 #include <unistd.h>
@@ -34,6 +40,15 @@ QImage screenshot(bool withAlpha = false)
     return image;
 }
 
+QByteArray qtPng(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -50,16 +65,38 @@ void writeFile(const QString& path, const QByteArray& bytes)
 class PictureCompactionTest : public ::testing::Test
 {
 protected:
+    static QString pictureName() { return QStringLiteral("Quillory 2025-03-07 at 09.15.02.png"); }
     // A new picture written with the fast encoding, as a capture writes it.
-    PictureCompaction::Target capture(const QImage& image = screenshot())
+    PictureCompaction::Target capture(const QImage& image = screenshot(), const QString& name = pictureName())
     {
-        return written(*PngEncoder::encode(image, PngEncoder::Effort::Fast));
+        return written(*PngEncoder::encode(image, PngEncoder::Effort::Fast), name);
     }
-    PictureCompaction::Target written(const QByteArray& bytes)
+    PictureCompaction::Target written(const QByteArray& bytes, const QString& name = pictureName())
     {
-        const QString path = m_folder.filePath(QStringLiteral("Quillory 2025-03-07 at 09.15.02.png"));
+        const QString path = m_folder.filePath(name);
         writeFile(path, bytes);
-        return PictureCompaction::target(QUuid::createUuid(), path, m_gate);
+        return PictureCompaction::target(QUuid::createUuid(), path, PictureCompaction::Kind::Picture, m_gate);
+    }
+    // The edit document of the target's screenshot, naming `picture` by its digest, written an hour
+    // ago as a save wrote it.
+    static QByteArray editDocument(const QUuid& id, const std::optional<QByteArray>& picture)
+    {
+        EditDocument document(std::vector<AnyAnnotationLayer>{}, BeautifyOptions());
+        document.unknownLayers = {R"({"kind":"sticker","size":3})"};
+        if (picture)
+            document.pictureDigest = PictureDigest::of(*picture);
+        const QByteArray bytes = document.encoded();
+        QDir().mkpath(EditSideFiles::folder());
+        writeFile(EditSideFiles::documentPath(id), bytes);
+        QFile file(EditSideFiles::documentPath(id));
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(anHourAgo(), QFileDevice::FileModificationTime);
+        return bytes;
+    }
+    static QDateTime anHourAgo()
+    {
+        static const QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        return time;
     }
     // Whatever the case, no temporary file is left beside the picture.
     void TearDown() override
@@ -92,11 +129,12 @@ TEST_F(PictureCompactionTest, UntouchedPictureIsReplacedBySmallerFileOfTheSamePi
         EXPECT_EQ(picture(target.path), image.convertToFormat(QImage::Format_ARGB32));
         EXPECT_EQ(QImage(target.path).hasAlphaChannel(), withAlpha);
         // The file it wrote is a new version: the old target no longer names it, and a second pass
-        // finds nothing to gain.
+        // leaves it, as it is no longer the fast encoding's.
         const QByteArray small = fileBytes(target.path);
         EXPECT_EQ(PictureCompaction::compact(target, m_gate), Result::Changed);
-        EXPECT_EQ(PictureCompaction::compact(PictureCompaction::target(target.id, target.path, m_gate), m_gate),
-                  Result::NotSmaller);
+        const PictureCompaction::Target again =
+            PictureCompaction::target(target.id, target.path, PictureCompaction::Kind::Picture, m_gate);
+        EXPECT_EQ(PictureCompaction::compact(again, m_gate), Result::NotFastEncoded);
         EXPECT_EQ(fileBytes(target.path), small);
     }
 }
@@ -184,12 +222,28 @@ TEST_F(PictureCompactionTest, PictureChangedDuringCompactionStays)
     }
 }
 
-TEST_F(PictureCompactionTest, FileThatIsNoPictureStays)
+TEST_F(PictureCompactionTest, FileThatIsNoFastPictureStays)
 {
-    const PictureCompaction::Target target = written("not a PNG");
+    const QByteArray fast = *PngEncoder::encode(screenshot(), PngEncoder::Effort::Fast);
+    // Chunks as the fast encoding writes them, with data that does not decompress.
+    QByteArray corrupt = fast;
+    corrupt.replace(PngEncoder::fastEncodingMarkSize, 64, QByteArray(64, 'x'));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        Result result;
+    } cases[] = {
+        {"not a PNG", "not a PNG", Result::NotFastEncoded},
+        {"Qt's PNG", qtPng(screenshot()), Result::NotFastEncoded},
+        {"fast start, corrupt data", corrupt, Result::Unreadable},
+    };
+    for (const auto& c : cases) {
+        const PictureCompaction::Target target = written(c.bytes);
 
-    EXPECT_EQ(PictureCompaction::compact(target, m_gate), Result::Unreadable);
-    EXPECT_EQ(fileBytes(target.path), "not a PNG");
+        EXPECT_EQ(PictureCompaction::compact(target, m_gate), c.result) << c.name;
+        EXPECT_EQ(fileBytes(target.path), c.bytes) << c.name;
+    }
 }
 
 TEST_F(PictureCompactionTest, FailedWriteLeavesThePicture)
@@ -213,12 +267,14 @@ TEST_F(PictureCompactionTest, CompactorWorksOnlyWhenTurnedOnAndReportsEachPictur
 {
     const PictureCompaction::Target target = capture();
     const QByteArray fast = fileBytes(target.path);
-    PictureCompactor compactor(std::chrono::milliseconds(0));
+    const QString queue = m_folder.filePath(QStringLiteral("data/CompactionQueue.txt"));
+    PictureCompactor compactor(std::chrono::milliseconds(0), queue);
     QSignalSpy compacted(&compactor, &PictureCompactor::compacted);
 
     compactor.schedule(target.id, target.path);
     EXPECT_FALSE(compacted.wait(300));
     EXPECT_EQ(fileBytes(target.path), fast);
+    EXPECT_FALSE(QFile::exists(queue));
 
     compactor.setEnabled(true);
     compactor.schedule(target.id, target.path);
@@ -226,4 +282,157 @@ TEST_F(PictureCompactionTest, CompactorWorksOnlyWhenTurnedOnAndReportsEachPictur
     EXPECT_EQ(compacted.front().at(0).toString(), target.path);
     EXPECT_EQ(compacted.front().at(1).value<PictureCompaction::Result>(), Result::Replaced);
     EXPECT_LT(fileBytes(target.path).size(), fast.size());
+    EXPECT_FALSE(QFile::exists(queue));
+}
+
+TEST_F(PictureCompactionTest, EditedPictureIsReplacedAndItsDocumentNamesTheNewFile)
+{
+    const QImage image = screenshot(true);
+    const PictureCompaction::Target target = capture(image);
+    const QByteArray fast = fileBytes(target.path);
+    const QByteArray document = editDocument(target.id, fast);
+    const QString documentPath = EditSideFiles::documentPath(target.id);
+
+    EXPECT_EQ(PictureCompaction::compact(target, m_gate), Result::Replaced);
+
+    const QByteArray small = fileBytes(target.path);
+    EXPECT_LT(small.size(), fast.size());
+    EXPECT_EQ(picture(target.path), image.convertToFormat(QImage::Format_ARGB32));
+    // The document is the same but for the digest, which names the new file, and it is no newer
+    // than the record's edit time knows.
+    EXPECT_EQ(fileBytes(documentPath),
+              *EditDocument::withPictureDigest(document, PictureDigest::of(fast), PictureDigest::of(small)));
+    EXPECT_EQ(EditDocument::decode(fileBytes(documentPath)).pictureDigest, PictureDigest::of(small));
+    EXPECT_EQ(QFileInfo(documentPath).lastModified().toUTC(), anHourAgo());
+    for (const QString& name : QDir(EditSideFiles::folder()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(FileOperations::isTemporaryName(name)) << name.toStdString();
+}
+
+// A document that does not name the picture belongs to a save or a repair left half done: the
+// picture and the document stay for the repair. A side file's bytes are named by nothing, so a
+// document beside it stays as it is.
+TEST_F(PictureCompactionTest, DocumentDecidesWhetherAnEditedPictureIsReplaced)
+{
+    using PictureCompaction::Kind;
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        bool namesThePicture;
+        bool hasDigest;
+        Result result;
+    } cases[] = {
+        {"document of another picture", Kind::Picture, false, true, Result::Changed},
+        {"document without a digest", Kind::Picture, false, false, Result::Changed},
+        {"kept original beside its document", Kind::SideFile, true, true, Result::Replaced},
+    };
+    for (const auto& c : cases) {
+        PictureCompaction::Target target = capture();
+        target.kind = c.kind;
+        const QByteArray fast = fileBytes(target.path);
+        const std::optional<QByteArray> named =
+            c.hasDigest ? std::optional(c.namesThePicture ? fast : QByteArray("other")) : std::nullopt;
+        const QByteArray document = editDocument(target.id, named);
+
+        EXPECT_EQ(PictureCompaction::compact(target, m_gate), c.result) << c.name;
+
+        EXPECT_EQ(fileBytes(target.path) == fast, c.result != Result::Replaced) << c.name;
+        EXPECT_EQ(fileBytes(EditSideFiles::documentPath(target.id)), document) << c.name;
+    }
+}
+
+// An edit saved while the smaller file is being written wins: its picture and its document stay.
+TEST_F(PictureCompactionTest, EditSavedDuringCompactionOfAnEditedPictureWins)
+{
+    const PictureCompaction::Target target = capture();
+    editDocument(target.id, fileBytes(target.path));
+    const QByteArray edited = *PngEncoder::encode(screenshot(true), PngEncoder::Effort::Fast);
+    QByteArray editedDocument;
+    const FileOperations::SystemCalls real = FileOperations::systemCalls();
+    FileOperations::systemCalls().write = [&](int descriptor, const void* data, size_t size) {
+        if (editedDocument.isEmpty()) {
+            m_gate.writeIfCurrent(m_gate.ticket(target.id), [&](auto&, quint64) {
+                editedDocument = editDocument(target.id, edited);
+                writeFile(target.path, edited);
+            });
+        }
+        return ::write(descriptor, data, size);
+    };
+
+    const Result result = PictureCompaction::compact(target, m_gate);
+    FileOperations::systemCalls() = real;
+
+    EXPECT_EQ(result, Result::Changed);
+    EXPECT_EQ(fileBytes(target.path), edited);
+    EXPECT_EQ(fileBytes(EditSideFiles::documentPath(target.id)), editedDocument);
+}
+
+// Quitting leaves the scheduled files listed; the next run takes them up, tells a file made small
+// already (a kill came before the list was removed) by its bytes, and removes the list when done.
+TEST_F(PictureCompactionTest, CompactionsLeftAtQuitAreDoneAfterTheNextLaunch)
+{
+    const QString queue = m_folder.filePath(QStringLiteral("data/CompactionQueue.txt"));
+    const QImage image = screenshot();
+    const PictureCompaction::Target picture = capture(image, QStringLiteral("first.png"));
+    const PictureCompaction::Target original = capture(image, QStringLiteral("first original.png"));
+    const PictureCompaction::Target small =
+        written(*PngEncoder::encode(image, PngEncoder::Effort::Small), QStringLiteral("small.png"));
+    const QByteArray fast = fileBytes(picture.path);
+    {
+        PictureCompactor quitting(std::chrono::hours(1), queue);
+        quitting.setEnabled(true);
+        quitting.schedule(picture.id, picture.path);
+        quitting.schedule(original.id, original.path, PictureCompaction::Kind::SideFile);
+        quitting.schedule(small.id, small.path);
+        quitting.schedule(picture.id, picture.path);
+    }
+    EXPECT_EQ(fileBytes(picture.path), fast);
+    EXPECT_EQ(fileBytes(queue).count('\n'), 3);
+
+    PictureCompactor relaunched(std::chrono::milliseconds(0), queue);
+    relaunched.setEnabled(true);
+    QSignalSpy compacted(&relaunched, &PictureCompactor::compacted);
+    relaunched.resume();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compacted.size() == 3; }, 60000));
+    std::map<QString, Result> results;
+    for (const QList<QVariant>& signal : compacted)
+        results[signal.at(0).toString()] = signal.at(1).value<Result>();
+    EXPECT_EQ(results, (std::map<QString, Result>{{picture.path, Result::Replaced},
+                                                   {original.path, Result::Replaced},
+                                                   {small.path, Result::NotFastEncoded}}));
+    EXPECT_EQ(QImage(picture.path).convertToFormat(QImage::Format_ARGB32),
+              image.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_LT(fileBytes(picture.path).size(), fast.size());
+    EXPECT_FALSE(QFile::exists(queue));
+}
+
+TEST(PngEncoderMark, TellsTheFastEncodingApart)
+{
+    QImage image(200, 120, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30, 128));
+    const QByteArray fast = *PngEncoder::encode(image, PngEncoder::Effort::Fast);
+    const QByteArray opaqueFast = *PngEncoder::encode(image.convertToFormat(QImage::Format_RGB32));
+    // A text chunk after the header: another writer's file, whose text the rewrite would drop.
+    QByteArray withText = fast;
+    const QByteArray text = QByteArray::fromHex("00000003") + "tEXta=b" + QByteArray::fromHex("00000000");
+    withText.insert(33, text);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool fast;
+    } cases[] = {
+        {"fast RGBA", fast, true},
+        {"fast RGB", opaqueFast, true},
+        {"its first bytes", fast.first(PngEncoder::fastEncodingMarkSize), true},
+        {"fewer bytes", fast.first(PngEncoder::fastEncodingMarkSize - 1), false},
+        {"small", *PngEncoder::encode(image, PngEncoder::Effort::Small), false},
+        {"Qt's", qtPng(image), false},
+        {"16 bits per sample", qtPng(image.convertToFormat(QImage::Format_RGBA64)), false},
+        {"an ancillary chunk", withText, false},
+        {"not a PNG", QByteArray(100, 'x'), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PngEncoder::isFastEncoded(c.bytes), c.fast) << c.name;
 }
