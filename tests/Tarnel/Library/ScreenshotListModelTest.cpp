@@ -59,6 +59,17 @@ protected:
     LibraryTestStore library;
 };
 
+// Runs the event loop until the list has read every stored record, or 30 s have passed.
+bool finishesLoading(ScreenshotListModel& list)
+{
+    bool finished = false;
+    QObject::connect(&list, &ScreenshotListModel::loadingFinished, [&finished] { finished = true; });
+    for (QDeadlineTimer deadline(30'000); !finished && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    settle();
+    return finished;
+}
+
 } // namespace
 
 TEST_F(ScreenshotListModelTest, RowsAreTheRecordsNewestFirst)
@@ -226,12 +237,7 @@ TEST_F(ScreenshotListModelTest, TakesInStoredRecordsAsTheyArrive)
         store.mainContext().insert(
             new Screenshot(Screenshot::Fields{.createdAt = utc(2025, 3, 28).addSecs(-60 * 300)}));
     });
-    bool finished = false;
-    QObject::connect(&list, &ScreenshotListModel::loadingFinished, [&finished] { finished = true; });
-    for (QDeadlineTimer deadline(30'000); !finished && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    settle();
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(finishesLoading(list));
     EXPECT_FALSE(list.isLoading());
     EXPECT_EQ(list.rowCount(), stored + 2);
     EXPECT_EQ(rowsOf(list), store.mainContext().fetchAll());
@@ -294,13 +300,8 @@ TEST_F(ScreenshotListModelTest, ARecordWhoseDeletionTheLaunchFinishesNeverBecome
         for (int row = first; row <= last; ++row)
             shown << ScreenshotListModel::screenshot(list.index(row, 0))->id();
     });
-    bool finished = false;
-    QObject::connect(&list, &ScreenshotListModel::loadingFinished, [&finished] { finished = true; });
-    for (QDeadlineTimer deadline(30'000); !finished && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    settle();
 
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(finishesLoading(list));
     EXPECT_EQ(shown.count(deleted), 0);
     EXPECT_EQ(shown.count(unreached), 1);
     EXPECT_EQ(list.rowCount(), stored - 1);
