@@ -2,6 +2,7 @@
 
 #include "Tarnel/App/Keycaps.h"
 #include "Tarnel/Capture/CaptureMode.h"
+#include "Tarnel/Platform/AppIcon.h"
 #include "Tarnel/Platform/SymbolIcon.h"
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/DropShadow.h"
@@ -69,10 +70,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QIcon icon = QGuiApplication::windowIcon();
         const QRect place(margin, margin, side, side);
-        m_shadow.paint(painter, outlineOf(icon).translated(place.topLeft()));
-        icon.paint(&painter, place);
+        m_shadow.paint(painter, outlineOf(m_icon).translated(place.topLeft()));
+        m_icon.paint(&painter, place);
     }
 
 private:
@@ -91,6 +91,8 @@ private:
 
     static constexpr int side = 112;
     static constexpr int margin = 24;
+    // Its own: the application takes its window icon only after the first frame.
+    const QIcon m_icon = AppIcon::application();
     DropShadow m_shadow{QColor::fromRgbF(0, 0, 0, 0.25), 12, QPointF(0, 6)};
     QPainterPath m_outline;
     qint64 m_outlineKey = 0;

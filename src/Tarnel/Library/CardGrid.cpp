@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QHoverEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 
@@ -122,6 +123,35 @@ void CardGrid::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     QListView::mouseMoveEvent(event);
+}
+
+bool CardGrid::viewportEvent(QEvent* event)
+{
+    const bool handled = QListView::viewportEvent(event);
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        repaintRingsFor(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        repaintRingsFor({});
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void CardGrid::repaintRingsFor(const QModelIndex& hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    for (const QModelIndex& card : {QModelIndex(m_hovered), hovered}) {
+        if (card.isValid())
+            viewport()->update(LibraryCard::paintedRect(visualRect(card)));
+    }
+    m_hovered = hovered;
 }
 
 void CardGrid::dragOut(const QModelIndex& index)

@@ -41,14 +41,19 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void layOutFor(int width);
     void dragOut(const QModelIndex& index);
+    // The view repaints a card's own rectangle when the pointer enters or leaves it, which leaves
+    // the part of its ring beyond it on the screen.
+    void repaintRingsFor(const QModelIndex& hovered);
 
     LibraryCard* m_card;
     GridMetrics m_metrics{};
     // The card under the press, and where it was: the view starts no drag without a selection.
     QPersistentModelIndex m_pressedCard;
     QPoint m_pressPosition;
+    QPersistentModelIndex m_hovered;
 };

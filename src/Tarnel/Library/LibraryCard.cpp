@@ -105,6 +105,12 @@ QRectF LibraryCard::thumbnailBox(const QRectF& card)
     return QRectF(card.topLeft(), QSizeF(card.width(), qRound(card.width() / boxRatio)));
 }
 
+QRect LibraryCard::paintedRect(const QRect& card)
+{
+    const int margin = int(std::ceil(pictureMargin));
+    return card.adjusted(-margin, -margin, margin, margin);
+}
+
 QString LibraryCard::dateText(const Screenshot& screenshot) const
 {
     auto& cached = m_dates[&screenshot];
@@ -136,10 +142,8 @@ void LibraryCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     // So would a clip of many rectangles, as when thumbnails of scattered cards arrive at once; the
     // part of it a card lies in is mostly one.
-    if (m_exposed.rectCount() > 1) {
-        const int margin = int(std::ceil(pictureMargin));
-        painter->setClipRect(option.rect.adjusted(-margin, -margin, margin, margin), Qt::IntersectClip);
-    }
+    if (m_exposed.rectCount() > 1)
+        painter->setClipRect(paintedRect(option.rect), Qt::IntersectClip);
     paintBox(*painter, option, *screenshot);
     paintText(*painter, option, *screenshot);
     painter->restore();

@@ -45,6 +45,8 @@ public:
     QSize cardSize(int width) const;
     // The box of a card whose rectangle is `card`.
     static QRectF thumbnailBox(const QRectF& card);
+    // All a card whose rectangle is `card` paints: its box's ring reaches a little beyond it.
+    static QRect paintedRect(const QRect& card);
     // The creation time as the card shows it, in the user's locale and time zone.
     QString dateText(const Screenshot& screenshot) const;
     // "2880 × 1800".

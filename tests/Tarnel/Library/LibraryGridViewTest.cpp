@@ -499,6 +499,36 @@ TEST_F(LibraryGridViewTest, ThumbnailsArrivingAfterThePaintShowOnScreenUnderThei
     }
 }
 
+TEST_F(LibraryGridViewTest, TheHoverRingLeavesNothingBehindWhenThePointerMovesOn)
+{
+    addRecords(3, 1440, {});
+    const auto grid = makeGrid();
+    grid->resize(1000, 700);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    CardGrid& cards = grid->cards();
+    QPaintDevice* device = grid->backingStore()->paintDevice();
+    ASSERT_EQ(device->devType(), QInternal::Image);
+    const QRect card = cards.visualRect(cards.model()->index(0, 0));
+    // Just outside the card, beside its box, where the ring reaches.
+    const QPoint beside(card.left() - 1, int(LibraryCard::thumbnailBox(card).center().y()));
+    const auto shown = [&] {
+        return static_cast<QImage*>(device)->pixel(cards.viewport()->mapTo(grid.get(), beside));
+    };
+    const QRgb before = shown();
+    const auto hover = [&](QPoint to, QPoint from) {
+        QHoverEvent move(QEvent::HoverMove, to, cards.viewport()->mapToGlobal(to), from);
+        QApplication::sendEvent(cards.viewport(), &move);
+        QTest::qWait(50);
+    };
+
+    const QPoint away(card.left() - 2, card.bottom() + 40);
+    hover(card.center(), away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() != before; })) << "no ring beside the hovered card";
+    hover(away, card.center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == before; }));
+}
+
 TEST(LibraryGridEmptyTrash, AsksForEveryTrashedRecordAndDeletesThemWithTheirFiles)
 {
     emptyTestLibrary();
