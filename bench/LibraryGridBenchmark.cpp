@@ -96,6 +96,14 @@ struct GridOverLibrary
 
     int shown() const { return grid.cards().model()->rowCount(); }
 
+    // Names what the query shows on the benchmark's line, then clears the search for the next one.
+    void reportAndClear(benchmark::State& state, const QString& query)
+    {
+        state.SetLabel(
+            QStringLiteral("\"%1\": %2 of %3 shown").arg(query).arg(shown()).arg(count).toStdString());
+        type(QString());
+    }
+
     int count;
     QTemporaryDir folder;
     ScreenshotStore store{folder.filePath(QStringLiteral("Library.sqlite"))};
@@ -134,12 +142,7 @@ void BM_KeystrokeToLaidOutGrid(benchmark::State& state)
         state.ResumeTiming();
         library.type(query);
     }
-    state.SetLabel(QStringLiteral("\"%1\": %2 of %3 shown")
-                       .arg(query)
-                       .arg(library.shown())
-                       .arg(library.count)
-                       .toStdString());
-    library.type(QString());
+    library.reportAndClear(state, query);
 }
 BENCHMARK(BM_KeystrokeToLaidOutGrid)
     ->ArgsProduct({{1'000, 10'000, 100'000}, {0, 1, 2, 3}})
@@ -160,12 +163,7 @@ void BM_KeystrokeToPaintedGrid(benchmark::State& state)
         library.type(query);
         library.grid.cards().viewport()->repaint();
     }
-    state.SetLabel(QStringLiteral("\"%1\": %2 of %3 shown")
-                       .arg(query)
-                       .arg(library.shown())
-                       .arg(library.count)
-                       .toStdString());
-    library.type(QString());
+    library.reportAndClear(state, query);
 }
 BENCHMARK(BM_KeystrokeToPaintedGrid)
     ->ArgsProduct({{1'000, 10'000, 100'000}, {0, 1}})

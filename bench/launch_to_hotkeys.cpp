@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -56,8 +57,9 @@ constexpr int libraryRecords = 1000;
 constexpr int largeLibraryRecords = 100'000;
 constexpr int paintTimeoutMs = 20'000;
 
-// Adds the screenshots through the library, in a child process living in that home.
-bool fillLibrary(const BenchHome& home)
+// Runs `fill` in a child process living in that home, with an application and onboarding done;
+// true when it succeeded.
+bool fillInChild(const BenchHome& home, const std::function<bool()>& fill)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -70,43 +72,40 @@ bool fillLibrary(const BenchHome& home)
         QGuiApplication application(argc, argv);
         QSettings(QStringLiteral("Quillory"), QStringLiteral("Quillory"))
             .setValue(QStringLiteral("hasCompletedOnboarding"), true);
-        QImage image(320, 200, QImage::Format_RGB32);
-        for (int i = 0; i < libraryRecords; ++i) {
-            image.fill(QColor::fromHsv(i % 360, 120, 220));
-            LibraryService::add(image);
-        }
-        _exit(0);
+        _exit(fill() ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Adds the screenshots through the library.
+bool fillLibrary(const BenchHome& home)
+{
+    return fillInChild(home, [] {
+        QImage image(320, 200, QImage::Format_RGB32);
+        for (int i = 0; i < libraryRecords; ++i) {
+            image.fill(QColor::fromHsv(i % 360, 120, 220));
+            LibraryService::add(image);
+        }
+        return true;
+    });
+}
+
 // The records written straight into the store, one every 97 minutes, each with a small thumbnail and
 // a picture file of its own name, linked to one of a few small pictures.
 bool fillLargeLibrary(const BenchHome& home)
 {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        home.use();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        int argc = 1;
-        char name[] = "fill";
-        char* argv[] = {name, nullptr};
-        QGuiApplication application(argc, argv);
-        QSettings(QStringLiteral("Quillory"), QStringLiteral("Quillory"))
-            .setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    return fillInChild(home, [] {
         QImage picture(64, 40, QImage::Format_RGB32);
         picture.fill(QColor(90, 140, 200));
         const QString pictures = QString::fromUtf8(qgetenv("HOME")) + QStringLiteral("/Pictures/Quillory/");
         QDir().mkpath(pictures);
-        QImage thumbnail(64, 40, QImage::Format_RGB32);
+        // The thumbnail is the small picture itself.
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        thumbnail.fill(QColor(90, 140, 200));
-        thumbnail.save(&buffer, "JPEG", 80);
+        picture.save(&buffer, "JPEG", 80);
         // Closed before the child ends, so that its log is written into the file as a user's would be.
         auto store = std::make_unique<ScreenshotStore>(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) +
                                                        QStringLiteral("/Quillory/Library.sqlite"));
@@ -120,7 +119,7 @@ bool fillLargeLibrary(const BenchHome& home)
             if (i % 10'000 == 0 && picture.save(path))
                 linked = path;
             else if (::link(QFile::encodeName(linked).constData(), QFile::encodeName(path).constData()) != 0)
-                _exit(1);
+                return false;
             store->mainContext().insert(new Screenshot(Screenshot::Fields{.createdAt = created,
                                                                           .filePath = path,
                                                                           .thumbnailData = bytes,
@@ -129,11 +128,8 @@ bool fillLargeLibrary(const BenchHome& home)
         }
         store->mainContext().save();
         store.reset();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return true;
+    });
 }
 
 // Seconds from the spawn to the logged line; nothing when the program ended without it.

@@ -75,6 +75,24 @@ protected:
                                                  [this](CaptureMode mode) { started.push_back(mode); });
     }
 
+    // A grid of 1000 × 700 on the screen, painted.
+    std::unique_ptr<LibraryGridView> shownGrid()
+    {
+        auto grid = makeGrid();
+        grid->resize(1000, 700);
+        grid->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        return grid;
+    }
+
+    // The pixel the window shows at that point of the cards' viewport, read from its backing store:
+    // a grab would paint everything again.
+    static QRgb onScreen(LibraryGridView& grid, QPoint inViewport)
+    {
+        const QImage& shown = *static_cast<QImage*>(grid.backingStore()->paintDevice());
+        return shown.pixel(grid.cards().viewport()->mapTo(&grid, inViewport));
+    }
+
     // `count` records a minute apart from `newest` backwards, `width` pixels wide.
     std::vector<Screenshot*> addRecords(int count, qint64 width = 1440, Screenshot::Fields fields = {})
     {
@@ -472,16 +490,9 @@ TEST_F(LibraryGridViewTest, CardsReflowWithTheWidthAndStayInPlace)
 TEST_F(LibraryGridViewTest, ThumbnailsArrivingAfterThePaintShowOnScreenUnderTheirCards)
 {
     addRecords(6, 1440, {.thumbnailData = jpegOf(QSize(320, 200), Qt::red)});
-    const auto grid = makeGrid();
-    grid->resize(1000, 700);
-    grid->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    const auto grid = shownGrid();
     CardGrid& cards = grid->cards();
-    QPaintDevice* device = grid->backingStore()->paintDevice();
-    ASSERT_EQ(device->devType(), QInternal::Image);
-    const auto shown = [&](QPoint inViewport) {
-        return static_cast<QImage*>(device)->pixel(cards.viewport()->mapTo(grid.get(), inViewport));
-    };
+    const auto shown = [&](QPoint inViewport) { return onScreen(*grid, inViewport); };
     for (int row = 0; row < cards.model()->rowCount(); ++row) {
         SCOPED_TRACE(row);
         const QRect card = cards.visualRect(cards.model()->index(row, 0));
@@ -502,19 +513,12 @@ TEST_F(LibraryGridViewTest, ThumbnailsArrivingAfterThePaintShowOnScreenUnderThei
 TEST_F(LibraryGridViewTest, TheHoverRingLeavesNothingBehindWhenThePointerMovesOn)
 {
     addRecords(3, 1440, {});
-    const auto grid = makeGrid();
-    grid->resize(1000, 700);
-    grid->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    const auto grid = shownGrid();
     CardGrid& cards = grid->cards();
-    QPaintDevice* device = grid->backingStore()->paintDevice();
-    ASSERT_EQ(device->devType(), QInternal::Image);
     const QRect card = cards.visualRect(cards.model()->index(0, 0));
     // Just outside the card, beside its box, where the ring reaches.
     const QPoint beside(card.left() - 1, int(LibraryCard::thumbnailBox(card).center().y()));
-    const auto shown = [&] {
-        return static_cast<QImage*>(device)->pixel(cards.viewport()->mapTo(grid.get(), beside));
-    };
+    const auto shown = [&] { return onScreen(*grid, beside); };
     const QRgb before = shown();
     const auto hover = [&](QPoint to, QPoint from) {
         QHoverEvent move(QEvent::HoverMove, to, cards.viewport()->mapToGlobal(to), from);
