@@ -16,15 +16,21 @@ stop_display() {
 }
 trap stop_display EXIT
 
-# A free display number: the first without a lock file.
-number=90
-while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do number=$((number + 1)); done
-Xvfb ":${number}" -screen 0 1920x1080x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it once it accepts connections: a number
+# chosen here could be taken by a second run starting at the same moment, and both would share it.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 display_pid=$!
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X${number}" ] && break
+for _ in $(seq 1 200); do
+  [ -s "$number_file" ] && break
   sleep 0.05
 done
+number=$(tr -d '[:space:]' <"$number_file")
+rm -f "$number_file"
+if [ -z "$number" ]; then
+  echo "test.sh: Xvfb did not start" >&2
+  exit 1
+fi
 export DISPLAY=":${number}"
 openbox >/dev/null 2>&1 &
 wm_pid=$!
