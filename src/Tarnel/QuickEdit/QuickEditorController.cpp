@@ -113,14 +113,16 @@ void QuickEditorController::open(Screenshot& screenshot, const QImage& picture)
         .onFailed([] { return QImage(); })
         .then(QtFuture::Launch::Async,
               [rect, scale, loading](const QImage& frozen) mutable {
+                  QImage backdrop = blurredBackdrop(frozen, rect, scale);
                   Prepared prepared = loaded(loading);
-                  prepared.backdrop = blurredBackdrop(frozen, rect, scale);
+                  prepared.backdrop = std::move(backdrop);
                   return prepared;
               })
         .then(this, [this, id, record, target](Prepared prepared) {
-            m_opening.remove(id);
             if (record && target)
                 present(*record, target, std::move(prepared));
+            else
+                m_opening.remove(id);
         });
 }
 
@@ -133,8 +135,7 @@ QuickEditorController::Prepared QuickEditorController::loadedShot(const Screensh
     const QSize shown = (EditorCanvasLayout::fittedSize(state.original.size(), shownArea) * scale).toSize();
     if (!state.original.isNull() && !shown.isEmpty())
         prepared.shownShot =
-            state.original.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ImageFilters::smoothlyStretched(state.original, shown, QImage::Format_ARGB32_Premultiplied);
     prepared.loaded = std::move(state);
     return prepared;
 }
@@ -167,15 +168,30 @@ void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Pre
     window->setWindowTitle(QStringLiteral("Edit — ") + screenshot.fileName());
     window->setScreen(screen);
     window->setGeometry(screen->availableGeometry());
-    connect(window, &QuickEditorWindow::closed, this, [this, id] { closed(id); });
-    // A record deleted for good takes its window along, without asking.
-    connect(&screenshot, &QObject::destroyed, window, [window] { window->closeForced(); });
-    m_entries[id] = Entry{window, session, {}};
+    // Still being prepared until the window shows: a second request meanwhile is dropped.
+    window->prepareBuffer().then(this, [this, id, window, record = QPointer<Screenshot>(&screenshot)] {
+        m_opening.remove(id);
+        if (record) {
+            reveal(*record, *window);
+        } else {
+            window->deleteLater();
+            window->session().closeDiscarding();
+        }
+    });
+}
 
-    window->setWindowOpacity(0);
-    window->showMaximized();
-    Backends::windowActivation().bringForward(*window);
-    fade(*window, 1, fadeInMs);
+void QuickEditorController::reveal(Screenshot& screenshot, QuickEditorWindow& window)
+{
+    const QUuid id = screenshot.id();
+    connect(&window, &QuickEditorWindow::closed, this, [this, id] { closed(id); });
+    // A record deleted for good takes its window along, without asking.
+    connect(&screenshot, &QObject::destroyed, &window, [&window] { window.closeForced(); });
+    m_entries[id] = Entry{&window, &window.session(), {}};
+
+    window.setWindowOpacity(0);
+    window.showMaximized();
+    Backends::windowActivation().bringForward(window);
+    fade(window, 1, fadeInMs);
 }
 
 void QuickEditorController::copy(const QUuid& id)

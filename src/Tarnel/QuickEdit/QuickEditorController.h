@@ -79,8 +79,9 @@ private:
     // What the background read gave; nothing loaded when it failed.
     static Prepared loaded(QFuture<Prepared>& loading);
 
-    // Without a loaded screenshot the session reads it.
+    // Without a loaded screenshot the session reads it. The window shows once its buffer is ready.
     void present(Screenshot& screenshot, QScreen* screen, Prepared prepared);
+    void reveal(Screenshot& screenshot, QuickEditorWindow& window);
     void finish(const QUuid& id);
     void copy(const QUuid& id);
     void requestClose(const QUuid& id);

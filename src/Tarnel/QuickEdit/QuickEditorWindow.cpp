@@ -1,5 +1,6 @@
 #include "QuickEditorWindow.h"
 
+#include "QuilloryCore/Image/LargeBuffer.h"
 #include "Tarnel/Beautify/BeautifyPanel.h"
 #include "Tarnel/Editor/EditorCanvas.h"
 #include "Tarnel/Editor/EditorSession.h"
@@ -12,13 +13,16 @@
 #include "Tarnel/Shared/PanelWindow.h"
 #include "Tarnel/Shared/ProminentButton.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 #include <utility>
 
 namespace {
@@ -180,6 +184,25 @@ void QuickEditorWindow::paintEvent(QPaintEvent*)
     // picture as large as the screen, whose memory alone stalls a 5K screen's first paint for a
     // tenth of a second, and nearest pixels of a picture this blurred look the same as smoothed ones.
     painter.drawImage(rect(), m_backdrop);
+}
+
+QFuture<void> QuickEditorWindow::prepareBuffer()
+{
+    winId();
+    QBackingStore* store = backingStore();
+    if (!store)
+        return QtFuture::makeReadyFuture();
+    store->resize(size());
+    // Only a buffer in this process's memory, as the X11 one is; others are made at the first paint.
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return QtFuture::makeReadyFuture();
+    const auto& image = *static_cast<const QImage*>(device);
+    auto* memory = const_cast<uchar*>(image.constBits());
+    const auto bytes = std::size_t(image.sizeInBytes());
+    // Not the global pool, which the shot's copies may fill.
+    static auto* const faulting = new QThreadPool;
+    return QtConcurrent::run(faulting, [memory, bytes] { LargeBuffer::faultIn(memory, bytes); });
 }
 
 void QuickEditorWindow::closeForced()

@@ -6,6 +6,7 @@
 // session and reports the buttons; the controller decides what they do and when the window may
 // close. GUI thread only.
 
+#include <QFuture>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -42,6 +43,11 @@ public:
     QuickEditorWindow(EditorSession& session, const QImage& backdrop, Actions actions);
 
     EditorSession& session() const { return m_session; }
+
+    // Makes the native window and the buffer it is painted into, and faults that buffer's memory in
+    // on other threads: the first paint of a screen-sized window would otherwise fault in tens of
+    // megabytes on the GUI thread. Show the window, and delete it, only once this has finished.
+    QFuture<void> prepareBuffer();
 
     // Closes without asking.
     void closeForced();
