@@ -1,6 +1,7 @@
 #include "QuickEditorController.h"
 
 #include "QuilloryCore/Image/ImageFilters.h"
+#include "QuilloryCore/Image/LargeBuffer.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Capture/CaptureGeometry.h"
 #include "Tarnel/Capture/CaptureService.h"
@@ -33,6 +34,32 @@ constexpr int backdropReduction = 4;
 // Roughly what the window keeps around its editing area: side paddings, the control card, margins.
 constexpr QSize windowChrome(128, 170);
 const QString checkmark = QStringLiteral("checkmark.circle.fill");
+
+// Every fourth pixel of every fourth row of the area: the blur that follows averages far more of
+// them than an averaging reduction would. Read in place, into reused memory: a cut of the area, or
+// a reduced copy of the whole screen, is fresh memory, and faulting it in costs more than sampling.
+QImage reducedArea(const QImage& frozen, const QRect& area)
+{
+    const QSize size(area.width() / backdropReduction, area.height() / backdropReduction);
+    if (size.isEmpty())
+        return {};
+    const uchar* const corner = frozen.constBits() + qsizetype(area.y()) * frozen.bytesPerLine() +
+                                qsizetype(area.x()) * frozen.depth() / 8;
+    const QImage inPlace(corner, area.width(), area.height(), frozen.bytesPerLine(), frozen.format());
+    if (frozen.depth() != 32)
+        return inPlace.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage reduced = LargeBuffer::image(size.width(), size.height(), frozen.format());
+    if (reduced.isNull())
+        return reduced;
+    uchar* const bits = reduced.bits();
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(inPlace.constScanLine(y * backdropReduction));
+        auto* to = reinterpret_cast<quint32*>(bits + y * reduced.bytesPerLine());
+        for (int x = 0; x < size.width(); ++x)
+            to[x] = from[x * backdropReduction];
+    }
+    return reduced;
+}
 
 void fade(QWidget& window, double to, int duration, std::function<void()> finished = {})
 {
@@ -67,18 +94,16 @@ QRect QuickEditorController::backdropRect(const QScreen& screen)
 QImage QuickEditorController::blurredBackdrop(const QImage& frozen, const QRect& rect, qreal scale)
 {
     try {
-        // Every fourth pixel of every fourth row, cut to the area afterwards: the blur that follows
-        // averages far more of them than an averaging reduction would, and a full-size cut would be
-        // 60 MB of fresh memory at 5K.
-        const QImage reducedScreen = frozen.scaled(frozen.size() / backdropReduction, Qt::IgnoreAspectRatio,
-                                                   Qt::FastTransformation);
-        const QImage reduced = CaptureService::cutArea(reducedScreen, rect, scale / backdropReduction);
+        const QRect area = CaptureGeometry::pixelRect(rect, scale, frozen.size()).intersected(frozen.rect());
+        const QImage reduced = reducedArea(frozen, area);
+        if (reduced.isNull())
+            return {};
         const QImage blurred =
             ImageFilters::gaussianBlur(reduced, backdropSigma / backdropReduction, ImageFilters::Edges::Clamp);
         // At the area's size and in the format windows are drawn in, so that painting it converts and
-        // stretches nothing.
-        const QSize area = CaptureGeometry::pixelRect(rect, scale, frozen.size()).intersected(frozen.rect()).size();
-        return ImageFilters::smoothlyStretched(blurred, area, QImage::Format_RGB32);
+        // stretches nothing; stretched from Qt's own format, which it interpolates fastest.
+        return ImageFilters::smoothlyStretched(blurred.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                               area.size(), QImage::Format_RGB32);
     } catch (const std::exception&) {
         return {};
     }
