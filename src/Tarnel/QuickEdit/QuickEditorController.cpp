@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +60,20 @@ QImage reducedArea(const QImage& frozen, const QRect& area)
             to[x] = from[x * backdropReduction];
     }
     return reduced;
+}
+
+// A premultiplied picture whose pixels are all opaque, told so: Qt then copies it onto the window
+// instead of blending every pixel, a few milliseconds less in a 5K window's first frame.
+QImage opaqueWhereItCan(QImage picture)
+{
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        if (!std::all_of(row, row + width, [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return picture;
+    }
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return picture;
 }
 
 void fade(QWidget& window, double to, int duration, std::function<void()> finished = {})
@@ -126,26 +141,24 @@ void QuickEditorController::open(Screenshot& screenshot, const QImage& picture)
     const QPointer<QScreen> target = screen;
     const QRect rect = backdropRect(*screen);
     const qreal scale = CaptureGeometry::screenPixels(*screen).scale;
-    // The screenshot is read and scaled for the window while the screen is grabbed: decoding and
-    // scaling a 5K picture take longer than a frame, so neither stays on the GUI thread.
+    // The grab and the blur stay off the GUI thread; a failed grab leaves the window colour.
+    const QFuture<QImage> backdrop =
+        CaptureService::shared()
+            .captureFullScreen(screen)
+            .onFailed([] { return QImage(); })
+            .then(QtFuture::Launch::Async,
+                  [rect, scale](const QImage& frozen) { return blurredBackdrop(frozen, rect, scale); });
+    // The screenshot is read and scaled for the window meanwhile: decoding and scaling a 5K picture
+    // take longer than a frame, so neither stays on the GUI thread. The window is made as soon as
+    // it is read, while the backdrop may still be in the making.
     const QSizeF shownArea(screen->availableGeometry().size() - windowChrome);
-    QFuture<Prepared> loading = QtConcurrent::run(
-        [fields = screenshot.fields(), picture, shownArea, scale] { return loadedShot(fields, picture, shownArea, scale); });
-    // The grab and the blur stay off the GUI thread, and so does the wait for the read; a failed
-    // grab leaves the window colour.
-    CaptureService::shared()
-        .captureFullScreen(screen)
-        .onFailed([] { return QImage(); })
-        .then(QtFuture::Launch::Async,
-              [rect, scale, loading](const QImage& frozen) mutable {
-                  QImage backdrop = blurredBackdrop(frozen, rect, scale);
-                  Prepared prepared = loaded(loading);
-                  prepared.backdrop = std::move(backdrop);
-                  return prepared;
-              })
-        .then(this, [this, id, record, target](Prepared prepared) {
+    QtConcurrent::run(
+        [fields = screenshot.fields(), picture, shownArea, scale] { return loadedShot(fields, picture, shownArea, scale); })
+        // The session reads it again and shows what it can.
+        .onFailed([] { return Prepared(); })
+        .then(this, [this, id, record, target, backdrop](Prepared prepared) {
             if (record && target)
-                present(*record, target, std::move(prepared));
+                present(*record, target, std::move(prepared), backdrop);
             else
                 m_opening.remove(id);
         });
@@ -159,28 +172,19 @@ QuickEditorController::Prepared QuickEditorController::loadedShot(const Screensh
     LibraryService::EditState state = EditorSession::loadedState(fields, picture);
     const QSize shown = (EditorCanvasLayout::fittedSize(state.original.size(), shownArea) * scale).toSize();
     if (!state.original.isNull() && !shown.isEmpty())
-        prepared.shownShot =
-            ImageFilters::smoothlyStretched(state.original, shown, QImage::Format_ARGB32_Premultiplied);
+        prepared.shownShot = opaqueWhereItCan(
+            ImageFilters::smoothlyStretched(state.original, shown, QImage::Format_ARGB32_Premultiplied));
     prepared.loaded = std::move(state);
     return prepared;
 }
 
-QuickEditorController::Prepared QuickEditorController::loaded(QFuture<Prepared>& loading)
-{
-    try {
-        return loading.result();
-    } catch (const std::exception&) {
-        // The session reads it again and shows what it can.
-        return {};
-    }
-}
-
-void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Prepared prepared)
+void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Prepared prepared,
+                                    QFuture<QImage> backdrop)
 {
     const QUuid id = screenshot.id();
     auto* session = prepared.loaded ? new EditorSession(screenshot, std::move(*prepared.loaded))
                                     : new EditorSession(screenshot);
-    auto* window = new QuickEditorWindow(*session, prepared.backdrop,
+    auto* window = new QuickEditorWindow(*session,
                                          {
                                              .onDone = [this, id] { finish(id); },
                                              .onCancel = [this, id] { requestClose(id); },
@@ -194,14 +198,18 @@ void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Pre
     window->setScreen(screen);
     window->setGeometry(screen->availableGeometry());
     // Still being prepared until the window shows: a second request meanwhile is dropped.
-    window->prepareBuffer().then(this, [this, id, window, record = QPointer<Screenshot>(&screenshot)] {
-        m_opening.remove(id);
-        if (record) {
-            reveal(*record, *window);
-        } else {
-            window->deleteLater();
-            window->session().closeDiscarding();
-        }
+    const QPointer<Screenshot> record = &screenshot;
+    window->prepareBuffer().then(this, [this, id, window, record, backdrop]() mutable {
+        backdrop.then(this, [this, id, window, record](const QImage& image) {
+            m_opening.remove(id);
+            if (record) {
+                window->setBackdrop(image);
+                reveal(*record, *window);
+            } else {
+                window->deleteLater();
+                window->session().closeDiscarding();
+            }
+        });
     });
 }
 
@@ -215,6 +223,10 @@ void QuickEditorController::reveal(Screenshot& screenshot, QuickEditorWindow& wi
 
     window.setWindowOpacity(0);
     window.showMaximized();
+    // Showing posts a repaint of the whole window, which often arrives only after the window's first
+    // exposure has painted it all: a 5K window would then paint twice in a row. Taken now, it merges
+    // into that first paint.
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateLater);
     Backends::windowActivation().bringForward(window);
     fade(window, 1, fadeInMs);
 }

@@ -32,8 +32,8 @@ constexpr int sliderLeft = 28;
 
 } // namespace
 
-QuickEditorWindow::QuickEditorWindow(EditorSession& session, const QImage& backdrop, Actions actions)
-    : m_session(session), m_backdrop(backdrop), m_actions(std::move(actions))
+QuickEditorWindow::QuickEditorWindow(EditorSession& session, Actions actions)
+    : m_session(session), m_actions(std::move(actions))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     // paintEvent() covers the whole window: a background fill first would be one more pass over a
@@ -62,6 +62,12 @@ QuickEditorWindow::QuickEditorWindow(EditorSession& session, const QImage& backd
             [this] { m_escape->setEnabled(!m_session.isEditingText()); });
     connect(&m_session, &EditorSession::tabChanged, this, [this] { showTab(); });
     showTab();
+}
+
+void QuickEditorWindow::setBackdrop(const QImage& backdrop)
+{
+    m_backdrop = backdrop;
+    update();
 }
 
 MarkupToolbar* QuickEditorWindow::toolbar() const
