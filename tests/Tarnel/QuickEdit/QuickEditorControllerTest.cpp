@@ -42,6 +42,7 @@
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,6 +294,29 @@ TEST_F(QuickEditorControllerTest, ReopeningOnAnotherScreenshotShowsThatScreensho
         window.closeForced();
         QTRY_COMPARE(controller.windowCount(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The window is made before it shows, while the backdrop and its buffer are prepared: a record
+// deleted meanwhile takes that window along, and none shows.
+TEST_F(QuickEditorControllerTest, ARecordDeletedWhileItsWindowIsPreparedLeavesNoWindow)
+{
+    for (const int delayMs : {0, 5, 20, 60}) {
+        SCOPED_TRACE(delayMs);
+        Screenshot& record = add();
+        const QUuid id = record.id();
+        const QImage picture = testImage();
+        controller.open(record, picture);
+        QTest::qWait(delayMs);
+        if (controller.window(id))
+            continue;
+        LibraryService::deletePermanently(record);
+        QTRY_VERIFY(!controller.isOpening(id));
+        QTRY_COMPARE(controller.windowCount(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(windows.cbegin(), windows.cend(),
+                                 [](QWidget* widget) { return qobject_cast<QuickEditorWindow*>(widget); }));
     }
 }
 
