@@ -5,11 +5,15 @@
 // Opened as from a fresh capture's card, with the capture still in memory, and with the file read
 // again ("/readingTheFile").
 //
+// Every opening makes a new window; `firstOpenMs` is the first of each run, the first of the process
+// in the first run, before any buffer could be reused.
+//
 // Meanwhile a 1 ms timer ticks on the GUI thread; a gap between two ticks is a stall. Reported: the
-// longest stall, and its two parts: the turn that makes the session and its window and the longest
-// of the other turns (the first paint among them). The read, grab and blur run on workers; `loadMs`
-// is what reading the screenshot takes alone, measured just before. The grabber is prepared first,
-// as the application does at start, so that a grab fills a reserved image instead of a fresh one.
+// longest stall, and its two parts: the turn that shows the window and the longest of the other
+// turns (the first paint, and the making of the session and its window, among them). The read, grab
+// and blur run on workers; `loadMs` is what reading the screenshot takes alone, measured just
+// before. The grabber is prepared first, as the application does at start, so that a grab fills a
+// reserved image instead of a fresh one.
 
 #include "BenchDisplay.h"
 #include "PictureWindow.h"
@@ -67,7 +71,7 @@ struct Opening
 {
     qint64 total = 0;
     qint64 longestGap = 0;
-    // The gap in which the session and its window were made.
+    // The gap in which the window was shown.
     qint64 presentGap = 0;
     qint64 longestOtherGap = 0;
 };
@@ -122,7 +126,7 @@ qint64 loadTime(Screenshot& screenshot)
 
 void openQuickEditor(benchmark::State& state, Screenshot* screenshot, const QImage& picture)
 {
-    std::vector<double> stalls, loads, windowTurns, others;
+    std::vector<double> stalls, loads, windowTurns, others, totals;
     for (auto _ : state) {
         state.PauseTiming();
         const double load = ms(loadTime(*screenshot));
@@ -133,6 +137,7 @@ void openQuickEditor(benchmark::State& state, Screenshot* screenshot, const QIma
             return;
         }
         state.SetIterationTime(double(opening->total) / 1e9);
+        totals.push_back(ms(opening->total));
         loads.push_back(load);
         stalls.push_back(ms(opening->longestGap));
         windowTurns.push_back(ms(opening->presentGap));
@@ -142,6 +147,9 @@ void openQuickEditor(benchmark::State& state, Screenshot* screenshot, const QIma
         std::sort(values.begin(), values.end());
         return values.empty() ? 0.0 : values[values.size() / 2];
     };
+    // Each opening makes a new window, but large buffers freed by one are reused by the next: the
+    // first opening of the process (of the first benchmark run) finds none.
+    state.counters["firstOpenMs"] = totals.empty() ? 0.0 : totals.front();
     state.counters["longestStallMs"] = median(stalls);
     state.counters["loadMs"] = median(loads);
     state.counters["windowTurnMs"] = median(windowTurns);

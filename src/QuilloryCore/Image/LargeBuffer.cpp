@@ -2,11 +2,15 @@
 
 #include "QuilloryCore/Image/Platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace LargeBuffer {
 
@@ -97,6 +101,27 @@ void release(void* memory)
 {
     if (memory && !pool().keep(memory))
         std::free(memory);
+}
+
+void faultIn(uchar* memory, std::size_t bytes)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    if (!memory || bytes == 0)
+        return;
+    // Threads of its own rather than the pool's, which may be busy with long filters: a fault waits
+    // on the kernel, not on a processor, so they scale even then.
+    const std::size_t threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    const std::size_t pages = (bytes + page - 1) / page;
+    const std::size_t share = (pages + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (std::size_t first = 0; first < pages; first += share) {
+        helpers.emplace_back([=] {
+            for (std::size_t index = first; index < std::min(pages, first + share); ++index)
+                *reinterpret_cast<volatile uchar*>(memory + index * page) = 0;
+        });
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 QImage image(int width, int height, QImage::Format format)

@@ -40,6 +40,11 @@ Array<T> array(std::size_t count)
     return Array<T>(static_cast<T*>(allocate(count * sizeof(T))));
 }
 
+// Writes into every page of memory that came from elsewhere (a fresh window buffer), on several
+// threads, so that whoever fills it next finds its pages there. Its contents are lost: only for
+// memory that nothing has been written to yet and nothing reads or writes meanwhile.
+void faultIn(uchar* memory, std::size_t bytes);
+
 // An uninitialised image of that size; null when it is empty, has more than
 // Platform::maxBitmapPixels pixels or cannot be allocated.
 QImage image(int width, int height, QImage::Format format);

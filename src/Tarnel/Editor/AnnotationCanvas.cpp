@@ -107,7 +107,9 @@ AnnotationCanvas::~AnnotationCanvas()
 void AnnotationCanvas::setBaseImage(std::optional<QImage> image)
 {
     m_baseImage = std::move(image);
-    prepareEffectCopies();
+    // Not before the first paint: a new window's first frame needs every core.
+    if (m_painted)
+        prepareEffectCopies();
     update();
 }
 

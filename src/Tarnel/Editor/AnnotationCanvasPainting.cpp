@@ -26,6 +26,7 @@
 
 #include <QFutureWatcher>
 #include <QPainter>
+#include <QTimer>
 #include <QtConcurrent>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -127,7 +128,8 @@ void AnnotationCanvas::paintEvent(QPaintEvent* /*event*/)
     paintShapeDrag(painter);
     paintHandles(painter);
     paintHoveredWord(painter);
-    m_painted = true;
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, this, [this] { prepareEffectCopies(); });
 }
 
 AnnotationCanvas::Layers AnnotationCanvas::visibleLayers() const

@@ -1,6 +1,7 @@
 #include "QuickEditorController.h"
 
 #include "QuilloryCore/Image/ImageFilters.h"
+#include "QuilloryCore/Image/LargeBuffer.h"
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Capture/CaptureGeometry.h"
 #include "Tarnel/Capture/CaptureService.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +35,46 @@ constexpr int backdropReduction = 4;
 // Roughly what the window keeps around its editing area: side paddings, the control card, margins.
 constexpr QSize windowChrome(128, 170);
 const QString checkmark = QStringLiteral("checkmark.circle.fill");
+
+// Every fourth pixel of every fourth row of the area: the blur that follows averages far more of
+// them than an averaging reduction would. Read in place, into reused memory: a cut of the area, or
+// a reduced copy of the whole screen, is fresh memory, and faulting it in costs more than sampling.
+QImage reducedArea(const QImage& frozen, const QRect& area)
+{
+    const QSize size(area.width() / backdropReduction, area.height() / backdropReduction);
+    if (size.isEmpty())
+        return {};
+    const uchar* const corner = frozen.constBits() + qsizetype(area.y()) * frozen.bytesPerLine() +
+                                qsizetype(area.x()) * frozen.depth() / 8;
+    const QImage inPlace(corner, area.width(), area.height(), frozen.bytesPerLine(), frozen.format());
+    if (frozen.depth() != 32)
+        return inPlace.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage reduced = LargeBuffer::image(size.width(), size.height(), frozen.format());
+    if (reduced.isNull())
+        return reduced;
+    uchar* const bits = reduced.bits();
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(inPlace.constScanLine(y * backdropReduction));
+        auto* to = reinterpret_cast<quint32*>(bits + y * reduced.bytesPerLine());
+        for (int x = 0; x < size.width(); ++x)
+            to[x] = from[x * backdropReduction];
+    }
+    return reduced;
+}
+
+// A premultiplied picture whose pixels are all opaque, told so: Qt then copies it onto the window
+// instead of blending every pixel, a few milliseconds less in a 5K window's first frame.
+QImage opaqueWhereItCan(QImage picture)
+{
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        if (!std::all_of(row, row + width, [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return picture;
+    }
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return picture;
+}
 
 void fade(QWidget& window, double to, int duration, std::function<void()> finished = {})
 {
@@ -67,18 +109,16 @@ QRect QuickEditorController::backdropRect(const QScreen& screen)
 QImage QuickEditorController::blurredBackdrop(const QImage& frozen, const QRect& rect, qreal scale)
 {
     try {
-        // Every fourth pixel of every fourth row, cut to the area afterwards: the blur that follows
-        // averages far more of them than an averaging reduction would, and a full-size cut would be
-        // 60 MB of fresh memory at 5K.
-        const QImage reducedScreen = frozen.scaled(frozen.size() / backdropReduction, Qt::IgnoreAspectRatio,
-                                                   Qt::FastTransformation);
-        const QImage reduced = CaptureService::cutArea(reducedScreen, rect, scale / backdropReduction);
+        const QRect area = CaptureGeometry::pixelRect(rect, scale, frozen.size()).intersected(frozen.rect());
+        const QImage reduced = reducedArea(frozen, area);
+        if (reduced.isNull())
+            return {};
         const QImage blurred =
             ImageFilters::gaussianBlur(reduced, backdropSigma / backdropReduction, ImageFilters::Edges::Clamp);
         // At the area's size and in the format windows are drawn in, so that painting it converts and
-        // stretches nothing.
-        const QSize area = CaptureGeometry::pixelRect(rect, scale, frozen.size()).intersected(frozen.rect()).size();
-        return ImageFilters::smoothlyStretched(blurred, area, QImage::Format_RGB32);
+        // stretches nothing; stretched from Qt's own format, which it interpolates fastest.
+        return ImageFilters::smoothlyStretched(blurred.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                               area.size(), QImage::Format_RGB32);
     } catch (const std::exception&) {
         return {};
     }
@@ -101,26 +141,26 @@ void QuickEditorController::open(Screenshot& screenshot, const QImage& picture)
     const QPointer<QScreen> target = screen;
     const QRect rect = backdropRect(*screen);
     const qreal scale = CaptureGeometry::screenPixels(*screen).scale;
-    // The screenshot is read and scaled for the window while the screen is grabbed: decoding and
-    // scaling a 5K picture take longer than a frame, so neither stays on the GUI thread.
+    // The grab and the blur stay off the GUI thread; a failed grab leaves the window colour.
+    const QFuture<QImage> backdrop =
+        CaptureService::shared()
+            .captureFullScreen(screen)
+            .onFailed([] { return QImage(); })
+            .then(QtFuture::Launch::Async,
+                  [rect, scale](const QImage& frozen) { return blurredBackdrop(frozen, rect, scale); });
+    // The screenshot is read and scaled for the window meanwhile: decoding and scaling a 5K picture
+    // take longer than a frame, so neither stays on the GUI thread. The window is made as soon as
+    // it is read, while the backdrop may still be in the making.
     const QSizeF shownArea(screen->availableGeometry().size() - windowChrome);
-    QFuture<Prepared> loading = QtConcurrent::run(
-        [fields = screenshot.fields(), picture, shownArea, scale] { return loadedShot(fields, picture, shownArea, scale); });
-    // The grab and the blur stay off the GUI thread, and so does the wait for the read; a failed
-    // grab leaves the window colour.
-    CaptureService::shared()
-        .captureFullScreen(screen)
-        .onFailed([] { return QImage(); })
-        .then(QtFuture::Launch::Async,
-              [rect, scale, loading](const QImage& frozen) mutable {
-                  Prepared prepared = loaded(loading);
-                  prepared.backdrop = blurredBackdrop(frozen, rect, scale);
-                  return prepared;
-              })
-        .then(this, [this, id, record, target](Prepared prepared) {
-            m_opening.remove(id);
+    QtConcurrent::run(
+        [fields = screenshot.fields(), picture, shownArea, scale] { return loadedShot(fields, picture, shownArea, scale); })
+        // The session reads it again and shows what it can.
+        .onFailed([] { return Prepared(); })
+        .then(this, [this, id, record, target, backdrop](Prepared prepared) {
             if (record && target)
-                present(*record, target, std::move(prepared));
+                present(*record, target, std::move(prepared), backdrop);
+            else
+                m_opening.remove(id);
         });
 }
 
@@ -132,29 +172,19 @@ QuickEditorController::Prepared QuickEditorController::loadedShot(const Screensh
     LibraryService::EditState state = EditorSession::loadedState(fields, picture);
     const QSize shown = (EditorCanvasLayout::fittedSize(state.original.size(), shownArea) * scale).toSize();
     if (!state.original.isNull() && !shown.isEmpty())
-        prepared.shownShot =
-            state.original.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        prepared.shownShot = opaqueWhereItCan(
+            ImageFilters::smoothlyStretched(state.original, shown, QImage::Format_ARGB32_Premultiplied));
     prepared.loaded = std::move(state);
     return prepared;
 }
 
-QuickEditorController::Prepared QuickEditorController::loaded(QFuture<Prepared>& loading)
-{
-    try {
-        return loading.result();
-    } catch (const std::exception&) {
-        // The session reads it again and shows what it can.
-        return {};
-    }
-}
-
-void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Prepared prepared)
+void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Prepared prepared,
+                                    QFuture<QImage> backdrop)
 {
     const QUuid id = screenshot.id();
     auto* session = prepared.loaded ? new EditorSession(screenshot, std::move(*prepared.loaded))
                                     : new EditorSession(screenshot);
-    auto* window = new QuickEditorWindow(*session, prepared.backdrop,
+    auto* window = new QuickEditorWindow(*session,
                                          {
                                              .onDone = [this, id] { finish(id); },
                                              .onCancel = [this, id] { requestClose(id); },
@@ -167,15 +197,38 @@ void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Pre
     window->setWindowTitle(QStringLiteral("Edit — ") + screenshot.fileName());
     window->setScreen(screen);
     window->setGeometry(screen->availableGeometry());
-    connect(window, &QuickEditorWindow::closed, this, [this, id] { closed(id); });
-    // A record deleted for good takes its window along, without asking.
-    connect(&screenshot, &QObject::destroyed, window, [window] { window->closeForced(); });
-    m_entries[id] = Entry{window, session, {}};
+    // Still being prepared until the window shows: a second request meanwhile is dropped.
+    const QPointer<Screenshot> record = &screenshot;
+    window->prepareBuffer().then(this, [this, id, window, record, backdrop]() mutable {
+        backdrop.then(this, [this, id, window, record](const QImage& image) {
+            m_opening.remove(id);
+            if (record) {
+                window->setBackdrop(image);
+                reveal(*record, *window);
+            } else {
+                window->deleteLater();
+                window->session().closeDiscarding();
+            }
+        });
+    });
+}
 
-    window->setWindowOpacity(0);
-    window->showMaximized();
-    Backends::windowActivation().bringForward(*window);
-    fade(*window, 1, fadeInMs);
+void QuickEditorController::reveal(Screenshot& screenshot, QuickEditorWindow& window)
+{
+    const QUuid id = screenshot.id();
+    connect(&window, &QuickEditorWindow::closed, this, [this, id] { closed(id); });
+    // A record deleted for good takes its window along, without asking.
+    connect(&screenshot, &QObject::destroyed, &window, [&window] { window.closeForced(); });
+    m_entries[id] = Entry{&window, &window.session(), {}};
+
+    window.setWindowOpacity(0);
+    window.showMaximized();
+    // Showing posts a repaint of the whole window, which often arrives only after the window's first
+    // exposure has painted it all: a 5K window would then paint twice in a row. Taken now, it merges
+    // into that first paint.
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateLater);
+    Backends::windowActivation().bringForward(window);
+    fade(window, 1, fadeInMs);
 }
 
 void QuickEditorController::copy(const QUuid& id)

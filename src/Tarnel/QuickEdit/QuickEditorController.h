@@ -62,10 +62,9 @@ private:
 
     QuickEditorController() = default;
 
-    // What a window needs before it is shown.
+    // What the session and its window need, read from the screenshot.
     struct Prepared
     {
-        QImage backdrop;
         std::optional<LibraryService::EditState> loaded;
         // The loaded shot scaled to about where the window will show it.
         QImage shownShot;
@@ -76,11 +75,10 @@ private:
     // a worker.
     static Prepared loadedShot(const Screenshot::Fields& fields, const QImage& picture, const QSizeF& shownArea,
                                qreal scale);
-    // What the background read gave; nothing loaded when it failed.
-    static Prepared loaded(QFuture<Prepared>& loading);
-
-    // Without a loaded screenshot the session reads it.
-    void present(Screenshot& screenshot, QScreen* screen, Prepared prepared);
+    // Makes the session (which reads the screenshot itself when nothing was loaded) and its window,
+    // and shows the window once its buffer is ready and the backdrop made.
+    void present(Screenshot& screenshot, QScreen* screen, Prepared prepared, QFuture<QImage> backdrop);
+    void reveal(Screenshot& screenshot, QuickEditorWindow& window);
     void finish(const QUuid& id);
     void copy(const QUuid& id);
     void requestClose(const QUuid& id);

@@ -1,5 +1,6 @@
 #include "QuickEditorWindow.h"
 
+#include "QuilloryCore/Image/LargeBuffer.h"
 #include "Tarnel/Beautify/BeautifyPanel.h"
 #include "Tarnel/Editor/EditorCanvas.h"
 #include "Tarnel/Editor/EditorSession.h"
@@ -12,13 +13,16 @@
 #include "Tarnel/Shared/PanelWindow.h"
 #include "Tarnel/Shared/ProminentButton.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 #include <utility>
 
 namespace {
@@ -28,8 +32,8 @@ constexpr int sliderLeft = 28;
 
 } // namespace
 
-QuickEditorWindow::QuickEditorWindow(EditorSession& session, const QImage& backdrop, Actions actions)
-    : m_session(session), m_backdrop(backdrop), m_actions(std::move(actions))
+QuickEditorWindow::QuickEditorWindow(EditorSession& session, Actions actions)
+    : m_session(session), m_actions(std::move(actions))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     // paintEvent() covers the whole window: a background fill first would be one more pass over a
@@ -58,6 +62,12 @@ QuickEditorWindow::QuickEditorWindow(EditorSession& session, const QImage& backd
             [this] { m_escape->setEnabled(!m_session.isEditingText()); });
     connect(&m_session, &EditorSession::tabChanged, this, [this] { showTab(); });
     showTab();
+}
+
+void QuickEditorWindow::setBackdrop(const QImage& backdrop)
+{
+    m_backdrop = backdrop;
+    update();
 }
 
 MarkupToolbar* QuickEditorWindow::toolbar() const
@@ -180,6 +190,25 @@ void QuickEditorWindow::paintEvent(QPaintEvent*)
     // picture as large as the screen, whose memory alone stalls a 5K screen's first paint for a
     // tenth of a second, and nearest pixels of a picture this blurred look the same as smoothed ones.
     painter.drawImage(rect(), m_backdrop);
+}
+
+QFuture<void> QuickEditorWindow::prepareBuffer()
+{
+    winId();
+    QBackingStore* store = backingStore();
+    if (!store)
+        return QtFuture::makeReadyFuture();
+    store->resize(size());
+    // Only a buffer in this process's memory, as the X11 one is; others are made at the first paint.
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return QtFuture::makeReadyFuture();
+    const auto& image = *static_cast<const QImage*>(device);
+    auto* memory = const_cast<uchar*>(image.constBits());
+    const auto bytes = std::size_t(image.sizeInBytes());
+    // Not the global pool, which the shot's copies may fill.
+    static auto* const faulting = new QThreadPool;
+    return QtConcurrent::run(faulting, [memory, bytes] { LargeBuffer::faultIn(memory, bytes); });
 }
 
 void QuickEditorWindow::closeForced()

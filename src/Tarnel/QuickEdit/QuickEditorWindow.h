@@ -6,6 +6,7 @@
 // session and reports the buttons; the controller decides what they do and when the window may
 // close. GUI thread only.
 
+#include <QFuture>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -38,10 +39,18 @@ public:
     static constexpr int annotateRowWidth = 500;
     static constexpr int beautifyRowWidth = 640;
 
-    // A null backdrop shows the window colour.
-    QuickEditorWindow(EditorSession& session, const QImage& backdrop, Actions actions);
+    QuickEditorWindow(EditorSession& session, Actions actions);
 
     EditorSession& session() const { return m_session; }
+
+    // Drawn stretched over the whole window; a null one, as before it is given, shows the window
+    // colour.
+    void setBackdrop(const QImage& backdrop);
+
+    // Makes the native window and the buffer it is painted into, and faults that buffer's memory in
+    // on other threads: the first paint of a screen-sized window would otherwise fault in tens of
+    // megabytes on the GUI thread. Show the window, and delete it, only once this has finished.
+    QFuture<void> prepareBuffer();
 
     // Closes without asking.
     void closeForced();
@@ -70,7 +79,7 @@ private:
     void placeSlider();
 
     EditorSession& m_session;
-    const QImage m_backdrop;
+    QImage m_backdrop;
     Actions m_actions;
     bool m_forced = false;
     QWidget* m_area;

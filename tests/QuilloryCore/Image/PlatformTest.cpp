@@ -72,6 +72,42 @@ TEST(Platform, NullImageGivesNothing)
     EXPECT_FALSE(Platform::convertForDrawing(null));
 }
 
+// A picture held elsewhere too (a capture the library is also saving) is copied into the drawing
+// form in bands; the copy must equal Qt's conversion, and the other holder's picture stay as it was.
+TEST(Platform, ConvertingASharedPictureGivesQtsPixelsAndLeavesTheOtherHolderAlone)
+{
+    QImage premultiplied(613, 401, QImage::Format_ARGB32_Premultiplied);
+    QImage opaque(1031, 517, QImage::Format_RGB32);
+    for (QImage* image : {&premultiplied, &opaque}) {
+        for (int y = 0; y < image->height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+            for (int x = 0; x < image->width(); ++x) {
+                const int alpha = image->hasAlphaChannel() ? (x * 7 + y * 3) % 256 : 255;
+                const QColor colour((x * 13) % 256, (y * 11) % 256, (x + y) % 256, alpha);
+                row[x] = qPremultiply(colour.rgba());
+            }
+        }
+    }
+    QImage linear = opaque.copy(0, 0, 40, 30);
+    linear.setColorSpace(QColorSpace(QColorSpace::Primaries::SRgb, 1.0f));
+    QImage highDensity = premultiplied.copy(0, 0, 50, 20);
+    highDensity.setDevicePixelRatio(2);
+
+    for (const QImage& original : {premultiplied, opaque, linear, highDensity}) {
+        SCOPED_TRACE(original.format());
+        const QImage kept = original.copy();
+        QImage shared = original;
+
+        ASSERT_TRUE(Platform::convertForDrawing(shared));
+
+        EXPECT_EQ(shared, *Platform::imageForDrawing(kept));
+        EXPECT_EQ(shared.format(), QImage::Format_RGBA8888_Premultiplied);
+        EXPECT_EQ(shared.devicePixelRatio(), 1);
+        EXPECT_EQ(original, kept);
+        EXPECT_EQ(original.format(), kept.format());
+    }
+}
+
 TEST(Platform, ConvertingInPlaceGivesTheBitmapACopyWouldHave)
 {
     QImage highDensity(20, 10, QImage::Format_ARGB32);

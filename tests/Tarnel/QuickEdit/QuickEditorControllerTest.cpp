@@ -42,6 +42,7 @@
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -267,6 +268,56 @@ TEST_F(QuickEditorControllerTest, ARecordDeletedForGoodClosesItsWindowWithoutAsk
     LibraryService::deletePermanently(record);
     QTRY_COMPARE(controller.windowCount(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Each window is made anew over pictures whose memory is handed on from one opening to the next:
+// a second screenshot, opened from its card with its capture in memory, must show its own pixels.
+TEST_F(QuickEditorControllerTest, ReopeningOnAnotherScreenshotShowsThatScreenshot)
+{
+    for (const QColor colour : {QColor(200, 30, 40), QColor(20, 160, 60), QColor(30, 60, 210)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        QImage picture(1600, 1000, QImage::Format_RGB32);
+        picture.fill(colour);
+        records << LibraryService::add(picture);
+        Screenshot& record = *records.back();
+        controller.open(record, picture);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.window(record.id()) != nullptr; }, 20'000));
+        QuickEditorWindow& window = *controller.window(record.id());
+        const AnnotationCanvas& canvas = *window.findChild<AnnotationCanvas*>();
+
+        ASSERT_TRUE(canvas.baseImage());
+        EXPECT_EQ(canvas.baseImage()->pixelColor(800, 500), colour);
+        const QImage shown = window.grab().toImage();
+        const QPoint middle = canvas.mapTo(&window, canvas.rect().center());
+        EXPECT_EQ(shown.pixelColor(middle * shown.devicePixelRatio()), colour);
+
+        window.closeForced();
+        QTRY_COMPARE(controller.windowCount(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The window is made before it shows, while the backdrop and its buffer are prepared: a record
+// deleted meanwhile takes that window along, and none shows.
+TEST_F(QuickEditorControllerTest, ARecordDeletedWhileItsWindowIsPreparedLeavesNoWindow)
+{
+    for (const int delayMs : {0, 5, 20, 60}) {
+        SCOPED_TRACE(delayMs);
+        Screenshot& record = add();
+        const QUuid id = record.id();
+        const QImage picture = testImage();
+        controller.open(record, picture);
+        QTest::qWait(delayMs);
+        if (controller.window(id))
+            continue;
+        LibraryService::deletePermanently(record);
+        QTRY_VERIFY(!controller.isOpening(id));
+        QTRY_COMPARE(controller.windowCount(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(windows.cbegin(), windows.cend(),
+                                 [](QWidget* widget) { return qobject_cast<QuickEditorWindow*>(widget); }));
+    }
 }
 
 TEST(QuickEditorBackdrop, TheRectangleIsTheWorkAreaInTheScreensOwnCoordinates)
