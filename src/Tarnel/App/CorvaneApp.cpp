@@ -1,6 +1,7 @@
 #include "CorvaneApp.h"
 
 #include "QuilloryCore/Product/BuildInfo.h"
+#include "Tarnel/App/ExtensionButtonStyle.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/App/SingleInstance.h"
@@ -48,6 +49,7 @@ CorvaneApp::CorvaneApp(int& argc, char** argv, std::optional<CaptureMode> captur
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     // Window managers and desktop portals match the windows to the desktop entry by this name.
     QGuiApplication::setDesktopFileName(QLatin1String(BuildInfo::applicationID));
+    QApplication::setStyle(new ExtensionButtonStyle(*QApplication::style()));
 }
 
 CorvaneApp::~CorvaneApp() = default;
