@@ -10,6 +10,7 @@
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Editor/CropSheet.h"
+#include "Tarnel/Library/LibraryCard.h"
 #include "Tarnel/Platform/AppIcon.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/SessionBus.h"
@@ -71,6 +72,7 @@ int CorvaneApp::exec()
         break;
     }
     SessionBus::connectAhead();
+    LibraryCard::prepareDateFormat();
     QObject::connect(m_instance.get(), &SingleInstance::showMainWindowRequested, m_instance.get(),
                      [] { AppState::shared().bringMainWindowForward(); });
     // As the hot key does.
