@@ -20,6 +20,7 @@
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/HotkeyManager.h"
+#include "Tarnel/Shared/SystemFont.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QGuiApplication>
@@ -72,6 +73,7 @@ int CorvaneApp::exec()
         break;
     }
     SessionBus::connectAhead();
+    prepareSystemFonts();
     LibraryCard::prepareDateFormat();
     QObject::connect(m_instance.get(), &SingleInstance::showMainWindowRequested, m_instance.get(),
                      [] { AppState::shared().bringMainWindowForward(); });
