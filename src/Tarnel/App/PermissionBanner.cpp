@@ -20,7 +20,6 @@ const QColor textColour = QColor::fromRgbF(0, 0, 0, 0.85f);
 const QColor iconColour = QColor::fromRgbF(0, 0, 0, 0.8f);
 const QColor bottomLineColour = QColor::fromRgbF(0, 0, 0, 0.12f);
 
-
 } // namespace
 
 PermissionBanner::PermissionBanner(ScreenPermission& permission, QWidget* parent)

@@ -110,8 +110,7 @@ LibraryCard::LibraryCard(ThumbnailCache& thumbnails, QObject* parent)
       m_dateFont(InterfaceStyle::font(TextStyle::Callout, QFont::Medium)),
       m_sizeFont(InterfaceStyle::font(TextStyle::Caption)), m_dateMetrics(m_dateFont),
       m_sizeMetrics(m_sizeFont), m_star(SymbolIcon::icon(QStringLiteral("star.fill"), starColour)),
-      m_dateFormat(takeDateFormat()),
-      m_timeZone(QTimeZone::systemTimeZone())
+      m_dateFormat(takeDateFormat()), m_timeZone(QTimeZone::systemTimeZone())
 {}
 
 void LibraryCard::prepareDateFormat()

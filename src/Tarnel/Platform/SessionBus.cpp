@@ -106,8 +106,9 @@ void SessionBus::connectAhead()
         const QByteArray answer = readAnswer(asked.answer);
         close(asked.answer);
         int status = 0;
-        const bool answered = waitpid(asked.launcher, &status, answer.isEmpty() ? WNOHANG : 0) == asked.launcher &&
-                              WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const bool answered =
+            waitpid(asked.launcher, &status, answer.isEmpty() ? WNOHANG : 0) == asked.launcher &&
+            WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const qsizetype end = answer.indexOf('\0');
         if (answered && end > 0)
             qputenv("DBUS_SESSION_BUS_ADDRESS", answer.left(end));
