@@ -2,6 +2,7 @@
 #include "QuilloryCore/Product/BuildInfo.h"
 #include "Tarnel/App/CommandLine.h"
 #include "Tarnel/App/CorvaneApp.h"
+#include "Tarnel/Platform/SessionBus.h"
 #include "Tarnel/Platform/WaylandSession.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
         break;
     }
     WaylandSession::preferXwayland();
+    SessionBus::locateAhead();
     CorvaneApp app(argc, argv, request.capture);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "CorvaneApp.h"
 
 #include "QuilloryCore/Product/BuildInfo.h"
+#include "Tarnel/App/ExtensionButtonStyle.h"
 #include "Tarnel/App/MainWindow.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/App/SingleInstance.h"
@@ -9,6 +10,7 @@
 #include "Tarnel/Capture/CaptureCoordinator.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Editor/CropSheet.h"
+#include "Tarnel/Library/LibraryCard.h"
 #include "Tarnel/Platform/AppIcon.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/SessionBus.h"
@@ -18,6 +20,7 @@
 #include "Tarnel/Settings/AppUpdater.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/HotkeyManager.h"
+#include "Tarnel/Shared/SystemFont.h"
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QGuiApplication>
@@ -48,6 +51,7 @@ CorvaneApp::CorvaneApp(int& argc, char** argv, std::optional<CaptureMode> captur
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     // Window managers and desktop portals match the windows to the desktop entry by this name.
     QGuiApplication::setDesktopFileName(QLatin1String(BuildInfo::applicationID));
+    QApplication::setStyle(new ExtensionButtonStyle(*QApplication::style()));
 }
 
 CorvaneApp::~CorvaneApp() = default;
@@ -69,6 +73,8 @@ int CorvaneApp::exec()
         break;
     }
     SessionBus::connectAhead();
+    prepareSystemFonts();
+    LibraryCard::prepareDateFormat();
     QObject::connect(m_instance.get(), &SingleInstance::showMainWindowRequested, m_instance.get(),
                      [] { AppState::shared().bringMainWindowForward(); });
     // As the hot key does.

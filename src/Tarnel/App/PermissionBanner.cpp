@@ -20,15 +20,6 @@ const QColor textColour = QColor::fromRgbF(0, 0, 0, 0.85f);
 const QColor iconColour = QColor::fromRgbF(0, 0, 0, 0.8f);
 const QColor bottomLineColour = QColor::fromRgbF(0, 0, 0, 0.12f);
 
-QLabel* warningIcon()
-{
-    auto* label = new QLabel;
-    label->setPixmap(SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill"), iconColour)
-                         .pixmap(QSize(iconSide, iconSide), label->devicePixelRatioF()));
-    label->setFixedSize(iconSide, iconSide);
-    return label;
-}
-
 } // namespace
 
 PermissionBanner::PermissionBanner(ScreenPermission& permission, QWidget* parent)
@@ -37,7 +28,9 @@ PermissionBanner::PermissionBanner(ScreenPermission& permission, QWidget* parent
     auto* row = new QHBoxLayout(this);
     row->setSpacing(12);
     row->setContentsMargins(16, 10, 16, 10);
-    row->addWidget(warningIcon(), 0, Qt::AlignVCenter);
+    m_warning = new QLabel;
+    m_warning->setFixedSize(iconSide, iconSide);
+    row->addWidget(m_warning, 0, Qt::AlignVCenter);
     row->addLayout(makeTexts());
     // A box layout puts no spacing beside a spacer, so the gap holds the spacing of both its sides.
     // It alone takes the room left over, as the texts and buttons keep their natural widths.
@@ -91,4 +84,12 @@ void PermissionBanner::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), background);
     painter.fillRect(QRect(0, height() - 1, width(), 1), bottomLineColour);
+}
+
+void PermissionBanner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_warning->pixmap().isNull())
+        m_warning->setPixmap(SymbolIcon::icon(QStringLiteral("exclamationmark.triangle.fill"), iconColour)
+                                 .pixmap(QSize(iconSide, iconSide), m_warning->devicePixelRatioF()));
 }

@@ -10,6 +10,7 @@
 class BannerButtonStyle;
 class ElidedTextLabel;
 class QBoxLayout;
+class QLabel;
 class ScreenPermission;
 
 class PermissionBanner final : public QWidget
@@ -23,6 +24,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QLayout* makeTexts();
@@ -30,6 +32,8 @@ private:
     void showPermission();
 
     ScreenPermission& m_permission;
+    // Its picture is drawn when the banner first shows: most launches never show it.
+    QLabel* m_warning = nullptr;
     ElidedTextLabel* m_detail = nullptr;
     BannerButtonStyle* m_continue = nullptr;
     BannerButtonStyle* m_openSettings = nullptr;

@@ -10,11 +10,31 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 using InterfaceStyle::TextStyle;
+
+// The date and time of a card, as the locale writes a month's short name, the day and the time.
+IcuDateFormat dateFormat()
+{
+    return IcuDateFormat::fromSkeleton(QStringLiteral("MMMdjmm"), QLocale());
+}
+
+QFuture<IcuDateFormat>& preparedDateFormat()
+{
+    static QFuture<IcuDateFormat> prepared;
+    return prepared;
+}
+
+IcuDateFormat takeDateFormat()
+{
+    QFuture<IcuDateFormat> prepared = std::exchange(preparedDateFormat(), QFuture<IcuDateFormat>());
+    return prepared.isValid() ? prepared.takeResult() : dateFormat();
+}
 
 constexpr qreal boxRatio = 1.6;
 constexpr qreal cornerRadius = 10;
@@ -90,9 +110,13 @@ LibraryCard::LibraryCard(ThumbnailCache& thumbnails, QObject* parent)
       m_dateFont(InterfaceStyle::font(TextStyle::Callout, QFont::Medium)),
       m_sizeFont(InterfaceStyle::font(TextStyle::Caption)), m_dateMetrics(m_dateFont),
       m_sizeMetrics(m_sizeFont), m_star(SymbolIcon::icon(QStringLiteral("star.fill"), starColour)),
-      m_dateFormat(IcuDateFormat::fromSkeleton(QStringLiteral("MMMdjmm"), QLocale())),
-      m_timeZone(QTimeZone::systemTimeZone())
+      m_dateFormat(takeDateFormat()), m_timeZone(QTimeZone::systemTimeZone())
 {}
+
+void LibraryCard::prepareDateFormat()
+{
+    preparedDateFormat() = QtConcurrent::run(&dateFormat);
+}
 
 QSize LibraryCard::cardSize(int width) const
 {

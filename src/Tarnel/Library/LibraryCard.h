@@ -34,6 +34,10 @@ class LibraryCard final : public QStyledItemDelegate
 public:
     explicit LibraryCard(ThumbnailCache& thumbnails, QObject* parent = nullptr);
 
+    // Starts making the date format of cards on a pooled thread, for the next card made: the locale's
+    // date data is slow to load, and a launch makes its first card just before its first frame.
+    static void prepareDateFormat();
+
     void setSelecting(bool selecting) { m_selecting = selecting; }
     void setSelectedIDs(const QSet<QUuid>& ids) { m_selectedIDs = ids; }
     void setCardWidth(int width) { m_cardWidth = width; }

@@ -14,14 +14,23 @@ namespace {
 
 constexpr int decoderThreads = 2;
 
+bool isJpeg(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xff\xd8\xff");
+}
+
 // Decodes straight to the size shown: JPEG decoders scale while decoding, which is far cheaper than
 // decoding the full thumbnail and scaling it afterwards. A null image when the bytes do not decode.
+// Thumbnails are JPEG: named so, only that decoder is loaded, where guessing the format loads every
+// image-format plugin the system has; other bytes are still guessed.
 QImage decode(const QByteArray& bytes, QSize box, ThumbnailCache::Fit fit)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const bool jpeg = isJpeg(bytes);
+    QImageReader reader(&buffer, jpeg ? QByteArrayLiteral("jpeg") : QByteArray());
+    reader.setAutoDetectImageFormat(!jpeg);
     const QSize size = reader.size();
     if (size.isEmpty() || box.isEmpty())
         return QImage();

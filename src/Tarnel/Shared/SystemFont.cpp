@@ -1,6 +1,7 @@
 #include "SystemFont.h"
 
 #include <QFontDatabase>
+#include <QThreadPool>
 
 QFont systemFont(int pixelSize, QFont::Weight weight)
 {
@@ -8,4 +9,10 @@ QFont systemFont(int pixelSize, QFont::Weight weight)
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+void prepareSystemFonts()
+{
+    // The font database is shared by every thread, behind its own lock.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }

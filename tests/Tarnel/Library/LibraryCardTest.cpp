@@ -103,6 +103,17 @@ TEST_F(LibraryCardTest, TheLinesAreTheDateWithoutYearAndThePlainPixelSize)
     EXPECT_TRUE(card.dateText(*record).contains(QStringLiteral("Apr")));
 }
 
+// The format made ahead goes to the next card only; a card made after it makes its own, alike.
+TEST_F(LibraryCardTest, CardsMadeWithAndWithoutThePreparedDateFormatWriteTheSameDate)
+{
+    LibraryCard::prepareDateFormat();
+    const LibraryCard prepared(library.thumbnails);
+    const LibraryCard plain(library.thumbnails);
+    EXPECT_FALSE(prepared.dateText(*record).isEmpty());
+    EXPECT_EQ(prepared.dateText(*record), card.dateText(*record));
+    EXPECT_EQ(plain.dateText(*record), card.dateText(*record));
+}
+
 TEST_F(LibraryCardTest, APlainCardShowsItsThumbnailFittedWithoutRingStarOrMark)
 {
     const QImage image = painted();

@@ -2,6 +2,7 @@
 
 #include "Tarnel/Library/LibraryTestStore.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -166,4 +167,26 @@ TEST(ThumbnailCacheTest, RecordsReadFromTheStoreDecodeTheBytesOfTheirRow)
     EXPECT_TRUE(decoded(cache, goneRow, QSize(96, 60), Fit::Fill).isNull());
     EXPECT_TRUE(decoded(cache, goneFile, QSize(96, 60), Fit::Fill).isNull());
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Missing.sqlite"))));
+}
+
+// JPEG is named to the decoder; any other bytes are still recognised by their content.
+TEST(ThumbnailCacheTest, ThumbnailsOfEveryReadableFormatDecode)
+{
+    const auto encoded = [](const char* format) {
+        QImage image(QSize(480, 300), QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    for (const char* format : {"JPEG", "PNG", "BMP"}) {
+        SCOPED_TRACE(format);
+        ThumbnailCache cache;
+        Screenshot record(Screenshot::Fields{.thumbnailData = encoded(format)});
+        const QPixmap pixmap = decoded(cache, record, QSize(304, 184), Fit::Inside);
+        EXPECT_EQ(pixmap.size(), QSize(294, 184));
+        EXPECT_TRUE(near(centreOf(pixmap), qRgb(0, 255, 0)));
+    }
 }
