@@ -2,6 +2,7 @@
 
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/Image/LargeBuffer.h"
+#include "Tarnel/Editor/LayerChanges.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -40,6 +41,54 @@ std::optional<Layers> addedOnTop(const Layers& held, const Layers& more)
     return Layers(more.begin() + std::ptrdiff_t(held.size()), more.end());
 }
 
+// The device pixels of the layers that differ between the held key and key, within the picture;
+// none when the held layers do not keep their order in key.
+std::optional<QRect> changedPixels(const CanvasImageCache::Key& held, const CanvasImageCache::Key& key,
+                                   const CanvasImageCache::AreaOf& areaOf)
+{
+    const std::optional<Layers> changed = LayerChanges::differing(held.layers, key.layers);
+    if (!changed)
+        return std::nullopt;
+    QRectF area;
+    for (const AnyAnnotationLayer& layer : *changed)
+        area = area.united(areaOf(layer));
+    const QRectF pixels(area.topLeft() * key.ratio, area.size() * key.ratio);
+    return pixels.toAlignedRect().intersected(QRect(QPoint(0, 0), key.deviceSize));
+}
+
+// Clears those pixels and draws every layer of key again within them.
+void redrawWithin(QImage& picture, const QRect& pixels, const CanvasImageCache::Key& key,
+                  const CanvasImageCache::Draw& draw)
+{
+    if (pixels.isEmpty())
+        return;
+    const QRectF area(QPointF(pixels.topLeft()) / key.ratio, QSizeF(pixels.size()) / key.ratio);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipRect(area);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    draw(painter, key.layers);
+}
+
+bool everyPixelOpaque(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return true;
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+        quint32 alpha = 0xff000000;
+        for (int x = 0; x < picture.width(); ++x)
+            alpha &= row[x];
+        if (alpha != 0xff000000)
+            return false;
+    }
+    return true;
+}
+
 QImage freshPicture(QSize size)
 {
     return LargeBuffer::image(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
@@ -52,13 +101,20 @@ bool operator==(const CanvasImageCache::Key& a, const CanvasImageCache::Key& b)
     return samePlace(a, b) && a.layers == b.layers;
 }
 
-const QImage& CanvasImageCache::image(const Key& key, const Draw& draw)
+const QImage& CanvasImageCache::image(const Key& key, const Draw& draw, const AreaOf& areaOf)
 {
     if (holds(key))
         return m_image;
+    m_opaque.reset();
     if (m_key && samePlace(*m_key, key)) {
         if (const std::optional<Layers> added = addedOnTop(m_key->layers, key.layers)) {
             drawOn(m_image, draw, *added);
+            m_key = key;
+            ++m_rebuilds;
+            return m_image;
+        }
+        if (const std::optional<QRect> pixels = areaOf ? changedPixels(*m_key, key, areaOf) : std::nullopt) {
+            redrawWithin(m_image, *pixels, key, draw);
             m_key = key;
             ++m_rebuilds;
             return m_image;
@@ -85,20 +141,51 @@ QImage CanvasImageCache::make(const Key& key, const Draw& draw)
 
 void CanvasImageCache::adopt(const Key& key, QImage image)
 {
+    m_requested.reset();
+    m_opaque.reset();
     m_image = std::move(image);
     m_key = key;
     ++m_rebuilds;
 }
 
-const QImage* CanvasImageCache::stretchable(const Key& key) const
+bool CanvasImageCache::updatesInPlace(const Key& key) const
+{
+    return m_key && samePlace(*m_key, key) &&
+           (addedOnTop(m_key->layers, key.layers) || LayerChanges::differing(m_key->layers, key.layers));
+}
+
+std::optional<CanvasImageCache::StandIn> CanvasImageCache::standIn(const Key& key) const
 {
     if (!m_key || m_image.isNull() || m_key->imageKey != key.imageKey || m_key->layers != key.layers)
-        return nullptr;
-    return &m_image;
+        return std::nullopt;
+    const QSizeF bounds = QSizeF(m_key->deviceSize) / m_key->ratio;
+    const QRectF& from = m_key->reference;
+    const QRectF& to = key.reference;
+    if (from.isEmpty() || to.isEmpty())
+        return StandIn{&m_image, QRectF(QPointF(0, 0), QSizeF(key.deviceSize) / key.ratio)};
+    const double sx = to.width() / from.width();
+    const double sy = to.height() / from.height();
+    return StandIn{&m_image, QRectF(to.x() - from.x() * sx, to.y() - from.y() * sy, bounds.width() * sx,
+                                    bounds.height() * sy)};
+}
+bool CanvasImageCache::opaque()
+{
+    if (!m_opaque)
+        m_opaque = !m_image.isNull() && everyPixelOpaque(m_image);
+    return *m_opaque;
+}
+
+void CanvasImageCache::invalidate()
+{
+    m_requested.reset();
+    m_opaque.reset();
+    m_key.reset();
 }
 
 void CanvasImageCache::release()
 {
+    m_requested.reset();
+    m_opaque.reset();
     m_key.reset();
     m_image = QImage();
 }
