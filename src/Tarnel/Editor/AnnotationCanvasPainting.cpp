@@ -16,8 +16,7 @@
 // large shot in the background too.
 //
 // Only what changed is repainted: the newest segment of a stroke, where a dragged shape or box was
-// and is, the areas of layers that came, went or changed; a held picture is likewise drawn again
-// only within those areas. An opaque shot over the whole canvas marks it opaque, so that the host
+// and is, the areas of layers that came, went or changed. An opaque shot over the whole canvas marks it opaque, so that the host
 // beneath is not painted first.
 
 #include "AnnotationCanvas.h"
@@ -198,7 +197,8 @@ QRectF AnnotationCanvas::paintedArea(const AnyAnnotationLayer& layer) const
         const TextLayer::Handles ends = text->handles(s * textHandlePadding);
         handles = {ends.left, ends.right};
     } else if (const RedactLayer* box = layer.redact()) {
-        handles = {box->rotationHandle(s * rotationHandleOffset)};
+        handles = {box->corner(0), box->corner(1), box->corner(2), box->corner(3),
+                   box->rotationHandle(s * rotationHandleOffset)};
     }
     for (QPointF handle : handles) {
         const QPointF centre = toView(handle);
@@ -365,8 +365,7 @@ void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, c
             return;
         }
     }
-    const QImage& picture =
-        cache.image(key, draw, [this](const AnyAnnotationLayer& layer) { return paintedArea(layer); });
+    const QImage& picture = cache.image(key, draw);
     if (shows)
         painter.drawImage(QPointF(0, 0), picture);
 }

@@ -2,7 +2,6 @@
 
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/Image/LargeBuffer.h"
-#include "Tarnel/Editor/LayerChanges.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -41,37 +40,6 @@ std::optional<Layers> addedOnTop(const Layers& held, const Layers& more)
     return Layers(more.begin() + std::ptrdiff_t(held.size()), more.end());
 }
 
-// The device pixels of the layers that differ between the held key and key, within the picture;
-// none when the held layers do not keep their order in key.
-std::optional<QRect> changedPixels(const CanvasImageCache::Key& held, const CanvasImageCache::Key& key,
-                                   const CanvasImageCache::AreaOf& areaOf)
-{
-    const std::optional<Layers> changed = LayerChanges::differing(held.layers, key.layers);
-    if (!changed)
-        return std::nullopt;
-    QRectF area;
-    for (const AnyAnnotationLayer& layer : *changed)
-        area = area.united(areaOf(layer));
-    const QRectF pixels(area.topLeft() * key.ratio, area.size() * key.ratio);
-    return pixels.toAlignedRect().intersected(QRect(QPoint(0, 0), key.deviceSize));
-}
-
-// Clears those pixels and draws every layer of key again within them.
-void redrawWithin(QImage& picture, const QRect& pixels, const CanvasImageCache::Key& key,
-                  const CanvasImageCache::Draw& draw)
-{
-    if (pixels.isEmpty())
-        return;
-    const QRectF area(QPointF(pixels.topLeft()) / key.ratio, QSizeF(pixels.size()) / key.ratio);
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setClipRect(area);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    draw(painter, key.layers);
-}
-
 bool everyPixelOpaque(const QImage& picture)
 {
     if (!picture.hasAlphaChannel())
@@ -101,7 +69,7 @@ bool operator==(const CanvasImageCache::Key& a, const CanvasImageCache::Key& b)
     return samePlace(a, b) && a.layers == b.layers;
 }
 
-const QImage& CanvasImageCache::image(const Key& key, const Draw& draw, const AreaOf& areaOf)
+const QImage& CanvasImageCache::image(const Key& key, const Draw& draw)
 {
     if (holds(key))
         return m_image;
@@ -109,12 +77,6 @@ const QImage& CanvasImageCache::image(const Key& key, const Draw& draw, const Ar
     if (m_key && samePlace(*m_key, key)) {
         if (const std::optional<Layers> added = addedOnTop(m_key->layers, key.layers)) {
             drawOn(m_image, draw, *added);
-            m_key = key;
-            ++m_rebuilds;
-            return m_image;
-        }
-        if (const std::optional<QRect> pixels = areaOf ? changedPixels(*m_key, key, areaOf) : std::nullopt) {
-            redrawWithin(m_image, *pixels, key, draw);
             m_key = key;
             ++m_rebuilds;
             return m_image;
@@ -150,8 +112,7 @@ void CanvasImageCache::adopt(const Key& key, QImage image)
 
 bool CanvasImageCache::updatesInPlace(const Key& key) const
 {
-    return m_key && samePlace(*m_key, key) &&
-           (addedOnTop(m_key->layers, key.layers) || LayerChanges::differing(m_key->layers, key.layers));
+    return m_key && samePlace(*m_key, key) && addedOnTop(m_key->layers, key.layers);
 }
 
 std::optional<CanvasImageCache::StandIn> CanvasImageCache::standIn(const Key& key) const

@@ -7,8 +7,7 @@
 // The key holds everything the picture depends on: the layers it shows (ids and values), the
 // identity of the bitmap they read, where image space lies in the view, the clip and the device
 // size and ratio. A picture of a new key reuses the held memory when the size is unchanged, and
-// new memory comes from LargeBuffer's pool, since fresh pages are slow to touch. When only some
-// layers differ from the held ones, only their areas are cleared and drawn again.
+// new memory comes from LargeBuffer's pool, since fresh pages are slow to touch.
 
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
 
@@ -39,25 +38,21 @@ public:
     };
 
     // Draws these of the key's layers in view points, over a transparent picture or over the
-    // layers drawn before; the painter starts with antialiasing and smooth pixmap transforms on,
-    // and may hold a clip: a draw only ever narrows it.
+    // layers drawn before; the painter starts with antialiasing and smooth pixmap transforms on.
     using Draw = std::function<void(QPainter&, const std::vector<AnyAnnotationLayer>& layers)>;
-    // Where a layer may paint, view points.
-    using AreaOf = std::function<QRectF(const AnyAnnotationLayer&)>;
 
     // The picture of key: the held one when its key is equal; the held one with only the new
     // layers drawn over it when key adds layers on top of the held ones (a committed mark), which
-    // stacks exactly as drawing them all does; the held one drawn again only within the areas of
-    // the layers that differ, when areaOf is given and the layers both hold keep their order; else
-    // a new one drawn by draw. A null image when none can be made.
-    const QImage& image(const Key& key, const Draw& draw, const AreaOf& areaOf = {});
+    // stacks exactly as drawing them all does; else a new one drawn by draw. A null image when none
+    // can be made.
+    const QImage& image(const Key& key, const Draw& draw);
 
     // A new picture of key drawn by draw, from any thread; null when none can be made.
     static QImage make(const Key& key, const Draw& draw);
     // Holds a picture made elsewhere (make()) as the one of key.
     void adopt(const Key& key, QImage image);
     bool holds(const Key& key) const { return m_key && *m_key == key; }
-    // Whether image() makes the picture of key from the held one, drawing only what changed.
+    // Whether image() makes the picture of key from the held one, drawing only the added layers.
     bool updatesInPlace(const Key& key) const;
     // The held picture when it shows the same layers of the same bitmap as key, whatever its size
     // and placement, with where to draw it (view points) so that its reference rectangle lands on

@@ -2,7 +2,7 @@
 
 // What differs between two arrays of layers, for repainting only where it shows. Layers that both
 // arrays hold unchanged (same id, same values) paint the same pixels as long as they keep their
-// order; every other layer paints only within its own area. A canvas then redraws the areas of the
+// order; every other layer paints only within its own area. A canvas then repaints the areas of the
 // differing layers instead of everything.
 
 #include "QuilloryCore/Annotation/AnyAnnotationLayer.h"
