@@ -316,6 +316,9 @@ private:
     // The layers as one picture held in cache.
     void paintLayerPicture(QPainter& painter, CanvasImageCache& cache, const Layers& layers, Device device);
     void paintLiveStroke(QPainter& painter, Device device);
+    // Has the live stroke's picture made in the background, ready for the first highlighter or
+    // blur stroke.
+    void prepareLiveStroke();
     const QImage* blurredView(Device device);
     // The source scaled into the key's reference rectangle: the held picture, else one made at once
     // for a small source; else none, and it is made in the background. While a resize goes on, none
@@ -383,6 +386,9 @@ private:
     // The blurred shot where the shot lies, for the blur stroke in progress.
     CanvasImageCache m_blurredViewCache;
     LiveStrokeBuffer m_liveStroke;
+    bool m_liveStrokeRequested = false;
+    // The paint device of the last paint.
+    std::optional<Device> m_device;
     // The scaled shot being made in the background.
     std::optional<CanvasImageCache::Key> m_requestedShot;
     std::optional<CanvasImageCache::Key> m_requestedBlurredView;

@@ -175,6 +175,8 @@ void AnnotationCanvas::paintEvent(QPaintEvent* /*event*/)
     paintHandles(painter);
     paintHoveredWord(painter);
     m_painted = true;
+    m_device = device;
+    prepareLiveStroke();
 }
 
 void AnnotationCanvas::updateArea(const QRectF& area)
@@ -614,6 +616,23 @@ void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
         painter.drawPolyline(m_activePenPoints.data(), int(m_activePenPoints.size()));
         painter.restore();
     }
+}
+
+void AnnotationCanvas::prepareLiveStroke()
+{
+    if (!m_device || m_liveStrokeRequested || m_liveStroke.fits(m_device->size, m_device->ratio))
+        return;
+    m_liveStrokeRequested = true;
+    const Device device = *m_device;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, device] {
+        watcher->deleteLater();
+        m_liveStrokeRequested = false;
+        const std::optional<QImage> picture = workerResult(*watcher, "Preparing the stroke's picture");
+        if (picture && m_activePenPoints.empty() && !m_liveStroke.fits(device.size, device.ratio))
+            m_liveStroke.adopt(*picture);
+    });
+    watcher->setFuture(QtConcurrent::run([device] { return LiveStrokeBuffer::cleared(device.size, device.ratio); }));
 }
 
 // The blurred copy scaled to where the shot lies, made in the background like the shot; none until

@@ -8,16 +8,12 @@
 const QImage& LiveStrokeBuffer::extend(const std::vector<QPointF>& points, double width, QSize deviceSize,
                                        double ratio, const Fill& fill)
 {
-    if (m_image.size() != deviceSize || m_image.devicePixelRatio() != ratio) {
+    if (!fits(deviceSize, ratio)) {
         m_drawn = 0;
         m_area = QRectF();
-        if (m_image.size() != deviceSize)
-            m_image = LargeBuffer::image(deviceSize.width(), deviceSize.height(),
-                                         QImage::Format_ARGB32_Premultiplied);
+        m_image = cleared(deviceSize, ratio);
         if (m_image.isNull())
             return m_image;
-        m_image.setDevicePixelRatio(ratio);
-        m_image.fill(Qt::transparent);
     } else if (points.size() < m_drawn) {
         clear();
     }
@@ -36,6 +32,30 @@ const QImage& LiveStrokeBuffer::extend(const std::vector<QPointF>& points, doubl
         painter.restore();
     }
     return m_image;
+}
+
+bool LiveStrokeBuffer::fits(QSize deviceSize, double ratio) const
+{
+    return !m_image.isNull() && m_image.size() == deviceSize && m_image.devicePixelRatio() == ratio;
+}
+
+QImage LiveStrokeBuffer::cleared(QSize deviceSize, double ratio)
+{
+    QImage picture =
+        LargeBuffer::image(deviceSize.width(), deviceSize.height(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+void LiveStrokeBuffer::adopt(QImage picture)
+{
+    if (m_drawn > 0 || picture.isNull())
+        return;
+    m_image = std::move(picture);
+    m_area = QRectF();
 }
 
 void LiveStrokeBuffer::reset()

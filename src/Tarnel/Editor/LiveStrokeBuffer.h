@@ -34,6 +34,14 @@ public:
     // Forgets the stroke; the memory stays for the next one.
     void reset();
 
+    // Whether the held picture has that device size and ratio.
+    bool fits(QSize deviceSize, double ratio) const;
+    // A transparent picture of that size and ratio, from any thread: the first touch of its fresh
+    // memory takes longer than a frame, so a canvas has it made before the first stroke.
+    static QImage cleared(QSize deviceSize, double ratio);
+    // Holds a picture made by cleared() for the next stroke; nothing while a stroke is drawn.
+    void adopt(QImage picture);
+
     // The area the stroke covers, view points; null before its first point.
     const QRectF& area() const { return m_area; }
 
