@@ -437,6 +437,10 @@ void AnnotationCanvas::mouseMoveEvent(QMouseEvent* event)
         hover(event->position());
     else if (m_pressed && event->buttons().testFlag(Qt::LeftButton))
         drag(event->position());
+    else if (event->buttons() == Qt::LeftButton)
+        // A drag whose press came before the canvas could take it (its picture was still loading,
+        // or the page it replaced went away under the pointer): it draws from here.
+        press(event->position(), 1);
 }
 
 void AnnotationCanvas::mouseReleaseEvent(QMouseEvent* event)

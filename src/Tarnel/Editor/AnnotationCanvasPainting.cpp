@@ -348,8 +348,14 @@ void AnnotationCanvas::prepareEffectCopies()
 void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, const CanvasImageCache::Key& key,
                                    const CanvasImageCache::Draw& draw)
 {
-    // A picture of no layers is kept only for its memory.
+    // A picture of no layers is kept only for its memory, for the first mark to come; when there is
+    // none yet, it is made in the background, since fresh memory takes long to touch.
     const bool shows = !key.layers.empty();
+    if (!shows && !cache.holdsPicture()) {
+        if (!m_resizing)
+            makeInBackground(cache, key, draw);
+        return;
+    }
     if (!cache.holds(key) && !cache.updatesInPlace(key)) {
         // Over a small shot the layers are drawn anew within a frame.
         const bool slow = m_baseImage && !quickToScale(*m_baseImage);

@@ -52,6 +52,7 @@ public:
     // Holds a picture made elsewhere (make()) as the one of key.
     void adopt(const Key& key, QImage image);
     bool holds(const Key& key) const { return m_key && *m_key == key; }
+    bool holdsPicture() const { return !m_image.isNull(); }
     // Whether image() makes the picture of key from the held one, drawing only the added layers.
     bool updatesInPlace(const Key& key) const;
     // The held picture when it shows the same layers of the same bitmap as key, whatever its size
