@@ -37,6 +37,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -414,19 +415,25 @@ const QImage* AnnotationCanvas::scaledPicture(CanvasImageCache& cache, std::opti
     if (m_resizing || (pending && *pending == key))
         return nullptr;
     pending = key;
-    auto* watcher = new QFutureWatcher<QImage>(this);
+    using Scaled = std::pair<QImage, bool>;
+    auto* watcher = new QFutureWatcher<Scaled>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, &cache, &pending, key] {
         watcher->deleteLater();
-        const std::optional<QImage> picture = workerResult(*watcher, "Scaling the shot");
+        const std::optional<Scaled> scaled = workerResult(*watcher, "Scaling the shot");
         if (!pending || !(*pending == key))
             return;
         pending.reset();
-        if (picture && !picture->isNull()) {
-            cache.adopt(key, *picture);
+        if (scaled && !scaled->first.isNull()) {
+            cache.adopt(key, scaled->first, scaled->second);
             update();
         }
     });
-    watcher->setFuture(QtConcurrent::run([key, draw] { return CanvasImageCache::make(key, draw); }));
+    // Whether the picture hides what lies beneath is worked out there too: it takes a few frames.
+    watcher->setFuture(QtConcurrent::run([key, draw] {
+        QImage picture = CanvasImageCache::make(key, draw);
+        const bool opaque = CanvasImageCache::everyPixelOpaque(picture);
+        return Scaled(std::move(picture), opaque);
+    }));
     return nullptr;
 }
 
@@ -445,15 +452,17 @@ bool AnnotationCanvas::paintShot(QPainter& painter, Device device)
     if (!picture && !held)
         return false;
     const bool opaque = m_shotCache.opaque() && (picture || held->target.contains(bounds));
-    painter.save();
-    // Over an opaque picture nothing beneath shows: copying its pixels gives the same as blending.
-    if (opaque)
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (picture)
+    if (picture) {
+        painter.save();
+        // Over an opaque picture nothing beneath shows: copying its pixels gives the same as
+        // blending. (Stretched, blending is the quicker of the two.)
+        if (opaque)
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPointF(0, 0), *picture);
-    else
+        painter.restore();
+    } else {
         stretch(painter, *held->picture, held->target);
-    painter.restore();
+    }
     return opaque;
 }
 

@@ -40,23 +40,6 @@ std::optional<Layers> addedOnTop(const Layers& held, const Layers& more)
     return Layers(more.begin() + std::ptrdiff_t(held.size()), more.end());
 }
 
-bool everyPixelOpaque(const QImage& picture)
-{
-    if (!picture.hasAlphaChannel())
-        return true;
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
-        quint32 alpha = 0xff000000;
-        for (int x = 0; x < picture.width(); ++x)
-            alpha &= row[x];
-        if (alpha != 0xff000000)
-            return false;
-    }
-    return true;
-}
-
 QImage freshPicture(QSize size)
 {
     return LargeBuffer::image(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
@@ -101,10 +84,10 @@ QImage CanvasImageCache::make(const Key& key, const Draw& draw)
     return picture;
 }
 
-void CanvasImageCache::adopt(const Key& key, QImage image)
+void CanvasImageCache::adopt(const Key& key, QImage image, std::optional<bool> opaque)
 {
     m_requested.reset();
-    m_opaque.reset();
+    m_opaque = opaque;
     m_image = std::move(image);
     m_key = key;
     ++m_rebuilds;
@@ -131,9 +114,11 @@ std::optional<CanvasImageCache::StandIn> CanvasImageCache::standIn(const Key& ke
 }
 bool CanvasImageCache::opaque()
 {
-    if (!m_opaque)
+    // About a millisecond for a million pixels.
+    constexpr qint64 quickToScan = 4'000'000;
+    if (!m_opaque && qint64(m_image.width()) * m_image.height() <= quickToScan)
         m_opaque = !m_image.isNull() && everyPixelOpaque(m_image);
-    return *m_opaque;
+    return m_opaque.value_or(false);
 }
 
 void CanvasImageCache::invalidate()
@@ -149,4 +134,21 @@ void CanvasImageCache::release()
     m_opaque.reset();
     m_key.reset();
     m_image = QImage();
+}
+
+bool CanvasImageCache::everyPixelOpaque(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return true;
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+        quint32 alpha = 0xff000000;
+        for (int x = 0; x < picture.width(); ++x)
+            alpha &= row[x];
+        if (alpha != 0xff000000)
+            return false;
+    }
+    return true;
 }

@@ -49,8 +49,9 @@ public:
 
     // A new picture of key drawn by draw, from any thread; null when none can be made.
     static QImage make(const Key& key, const Draw& draw);
-    // Holds a picture made elsewhere (make()) as the one of key.
-    void adopt(const Key& key, QImage image);
+    // Holds a picture made elsewhere (make()) as the one of key, with whether every pixel of it is
+    // opaque when that was worked out there.
+    void adopt(const Key& key, QImage image, std::optional<bool> opaque = std::nullopt);
     bool holds(const Key& key) const { return m_key && *m_key == key; }
     bool holdsPicture() const { return !m_image.isNull(); }
     // Whether image() makes the picture of key from the held one, drawing only the added layers.
@@ -69,9 +70,12 @@ public:
     const std::optional<Key>& requested() const { return m_requested; }
     void request(const Key& key) { m_requested = key; }
 
-    // Whether every pixel of the held picture is opaque, worked out once per picture: drawn so, it
-    // hides whatever lies beneath.
+    // Whether every pixel of the held picture is opaque: drawn so, it hides whatever lies beneath.
+    // Worked out once per picture, here only for a picture small enough to look through within a
+    // frame (a larger one counts as not opaque unless adopt() was told).
     bool opaque();
+    // Looks through every pixel, from any thread.
+    static bool everyPixelOpaque(const QImage& picture);
 
     // Forgets what the held picture shows, keeping its memory for the next one.
     void invalidate();
