@@ -9,7 +9,9 @@
 // Reported per step, in milliseconds unless counted: the longest gap, the number of gaps over 16 ms
 // and over 50 ms, the GUI thread's own CPU time within that longest gap, the longest gap counted in
 // the GUI thread's CPU time alone (on a loaded machine, wall-clock gaps include waiting for a
-// processor), and the step's own duration. A step ends when it has done its work and the event
+// processor), and the step's own duration. Beside them, the window repaints of the step (each update
+// request and expose, painting and handing the pixels to the display): how many, their median and
+// the slowest. A step ends when it has done its work and the event
 // loop has then run 300 ms more, so that work it started in the background and hands back (renders,
 // copies of the picture) counts where it lands. The goal: no gap over 50 ms anywhere, and over 16 ms
 // only when a window first appears (the page, the crop sheet, the quick editor).
@@ -77,6 +79,7 @@ struct StepFigures
     qint64 longestGapCpu = 0;
     // The longest gap counted in the GUI thread's CPU time alone.
     qint64 longestCpuGap = 0;
+    std::vector<qint64> repaints;
 };
 
 qint64 threadCpuNanoseconds()
@@ -104,7 +107,7 @@ public:
     void begin(const std::string& name)
     {
         tick();
-        m_steps.push_back({name, 0, 0, 0, m_clock.nsecsElapsed(), 0, 0});
+        m_steps.push_back({name, 0, 0, 0, m_clock.nsecsElapsed(), 0, 0, {}});
     }
 
     void end()
@@ -114,6 +117,12 @@ public:
     }
 
     const std::vector<StepFigures>& steps() const { return m_steps; }
+
+    void repainted(qint64 nanoseconds)
+    {
+        if (!m_steps.empty())
+            m_steps.back().repaints.push_back(nanoseconds);
+    }
 
 private:
     void tick()
@@ -140,6 +149,27 @@ private:
     qint64 m_previous = 0;
     qint64 m_previousCpu = 0;
     std::vector<StepFigures> m_steps;
+};
+
+// Times every window repaint: the update requests of widgets and the exposes of their windows.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    Watchdog* watchdog = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!watchdog || (type != QEvent::UpdateRequest && type != QEvent::Expose))
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        watchdog->repainted(clock.nsecsElapsed());
+        return handled;
+    }
 };
 
 void runFor(int milliseconds)
@@ -412,11 +442,17 @@ double ms(qint64 nanoseconds)
 
 void print(const std::vector<StepFigures>& steps)
 {
-    std::printf("%-22s %9s %7s %7s %9s %9s %9s\n", "step", "longestMs", "over16", "over50", "itsCpuMs",
-                "cpuGapMs", "stepMs");
-    for (const StepFigures& step : steps)
-        std::printf("%-22s %9.1f %7d %7d %9.1f %9.1f %9.0f\n", step.name.c_str(), ms(step.longestGap), step.over16,
-                    step.over50, ms(step.longestGapCpu), ms(step.longestCpuGap), ms(step.duration));
+    std::printf("%-22s %9s %7s %7s %9s %9s %9s %7s %9s %9s\n", "step", "longestMs", "over16", "over50",
+                "itsCpuMs", "cpuGapMs", "stepMs", "paints", "paintMed", "paintMax");
+    for (const StepFigures& step : steps) {
+        std::vector<qint64> repaints = step.repaints;
+        std::sort(repaints.begin(), repaints.end());
+        const double median = repaints.empty() ? 0 : ms(repaints[repaints.size() / 2]);
+        const double slowest = repaints.empty() ? 0 : ms(repaints.back());
+        std::printf("%-22s %9.1f %7d %7d %9.1f %9.1f %9.0f %7zu %9.1f %9.1f\n", step.name.c_str(),
+                    ms(step.longestGap), step.over16, step.over50, ms(step.longestGapCpu),
+                    ms(step.longestCpuGap), ms(step.duration), repaints.size(), median, slowest);
+    }
 }
 
 int runSession(int argc, char** argv)
@@ -424,12 +460,14 @@ int runSession(int argc, char** argv)
     const BenchHome home;
     home.use();
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     CaptureService::shared().prepare();
     Screenshot& screenshot = *LibraryService::add(ScreenshotLikeImage::make());
     Watchdog watchdog;
+    application.watchdog = &watchdog;
     Session session(watchdog, screenshot);
     const bool ran = session.run();
+    application.watchdog = nullptr;
     print(watchdog.steps());
     std::fflush(nullptr);
     return ran ? 0 : 1;

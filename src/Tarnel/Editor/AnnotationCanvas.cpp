@@ -7,6 +7,7 @@
 #include "QuilloryCore/Text/TextRecognition.h"
 #include "QuilloryCore/Text/TextSnapping.h"
 #include "Tarnel/Editor/EraserPath.h"
+#include "Tarnel/Editor/LayerChanges.h"
 #include "Tarnel/Editor/TextEditField.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ constexpr double handleReach = 11;
 constexpr double textHitPadding = 6;
 constexpr double redactHitPadding = 4;
 constexpr double minStartDistance = 1;
+// Beyond a recognised word, what its hover box paints, view points.
+constexpr double hoverReach = 6;
 
 bool isFreehand(AnnotationTool tool)
 {
@@ -106,6 +109,10 @@ AnnotationCanvas::~AnnotationCanvas()
 
 void AnnotationCanvas::setBaseImage(std::optional<QImage> image)
 {
+    // The owner hands the same image again on every update.
+    const auto identity = [](const std::optional<QImage>& held) { return held ? held->cacheKey() : 0; };
+    if (identity(image) == identity(m_baseImage))
+        return;
     m_baseImage = std::move(image);
     // Not before the first paint: a new window's first frame needs every core.
     if (m_painted)
@@ -125,6 +132,7 @@ void AnnotationCanvas::resizeEvent(QResizeEvent* event)
 
 void AnnotationCanvas::setLayers(Layers layers)
 {
+    const std::optional<Layers> changed = LayerChanges::differing(m_layers, layers);
     m_layers = std::move(layers);
     if (m_selectedTextID && !textLayer(*m_selectedTextID) && !(m_editing && m_editing->isNew))
         setSelectedTextID(std::nullopt);
@@ -133,7 +141,10 @@ void AnnotationCanvas::setLayers(Layers layers)
         update();
     }
     m_awaitingNewRedact = false;
-    update();
+    if (changed)
+        updateArea(paintedArea(*changed));
+    else
+        update();
 }
 
 void AnnotationCanvas::setCurrentTool(AnnotationTool tool)
@@ -428,6 +439,10 @@ void AnnotationCanvas::mouseMoveEvent(QMouseEvent* event)
         hover(event->position());
     else if (m_pressed && event->buttons().testFlag(Qt::LeftButton))
         drag(event->position());
+    else if (event->buttons() == Qt::LeftButton)
+        // A drag whose press came before the canvas could take it (its picture was still loading,
+        // or the page it replaced went away under the pointer): it draws from here.
+        press(event->position(), 1);
 }
 
 void AnnotationCanvas::mouseReleaseEvent(QMouseEvent* event)
@@ -478,14 +493,15 @@ void AnnotationCanvas::press(QPointF viewPoint, int clickCount)
         m_snapStart = imagePoint;
         m_snapCurrent = imagePoint;
         m_dragStartView = viewPoint;
-        update();
+        updateGesture();
         return;
     }
     if (isFreehand(m_currentTool)) {
         m_activePenPoints = {viewPoint};
         // The last stroke's picture may not have been painted away yet.
-        m_liveStroke.release();
-        update();
+        m_liveStroke.reset();
+        m_strokeArea = segmentArea(viewPoint, viewPoint);
+        updateGesture();
         return;
     }
     m_dragStart = viewPoint;
@@ -498,7 +514,7 @@ void AnnotationCanvas::drag(QPointF viewPoint)
         dragBox(toImage(viewPoint));
     } else if (m_snapStart) {
         m_snapCurrent = toImage(viewPoint);
-        update();
+        updateGesture();
     } else if (m_currentTool == AnnotationTool::Eraser) {
         // Only a drag the press began: a press that only committed a field erases nothing.
         if (m_lastErasePoint)
@@ -506,12 +522,15 @@ void AnnotationCanvas::drag(QPointF viewPoint)
     } else if (isFreehand(m_currentTool)) {
         // Only a stroke the press began: a press that only committed a field draws nothing.
         if (!m_activePenPoints.empty()) {
+            const QRectF segment = segmentArea(m_activePenPoints.back(), viewPoint);
             m_activePenPoints.push_back(viewPoint);
-            update();
+            m_strokeArea = m_strokeArea.united(segment);
+            m_paintedGesture = m_paintedGesture.united(segment);
+            updateArea(segment);
         }
     } else if (m_dragStart) {
         m_dragCurrent = viewPoint;
-        update();
+        updateGesture();
     }
 }
 
@@ -526,13 +545,15 @@ void AnnotationCanvas::release(QPointF viewPoint)
     } else if (m_currentTool == AnnotationTool::Eraser) {
         releaseEraser();
     } else {
+        if (!m_activePenPoints.empty())
+            m_paintedGesture = m_paintedGesture.united(segmentArea(m_activePenPoints.back(), viewPoint));
         const std::optional<AnyAnnotationLayer> layer = finishedLayer(viewPoint);
         m_activePenPoints.clear();
         m_dragStart.reset();
         m_dragCurrent.reset();
+        updateGesture();
         if (layer)
             proposeLayers(adding(*layer));
-        update();
     }
     m_pressed = false;
     reportInteraction(false);
@@ -555,9 +576,9 @@ void AnnotationCanvas::releaseSnappedDrag(QPointF viewPoint)
     const std::optional<AnyAnnotationLayer> layer = draftLayer();
     m_snapStart.reset();
     m_snapCurrent.reset();
+    updateGesture();
     if (layer)
         proposeLayers(adding(*layer));
-    update();
 }
 
 bool AnnotationCanvas::pressOnBox(QPointF viewPoint, QPointF imagePoint, int clickCount)
@@ -653,6 +674,14 @@ bool AnnotationCanvas::inReach(QPointF viewPoint, QPointF imageHandle) const
 
 void AnnotationCanvas::dragBox(QPointF imagePoint)
 {
+    // The first step takes the box from where it is committed.
+    if (!m_liveText && !m_liveRedact) {
+        const QUuid id = std::visit([](const auto& drag) { return drag.original.id(); }, *m_textDrag);
+        for (const AnyAnnotationLayer& layer : m_layers) {
+            if (layer.id() == id)
+                m_paintedGesture = m_paintedGesture.united(paintedArea(layer));
+        }
+    }
     std::visit(
         [this](const auto& box) {
             if constexpr (std::is_same_v<std::decay_t<decltype(box)>, TextLayer>)
@@ -661,7 +690,7 @@ void AnnotationCanvas::dragBox(QPointF imagePoint)
                 m_liveRedact = box;
         },
         TextDrags::dragged(*m_textDrag, imagePoint, scale()));
-    update();
+    updateGesture();
 }
 
 void AnnotationCanvas::releaseBox()
@@ -678,7 +707,7 @@ void AnnotationCanvas::releaseBox()
     m_textDrag.reset();
     m_liveText.reset();
     m_liveRedact.reset();
-    update();
+    updateGesture();
 }
 
 void AnnotationCanvas::pressEraser(QPointF imagePoint)
@@ -704,10 +733,11 @@ void AnnotationCanvas::erase(QPointF imagePoint)
                 hits.insert(id);
         }
     }
-    const qsizetype marked = m_erasing.size();
     m_erasing.unite(hits);
-    if (m_erasing.size() != marked)
-        update();
+    for (const AnyAnnotationLayer& layer : m_layers) {
+        if (hits.contains(layer.id()))
+            updateArea(paintedArea(layer));
+    }
 }
 
 void AnnotationCanvas::releaseEraser()
@@ -716,7 +746,11 @@ void AnnotationCanvas::releaseEraser()
     m_lastErasePoint.reset();
     if (erased.isEmpty())
         return;
-    update();
+    // Shown again until the owner has taken them away.
+    for (const AnyAnnotationLayer& layer : m_layers) {
+        if (erased.contains(layer.id()))
+            updateArea(paintedArea(layer));
+    }
     proposeLayers(removing(erased));
 }
 
@@ -864,6 +898,7 @@ void AnnotationCanvas::abandonGesture()
     m_textDrag.reset();
     m_liveText.reset();
     m_liveRedact.reset();
+    m_paintedGesture = QRectF();
     update();
     reportInteraction(false);
 }
@@ -895,8 +930,11 @@ void AnnotationCanvas::setHoveredWord(std::optional<QRectF> word)
 {
     if (Geometry::equal(word, m_hoveredWord))
         return;
-    m_hoveredWord = word;
-    update();
+    for (const std::optional<QRectF>& shown : {std::exchange(m_hoveredWord, word), word}) {
+        if (shown)
+            updateArea(Geometry::grown(QRectF(toView(shown->topLeft()), toView(shown->bottomRight())),
+                                       hoverReach));
+    }
 }
 
 QList<QPointF> AnnotationCanvas::toImage(const std::vector<QPointF>& viewPoints) const

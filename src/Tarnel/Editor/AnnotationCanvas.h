@@ -181,7 +181,7 @@ public:
     bool shotReadyForTesting() const;
 
 protected:
-    // Paints the whole view from the fields, bottom up: the shot (without an overlay), the pixel
+    // Paints the dirty area from the fields, bottom up: the shot (without an overlay), the pixel
     // effects cut at the device's screen, the look's front decorations, the other layers with the
     // live replacements, the stroke in progress, the dragged shape, the handles and the hovered word.
     void paintEvent(QPaintEvent* event) override;
@@ -253,6 +253,20 @@ private:
 
     QRectF referenceRect() const;
 
+    // Repaints only where something changed. A gesture repaints where it was last painted and
+    // where it is now; a stroke only its newest segment; new layers only the areas of the layers
+    // that differ. View points, grown to whole pixels and the antialiasing's reach.
+    void updateArea(const QRectF& area);
+    // Where a layer may paint, with the handles a selected box would show, view points.
+    QRectF paintedArea(const AnyAnnotationLayer& layer) const;
+    QRectF paintedArea(const Layers& layers) const;
+    // The gesture in progress as it is painted: the stroke, the dragged shape, the draft layer and
+    // the box dragged live.
+    QRectF gestureArea() const;
+    void updateGesture();
+    // Where the stroke's segment from one view point to the next paints.
+    QRectF segmentArea(QPointF from, QPointF to) const;
+
     // Painting, in AnnotationCanvasPainting.cpp.
     struct Device
     {
@@ -263,13 +277,32 @@ private:
     QRectF screenRect() const;
     QColor accentColor() const;
     void intoImageSpace(QPainter& painter) const;
+    // What drawing layers reads of the canvas, as values, so that pictures of layers can also be
+    // drawn on another thread.
+    struct LayerDrawing
+    {
+        std::optional<QImage> image;
+        QSizeF size;
+        // The copies that blur and pixelate marks show are ready (or none of the layers needs them).
+        bool copies = false;
+        QRectF reference;
+        double scale = 1;
+    };
+    LayerDrawing layerDrawing(const Layers& layers);
     // The layers in image space with the compositor's drawing, in one painter state as a saved image
     // stacks them; without a base image the kinds that read its pixels are left out.
     void drawLayers(QPainter& painter, const Layers& layers);
-    void paintShot(QPainter& painter, Device device);
+    static void drawLayers(QPainter& painter, const Layers& layers, const LayerDrawing& drawing);
+    // A picture the layers' drawing makes anew for another size, made in the background while the
+    // held one is stretched.
+    void makeInBackground(CanvasImageCache& cache, const CanvasImageCache::Key& key,
+                          const CanvasImageCache::Draw& draw);
+    // True when it painted an opaque shot over all of the bounds.
+    bool paintShot(QPainter& painter, Device device);
     void requestShot(const CanvasImageCache::Key& key);
-    // The held picture of key, else, while a resize goes on, a held picture of other geometry
-    // stretched over the bounds, else a new picture drawn by draw.
+    // The held picture of key, or the held one with only what changed drawn again; else a held
+    // picture of other geometry standing in, while a picture for key is made in the background
+    // once the size rests; else a new picture drawn by draw.
     void paintCached(QPainter& painter, CanvasImageCache& cache, const CanvasImageCache::Key& key,
                      const CanvasImageCache::Draw& draw);
     void prepareEffectCopies();
@@ -283,6 +316,9 @@ private:
     // The layers as one picture held in cache.
     void paintLayerPicture(QPainter& painter, CanvasImageCache& cache, const Layers& layers, Device device);
     void paintLiveStroke(QPainter& painter, Device device);
+    // Has the live stroke's picture made in the background, ready for the first highlighter or
+    // blur stroke.
+    void prepareLiveStroke();
     const QImage* blurredView(Device device);
     // The source scaled into the key's reference rectangle: the held picture, else one made at once
     // for a small source; else none, and it is made in the background. While a resize goes on, none
@@ -312,8 +348,11 @@ private:
     AnnotationTool m_currentTool = AnnotationTool::Pen;
     RGBA m_currentColor{1, 0, 0, 1};
     double m_lineWidth = 2;
-    // The freehand stroke in progress, view points.
+    // The freehand stroke in progress, view points, and the area it covers.
     std::vector<QPointF> m_activePenPoints;
+    QRectF m_strokeArea;
+    // The gesture as it was last asked to be painted, view points.
+    QRectF m_paintedGesture;
     // A drag that snaps to recognised text: its start and current end in image space, and its start
     // in view points for telling a click.
     std::optional<QPointF> m_snapStart;
@@ -347,6 +386,9 @@ private:
     // The blurred shot where the shot lies, for the blur stroke in progress.
     CanvasImageCache m_blurredViewCache;
     LiveStrokeBuffer m_liveStroke;
+    bool m_liveStrokeRequested = false;
+    // The paint device of the last paint.
+    std::optional<Device> m_device;
     // The scaled shot being made in the background.
     std::optional<CanvasImageCache::Key> m_requestedShot;
     std::optional<CanvasImageCache::Key> m_requestedBlurredView;

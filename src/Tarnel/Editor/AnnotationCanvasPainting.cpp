@@ -12,9 +12,15 @@
 // Nothing slower than a frame runs here: the scaled shot and the blurred view of a large shot are
 // made in the background (the older picture stretched meanwhile), and so are the blurred and
 // pixelated copies of the shot, with a plain grey in their place until they are ready. While the
-// size keeps changing, the held pictures are stretched; they are made anew once it rests.
+// size keeps changing, the held pictures are stretched; they are made anew once it rests, over a
+// large shot in the background too.
+//
+// Only what changed is repainted: the newest segment of a stroke, where a dragged shape or box was
+// and is, the areas of layers that came, went or changed. An opaque shot over the whole canvas marks it opaque, so that the host
+// beneath is not painted first.
 
 #include "AnnotationCanvas.h"
+#include "QuilloryCore/Annotation/AnnotationGeometry.h"
 #include "QuilloryCore/Annotation/BlurBrush.h"
 #include "QuilloryCore/Geometry.h"
 #include "QuilloryCore/Image/OffscreenRender.h"
@@ -32,6 +38,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -95,11 +102,45 @@ QPen dashedPen(const QColor& color, double width)
     return pen;
 }
 
+// Image space, given the reference rectangle and the scale.
+void intoSpaceOf(QPainter& painter, const QRectF& reference, double scale)
+{
+    painter.translate(Geometry::minX(reference), Geometry::minY(reference));
+    painter.scale(1 / scale, 1 / scale);
+}
+
 QRectF spanned(QPointF a, QPointF b)
 {
     return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                   QSizeF(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
 }
+
+// How far beyond the box of its geometry a layer may paint, image units: its line, arrowhead,
+// glyphs or ink. Generous: painting a little more costs little, leaving a trace behind is wrong.
+double reachBeyondBounds(const AnyAnnotationLayer& layer)
+{
+    if (const PenLayer* pen = layer.pen())
+        return pen->lineWidth;
+    if (const ArrowLayer* arrow = layer.arrow())
+        return std::max(12.0, 4 * arrow->lineWidth) + arrow->lineWidth;
+    if (const RectangleLayer* rectangle = layer.rectangle())
+        return rectangle->lineWidth;
+    if (const TextLayer* text = layer.text())
+        return text->fontSize;
+    if (const BlurLayer* blur = layer.blur())
+        return blur->width;
+    if (const HighlightLayer* highlight = layer.highlight())
+        return highlight->width;
+    if (const RegionLayer* region = layer.region())
+        return region->width + 4;
+    if (const DrawingLayer* drawing = layer.drawing())
+        return std::max(drawing->bounds.width(), drawing->bounds.height()) / 4;
+    return 4;
+}
+
+// Around a handle's centre, and around whatever is painted for antialiasing, view points.
+constexpr double handleDiscReach = handleDiameter / 2 + handleRing + 1;
+constexpr double antialiasingReach = 2;
 
 } // namespace
 
@@ -120,7 +161,14 @@ void AnnotationCanvas::paintEvent(QPaintEvent* /*event*/)
     const Device device{(QSizeF(size()) * ratio).toSize(), ratio};
     const Layers visible = visibleLayers();
     const std::optional<AnyAnnotationLayer> draft = draftLayer();
-    paintShot(painter, device);
+    // An opaque shot over the whole canvas hides the host beneath: the next paints leave it out.
+    const bool covered = paintShot(painter, device);
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != covered) {
+        setAttribute(Qt::WA_OpaquePaintEvent, covered);
+        // What lay beneath was not painted this time: paint it again with the host.
+        if (!covered)
+            update();
+    }
     paintPixelEffects(painter, visible, draft, device);
     paintFrontDecorations(painter);
     paintOtherLayers(painter, visible, draft, device);
@@ -128,8 +176,83 @@ void AnnotationCanvas::paintEvent(QPaintEvent* /*event*/)
     paintShapeDrag(painter);
     paintHandles(painter);
     paintHoveredWord(painter);
+    m_device = device;
     if (!std::exchange(m_painted, true))
         QTimer::singleShot(0, this, [this] { prepareEffectCopies(); });
+    prepareLiveStroke();
+}
+
+void AnnotationCanvas::updateArea(const QRectF& area)
+{
+    if (area.isEmpty())
+        return;
+    update(Geometry::grown(area, antialiasingReach).toAlignedRect());
+}
+
+QRectF AnnotationCanvas::paintedArea(const AnyAnnotationLayer& layer) const
+{
+    const QRectF bounds = AnnotationGeometry::bounds(layer);
+    if (Geometry::isNull(bounds))
+        return {};
+    const double s = scale();
+    const QRectF grown = Geometry::grown(bounds, reachBeyondBounds(layer));
+    QRectF area(toView(grown.topLeft()), grown.size() / s);
+    std::vector<QPointF> handles;
+    if (const TextLayer* text = layer.text()) {
+        const TextLayer::Handles ends = text->handles(s * textHandlePadding);
+        handles = {ends.left, ends.right};
+    } else if (const RedactLayer* box = layer.redact()) {
+        handles = {box->corner(0), box->corner(1), box->corner(2), box->corner(3),
+                   box->rotationHandle(s * rotationHandleOffset)};
+    }
+    for (QPointF handle : handles) {
+        const QPointF centre = toView(handle);
+        area = area.united(QRectF(centre, centre).adjusted(-handleDiscReach, -handleDiscReach, handleDiscReach, handleDiscReach));
+    }
+    return Geometry::grown(area, antialiasingReach);
+}
+
+QRectF AnnotationCanvas::paintedArea(const Layers& layers) const
+{
+    QRectF area;
+    for (const AnyAnnotationLayer& layer : layers)
+        area = area.united(paintedArea(layer));
+    return area;
+}
+
+QRectF AnnotationCanvas::gestureArea() const
+{
+    QRectF area = m_activePenPoints.empty() ? QRectF() : m_strokeArea;
+    if (m_dragStart && m_dragCurrent) {
+        const double reach = std::max(12.0, 4 * m_lineWidth) + m_lineWidth + antialiasingReach;
+        area = area.united(Geometry::grown(spanned(*m_dragStart, *m_dragCurrent), reach));
+    }
+    if (m_snapStart) {
+        if (const std::optional<AnyAnnotationLayer> draft = draftLayer())
+            area = area.united(paintedArea(*draft));
+    }
+    if (m_liveText)
+        area = area.united(paintedArea(AnyAnnotationLayer(*m_liveText)));
+    if (m_liveRedact)
+        area = area.united(paintedArea(AnyAnnotationLayer(*m_liveRedact)));
+    return area;
+}
+
+void AnnotationCanvas::updateGesture()
+{
+    const QRectF area = gestureArea();
+    updateArea(m_paintedGesture.united(area));
+    m_paintedGesture = area;
+}
+
+QRectF AnnotationCanvas::segmentArea(QPointF from, QPointF to) const
+{
+    double width = m_lineWidth;
+    if (m_currentTool == AnnotationTool::Highlight || m_currentTool == AnnotationTool::Blur)
+        width = displayWidth(m_currentTool, m_lineWidth);
+    else if (regionEffect(m_currentTool))
+        width = displayWidth(AnnotationTool::Blur, m_lineWidth) + 4 / scale();
+    return Geometry::grown(spanned(from, to), width / 2 + antialiasingReach);
 }
 
 AnnotationCanvas::Layers AnnotationCanvas::visibleLayers() const
@@ -156,24 +279,34 @@ QColor AnnotationCanvas::accentColor() const
 
 void AnnotationCanvas::intoImageSpace(QPainter& painter) const
 {
-    const QRectF reference = referenceRect();
-    const double s = scale();
-    painter.translate(Geometry::minX(reference), Geometry::minY(reference));
-    painter.scale(1 / s, 1 / s);
+    intoSpaceOf(painter, referenceRect(), scale());
+}
+
+AnnotationCanvas::LayerDrawing AnnotationCanvas::layerDrawing(const Layers& layers)
+{
+    LayerDrawing drawing;
+    drawing.image = drawingImage();
+    drawing.size = m_baseImage ? m_baseImage->deviceIndependentSize() : QSizeF();
+    drawing.copies = std::none_of(layers.begin(), layers.end(), showsEffectCopy) || effectCopiesReady();
+    drawing.reference = referenceRect();
+    drawing.scale = scale();
+    return drawing;
 }
 
 void AnnotationCanvas::drawLayers(QPainter& painter, const Layers& layers)
 {
-    const std::optional<QImage> image = drawingImage();
-    const QSizeF size = m_baseImage ? m_baseImage->deviceIndependentSize() : QSizeF();
-    const bool copies = std::none_of(layers.begin(), layers.end(), showsEffectCopy) || effectCopiesReady();
+    drawLayers(painter, layers, layerDrawing(layers));
+}
+
+void AnnotationCanvas::drawLayers(QPainter& painter, const Layers& layers, const LayerDrawing& drawing)
+{
     painter.save();
     ImageCompositor::startFromDrawingDefaults(painter);
     for (const AnyAnnotationLayer& layer : layers) {
-        if (image && !copies && showsEffectCopy(layer))
+        if (drawing.image && !drawing.copies && showsEffectCopy(layer))
             drawPlainPreview(layer, painter);
-        else if (image || !readsShotPixels(layer))
-            ImageCompositor::drawLayer(layer, image.value_or(QImage()), size, painter);
+        else if (drawing.image || !readsShotPixels(layer))
+            ImageCompositor::drawLayer(layer, drawing.image.value_or(QImage()), drawing.size, painter);
     }
     painter.restore();
 }
@@ -205,8 +338,8 @@ void AnnotationCanvas::prepareEffectCopies()
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
         // What was drawn with the plain preview is drawn again with the copies.
-        m_pixelEffectsCache.release();
-        m_liveStroke.release();
+        m_pixelEffectsCache.invalidate();
+        m_liveStroke.reset();
         update();
     });
     watcher->setFuture(QtConcurrent::run([image = *image] {
@@ -218,13 +351,54 @@ void AnnotationCanvas::prepareEffectCopies()
 void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, const CanvasImageCache::Key& key,
                                    const CanvasImageCache::Draw& draw)
 {
-    if (m_resizing && !cache.holds(key)) {
-        if (const QImage* held = cache.stretchable(key)) {
-            stretch(painter, *held, rect());
+    // A picture of no layers is kept only for its memory, for the first mark to come; when there is
+    // none yet, it is made in the background, since fresh memory takes long to touch.
+    const bool shows = !key.layers.empty();
+    if (!shows && !cache.holdsPicture()) {
+        if (!m_resizing)
+            makeInBackground(cache, key, draw);
+        return;
+    }
+    if (!cache.holds(key) && !cache.updatesInPlace(key)) {
+        // Over a small shot the layers are drawn anew within a frame.
+        const bool slow = m_baseImage && !quickToScale(*m_baseImage);
+        const std::optional<CanvasImageCache::StandIn> held = cache.standIn(key);
+        if (held && (slow || m_resizing)) {
+            if (!m_resizing)
+                makeInBackground(cache, key, draw);
+            if (shows) {
+                painter.save();
+                if (!key.clip.isEmpty())
+                    painter.setClipRect(key.clip, Qt::IntersectClip);
+                stretch(painter, *held->picture, held->target);
+                painter.restore();
+            }
             return;
         }
     }
-    painter.drawImage(QPointF(0, 0), cache.image(key, draw));
+    const QImage& picture = cache.image(key, draw);
+    if (shows)
+        painter.drawImage(QPointF(0, 0), picture);
+}
+
+void AnnotationCanvas::makeInBackground(CanvasImageCache& cache, const CanvasImageCache::Key& key,
+                                        const CanvasImageCache::Draw& draw)
+{
+    if (cache.requested() && *cache.requested() == key)
+        return;
+    cache.request(key);
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, &cache, key] {
+        watcher->deleteLater();
+        const std::optional<QImage> picture = workerResult(*watcher, "Drawing the layers");
+        if (!cache.requested() || !(*cache.requested() == key))
+            return;
+        if (picture && !picture->isNull()) {
+            cache.adopt(key, *picture);
+            update();
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([key, draw] { return CanvasImageCache::make(key, draw); }));
 }
 
 const QImage* AnnotationCanvas::scaledPicture(CanvasImageCache& cache, std::optional<CanvasImageCache::Key>& pending,
@@ -234,7 +408,7 @@ const QImage* AnnotationCanvas::scaledPicture(CanvasImageCache& cache, std::opti
     const auto draw = [source, reference](QPainter& picture, const Layers&) {
         ImageCompositor::drawImage(source, reference, picture);
     };
-    if (!cache.holds(key) && m_resizing && cache.stretchable(key))
+    if (!cache.holds(key) && m_resizing && cache.standIn(key))
         return nullptr;
     if (cache.holds(key) || quickToScale(source)) {
         const QImage& picture = cache.image(key, draw);
@@ -243,44 +417,66 @@ const QImage* AnnotationCanvas::scaledPicture(CanvasImageCache& cache, std::opti
     if (m_resizing || (pending && *pending == key))
         return nullptr;
     pending = key;
-    auto* watcher = new QFutureWatcher<QImage>(this);
+    using Scaled = std::pair<QImage, bool>;
+    auto* watcher = new QFutureWatcher<Scaled>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, &cache, &pending, key] {
         watcher->deleteLater();
-        const std::optional<QImage> picture = workerResult(*watcher, "Scaling the shot");
+        const std::optional<Scaled> scaled = workerResult(*watcher, "Scaling the shot");
         if (!pending || !(*pending == key))
             return;
         pending.reset();
-        if (picture && !picture->isNull()) {
-            cache.adopt(key, *picture);
+        if (scaled && !scaled->first.isNull()) {
+            cache.adopt(key, scaled->first, scaled->second);
             update();
         }
     });
-    watcher->setFuture(QtConcurrent::run([key, draw] { return CanvasImageCache::make(key, draw); }));
+    // Whether the picture hides what lies beneath is worked out there too: it takes a few frames.
+    watcher->setFuture(QtConcurrent::run([key, draw] {
+        QImage picture = CanvasImageCache::make(key, draw);
+        const bool opaque = CanvasImageCache::everyPixelOpaque(picture);
+        return Scaled(std::move(picture), opaque);
+    }));
     return nullptr;
 }
 
-void AnnotationCanvas::paintShot(QPainter& painter, Device device)
+bool AnnotationCanvas::paintShot(QPainter& painter, Device device)
 {
     if (m_overlay || !m_baseImage) {
         m_shotCache.release();
         m_requestedShot.reset();
-        return;
+        return false;
     }
     const QRectF bounds(rect());
     const CanvasImageCache::Key key{{}, m_baseImage->cacheKey(), bounds, bounds, device.size, device.ratio};
     // Scaling a 5K shot takes longer than a frame: meanwhile the older picture is stretched.
-    if (const QImage* picture = scaledPicture(m_shotCache, m_requestedShot, key, *m_baseImage))
+    const QImage* picture = scaledPicture(m_shotCache, m_requestedShot, key, *m_baseImage);
+    const std::optional<CanvasImageCache::StandIn> held = picture ? std::nullopt : m_shotCache.standIn(key);
+    if (!picture && !held)
+        return false;
+    const bool opaque = m_shotCache.opaque() && (picture || held->target.contains(bounds));
+    if (picture) {
+        painter.save();
+        // Over an opaque picture nothing beneath shows: copying its pixels gives the same as
+        // blending. (Stretched, blending is the quicker of the two.)
+        if (opaque)
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPointF(0, 0), *picture);
-    else if (const QImage* held = m_shotCache.stretchable(key))
-        stretch(painter, *held, rect());
+        painter.restore();
+    } else {
+        stretch(painter, *held->picture, held->target);
+    }
+    return opaque;
 }
 
 void AnnotationCanvas::setShotStandIn(const QImage& picture)
 {
-    if (!m_baseImage || picture.isNull() || m_shotCache.stretchable({{}, m_baseImage->cacheKey(), {}, {}, {}, 1}))
+    if (!m_baseImage || picture.isNull())
         return;
     const QRectF bounds(picture.rect());
-    m_shotCache.adopt({{}, m_baseImage->cacheKey(), bounds, bounds, picture.size(), 1}, picture);
+    const CanvasImageCache::Key key{{}, m_baseImage->cacheKey(), bounds, bounds, picture.size(), 1};
+    if (m_shotCache.standIn(key))
+        return;
+    m_shotCache.adopt(key, picture);
     update();
 }
 
@@ -298,16 +494,18 @@ void AnnotationCanvas::paintPixelEffects(QPainter& painter, const Layers& visibl
             committed.push_back(layer);
     }
     const std::optional<QImage> image = drawingImage();
-    if (committed.empty() || !image) {
+    if (!image) {
         m_pixelEffectsCache.release();
     } else {
         const CanvasImageCache::Key key{committed,    image->cacheKey(), referenceRect(),
                                         screenRect(), device.size,       device.ratio};
-        paintCached(painter, m_pixelEffectsCache, key, [&](QPainter& picture, const Layers& layers) {
-            picture.setClipRect(screenRect());
-            intoImageSpace(picture);
-            drawLayers(picture, layers);
-        });
+        const QRectF screen = screenRect();
+        paintCached(painter, m_pixelEffectsCache, key,
+                    [screen, drawing = layerDrawing(committed)](QPainter& picture, const Layers& layers) {
+                        picture.setClipRect(screen, Qt::IntersectClip);
+                        intoSpaceOf(picture, drawing.reference, drawing.scale);
+                        drawLayers(picture, layers, drawing);
+                    });
     }
     if (draft && draft->isPixelEffect()) {
         painter.save();
@@ -376,16 +574,12 @@ std::optional<AnyAnnotationLayer> AnnotationCanvas::liveReplacement(const AnyAnn
 void AnnotationCanvas::paintLayerPicture(QPainter& painter, CanvasImageCache& cache, const Layers& layers,
                                          Device device)
 {
-    if (layers.empty()) {
-        cache.release();
-        return;
-    }
     const std::optional<QImage> image = drawingImage();
     const CanvasImageCache::Key key{
         layers, image ? image->cacheKey() : 0, referenceRect(), {}, device.size, device.ratio};
-    paintCached(painter, cache, key, [&](QPainter& picture, const Layers& drawn) {
-        intoImageSpace(picture);
-        drawLayers(picture, drawn);
+    paintCached(painter, cache, key, [drawing = layerDrawing(layers)](QPainter& picture, const Layers& drawn) {
+        intoSpaceOf(picture, drawing.reference, drawing.scale);
+        drawLayers(picture, drawn, drawing);
     });
 }
 
@@ -398,7 +592,7 @@ void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
     // Made as soon as the blur tool is chosen, so that a stroke finds it ready.
     const QImage* blurred = m_currentTool == AnnotationTool::Blur ? blurredView(device) : nullptr;
     if (m_activePenPoints.empty()) {
-        m_liveStroke.release();
+        m_liveStroke.reset();
         return;
     }
     if (m_currentTool == AnnotationTool::Highlight) {
@@ -416,7 +610,7 @@ void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
             return;
         // Drawn again whole once the blurred view has come.
         if (blurred && m_liveStrokePlain)
-            m_liveStroke.release();
+            m_liveStroke.reset();
         m_liveStrokePlain = !blurred;
         const QRectF screen = screenRect();
         painter.drawImage(QPointF(0, 0),
@@ -439,6 +633,23 @@ void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
         painter.drawPolyline(m_activePenPoints.data(), int(m_activePenPoints.size()));
         painter.restore();
     }
+}
+
+void AnnotationCanvas::prepareLiveStroke()
+{
+    if (!m_device || m_liveStrokeRequested || m_liveStroke.fits(m_device->size, m_device->ratio))
+        return;
+    m_liveStrokeRequested = true;
+    const Device device = *m_device;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, device] {
+        watcher->deleteLater();
+        m_liveStrokeRequested = false;
+        const std::optional<QImage> picture = workerResult(*watcher, "Preparing the stroke's picture");
+        if (picture && m_activePenPoints.empty() && !m_liveStroke.fits(device.size, device.ratio))
+            m_liveStroke.adopt(*picture);
+    });
+    watcher->setFuture(QtConcurrent::run([device] { return LiveStrokeBuffer::cleared(device.size, device.ratio); }));
 }
 
 // The blurred copy scaled to where the shot lies, made in the background like the shot; none until

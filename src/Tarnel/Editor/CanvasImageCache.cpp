@@ -56,6 +56,7 @@ const QImage& CanvasImageCache::image(const Key& key, const Draw& draw)
 {
     if (holds(key))
         return m_image;
+    m_opaque.reset();
     if (m_key && samePlace(*m_key, key)) {
         if (const std::optional<Layers> added = addedOnTop(m_key->layers, key.layers)) {
             drawOn(m_image, draw, *added);
@@ -83,22 +84,71 @@ QImage CanvasImageCache::make(const Key& key, const Draw& draw)
     return picture;
 }
 
-void CanvasImageCache::adopt(const Key& key, QImage image)
+void CanvasImageCache::adopt(const Key& key, QImage image, std::optional<bool> opaque)
 {
+    m_requested.reset();
+    m_opaque = opaque;
     m_image = std::move(image);
     m_key = key;
     ++m_rebuilds;
 }
 
-const QImage* CanvasImageCache::stretchable(const Key& key) const
+bool CanvasImageCache::updatesInPlace(const Key& key) const
+{
+    return m_key && samePlace(*m_key, key) && addedOnTop(m_key->layers, key.layers);
+}
+
+std::optional<CanvasImageCache::StandIn> CanvasImageCache::standIn(const Key& key) const
 {
     if (!m_key || m_image.isNull() || m_key->imageKey != key.imageKey || m_key->layers != key.layers)
-        return nullptr;
-    return &m_image;
+        return std::nullopt;
+    const QSizeF bounds = QSizeF(m_key->deviceSize) / m_key->ratio;
+    const QRectF& from = m_key->reference;
+    const QRectF& to = key.reference;
+    if (from.isEmpty() || to.isEmpty())
+        return StandIn{&m_image, QRectF(QPointF(0, 0), QSizeF(key.deviceSize) / key.ratio)};
+    const double sx = to.width() / from.width();
+    const double sy = to.height() / from.height();
+    return StandIn{&m_image, QRectF(to.x() - from.x() * sx, to.y() - from.y() * sy, bounds.width() * sx,
+                                    bounds.height() * sy)};
+}
+bool CanvasImageCache::opaque()
+{
+    // About a millisecond for a million pixels.
+    constexpr qint64 quickToScan = 4'000'000;
+    if (!m_opaque && qint64(m_image.width()) * m_image.height() <= quickToScan)
+        m_opaque = !m_image.isNull() && everyPixelOpaque(m_image);
+    return m_opaque.value_or(false);
+}
+
+void CanvasImageCache::invalidate()
+{
+    m_requested.reset();
+    m_opaque.reset();
+    m_key.reset();
 }
 
 void CanvasImageCache::release()
 {
+    m_requested.reset();
+    m_opaque.reset();
     m_key.reset();
     m_image = QImage();
+}
+
+bool CanvasImageCache::everyPixelOpaque(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return true;
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+        quint32 alpha = 0xff000000;
+        for (int x = 0; x < picture.width(); ++x)
+            alpha &= row[x];
+        if (alpha != 0xff000000)
+            return false;
+    }
+    return true;
 }

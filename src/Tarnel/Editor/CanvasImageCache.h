@@ -49,14 +49,36 @@ public:
 
     // A new picture of key drawn by draw, from any thread; null when none can be made.
     static QImage make(const Key& key, const Draw& draw);
-    // Holds a picture made elsewhere (make()) as the one of key.
-    void adopt(const Key& key, QImage image);
+    // Holds a picture made elsewhere (make()) as the one of key, with whether every pixel of it is
+    // opaque when that was worked out there.
+    void adopt(const Key& key, QImage image, std::optional<bool> opaque = std::nullopt);
     bool holds(const Key& key) const { return m_key && *m_key == key; }
+    bool holdsPicture() const { return !m_image.isNull(); }
+    // Whether image() makes the picture of key from the held one, drawing only the added layers.
+    bool updatesInPlace(const Key& key) const;
     // The held picture when it shows the same layers of the same bitmap as key, whatever its size
-    // and placement: stretched over the bounds, it stands in while a resize goes on or while the
-    // picture of the new size is made. Null when there is none.
-    const QImage* stretchable(const Key& key) const;
+    // and placement, with where to draw it (view points) so that its reference rectangle lands on
+    // key's: it stands in while a resize goes on or while the picture for key is made.
+    struct StandIn
+    {
+        const QImage* picture;
+        QRectF target;
+    };
+    std::optional<StandIn> standIn(const Key& key) const;
 
+    // The key of a picture being made in the background, which adopt() is to take; none.
+    const std::optional<Key>& requested() const { return m_requested; }
+    void request(const Key& key) { m_requested = key; }
+
+    // Whether every pixel of the held picture is opaque: drawn so, it hides whatever lies beneath.
+    // Worked out once per picture, here only for a picture small enough to look through within a
+    // frame (a larger one counts as not opaque unless adopt() was told).
+    bool opaque();
+    // Looks through every pixel, from any thread.
+    static bool everyPixelOpaque(const QImage& picture);
+
+    // Forgets what the held picture shows, keeping its memory for the next one.
+    void invalidate();
     // Gives the memory back, for when there is nothing to show.
     void release();
 
@@ -65,6 +87,8 @@ public:
 
 private:
     std::optional<Key> m_key;
+    std::optional<Key> m_requested;
     QImage m_image;
+    std::optional<bool> m_opaque;
     int m_rebuilds = 0;
 };

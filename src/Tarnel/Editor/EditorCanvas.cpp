@@ -8,6 +8,8 @@
 #include "Tarnel/Shared/ContentUnavailableView.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -153,6 +155,30 @@ void EditorCanvas::placeCanvas(const QRectF& rect, std::optional<AnnotationCanva
     canvas->setGeometry(QRect(rect.topLeft().toPoint(), QSize(static_cast<int>(std::ceil(rect.width())),
                                                               static_cast<int>(std::ceil(rect.height())))));
     canvas->show();
+}
+
+void EditorCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!passToCanvas(*event))
+        QWidget::mouseMoveEvent(event);
+}
+
+void EditorCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!passToCanvas(*event))
+        QWidget::mouseReleaseEvent(event);
+}
+
+bool EditorCanvas::passToCanvas(QMouseEvent& event)
+{
+    AnnotationCanvas* canvas = this->canvas();
+    if (!canvas || !canvas->isVisible() || !canvas->geometry().contains(event.position().toPoint()))
+        return false;
+    const QPointF at = canvas->mapFrom(this, event.position());
+    QMouseEvent passed(event.type(), at, event.globalPosition(), event.button(), event.buttons(), event.modifiers());
+    QApplication::sendEvent(canvas, &passed);
+    event.setAccepted(passed.isAccepted());
+    return true;
 }
 
 void EditorCanvas::hideCanvas()

@@ -47,6 +47,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A press on the host (while the screenshot loads, before the canvas is there) keeps the
+    // pointer's moves and release here: once the canvas shows under them, they go on to it.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void showPreview();
@@ -55,6 +59,9 @@ private:
     // Centred in this widget, its corner on whole points so the canvas widget lies exactly on it.
     QRectF centred(const QSizeF& size) const;
     void placeCanvas(const QRectF& rect, std::optional<AnnotationCanvas::Overlay> overlay);
+    // Sends a pointer event of the host on to the canvas when it shows under the pointer; false
+    // when there is none there.
+    bool passToCanvas(QMouseEvent& event);
     void hideCanvas();
 
     EditorSession& m_session;

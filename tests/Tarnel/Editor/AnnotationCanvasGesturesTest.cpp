@@ -455,3 +455,22 @@ TEST(AnnotationCanvasGesturesTest, GestureWhoseReleaseNeverComesEndsWithoutAHand
         EXPECT_EQ(test.calls.interactions, expected) << int(loss);
     }
 }
+
+// A drag whose press the canvas never had (it came while the picture was loading, or the page under
+// the pointer went away) draws from its first move over the canvas; a move without the left button
+// draws nothing.
+TEST(AnnotationCanvasGesturesTest, ADragWhosePressCameBeforeTheCanvasDrawsFromItsFirstMove)
+{
+    GestureCanvas test(AnnotationTool::Pen);
+    Pointer::move(*test.canvas, {40, 40}, Qt::RightButton);
+    Pointer::move(*test.canvas, {50, 50});
+    Pointer::move(*test.canvas, {120, 60});
+    Pointer::release(*test.canvas, {200, 80});
+
+    ASSERT_EQ(test.calls.layers.size(), 1u);
+    ASSERT_EQ(test.calls.layers[0].size(), 1u);
+    const PenLayer* pen = test.calls.layers[0][0].pen();
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(pen->points, (QList<QPointF>{{100, 100}, {240, 120}, {400, 160}}));
+    EXPECT_EQ(test.calls.interactions, (std::vector<bool>{true, false}));
+}

@@ -5,16 +5,20 @@
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "QuilloryCore/Render/RegionRenderer.h"
 #include "Tarnel/Editor/AnnotationCanvas.h"
+#include "Tarnel/Editor/TextEditField.h"
 
+#include <QBackingStore>
 #include <QDir>
 #include <QTest>
 #include <QPainter>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -434,4 +438,77 @@ TEST(AnnotationCanvasPaintingTest, AStandInShowsALargeShotUntilTheCanvasHasScale
         },
         60'000));
     expectPixel(paint(*test.canvas), QPoint(100, 20), shot, QStringLiteral("stand-in-replaced"));
+}
+
+// The canvas repaints only what each gesture changes: after every step of a session of strokes,
+// shapes, box drags, an erasure and an undo, the window's own pixels (its backing store: a grab
+// would paint everything anew) equal a whole new paint of the canvas in that state.
+TEST(AnnotationCanvasPaintingTest, PartialRepaintsLeaveTheWindowAsAWholePaintWould)
+{
+    TestCanvas test(QSize(300, 200), QSize(600, 400));
+    QImage shotPixels(600, 400, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < shotPixels.height(); ++y) {
+        for (int x = 0; x < shotPixels.width(); ++x)
+            shotPixels.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+    }
+    test.canvas->setBaseImage(shotPixels);
+    test.adoptProposals();
+    test.canvas->setLineWidth(6);
+    AnnotationCanvas& canvas = *test.canvas;
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    QTest::qWait(50);
+
+    const auto compare = [&](const std::string& step) {
+        QTest::qWait(30);
+        const QImage shown = static_cast<QImage*>(canvas.backingStore()->paintDevice())
+                                 ->copy(QRect(QPoint(0, 0), canvas.size()))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        const QImage whole = canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                differing += !near(shown.pixelColor(x, y), whole.pixelColor(x, y), 2);
+        }
+        EXPECT_EQ(differing, 0) << step;
+        if (differing)
+            shown.save(QDir::current().absoluteFilePath(QString::fromStdString("canvas-partial-" + step + ".png")));
+    };
+    const auto stroke = [&](AnnotationTool tool, QPointF from, QPointF by) {
+        canvas.setCurrentTool(tool);
+        Pointer::press(canvas, from);
+        for (int i = 1; i <= 8; ++i) {
+            Pointer::move(canvas, from + by * (i / 8.0) + QPointF(0, 12 * std::sin(i)));
+            QTest::qWait(5);
+        }
+        compare(rawValue(tool).toStdString() + "-live");
+        Pointer::release(canvas, from + by);
+        compare(rawValue(tool).toStdString());
+    };
+
+    stroke(AnnotationTool::Pen, {20, 20}, {120, 30});
+    stroke(AnnotationTool::Highlight, {20, 60}, {200, 10});
+    stroke(AnnotationTool::Blur, {30, 100}, {150, -20});
+    stroke(AnnotationTool::Pixel, {40, 140}, {150, 20});
+    stroke(AnnotationTool::Blend, {160, 30}, {100, 60});
+    stroke(AnnotationTool::Arrow, {250, 180}, {-120, -90});
+    stroke(AnnotationTool::Rectangle, {200, 20}, {60, 60});
+    stroke(AnnotationTool::Redact, {60, 160}, {50, 25});
+
+    // The redaction box just drawn is selected: moved by its middle, then turned by its handle.
+    const RedactLayer box = *canvas.redactLayer(*canvas.selectedRedactID());
+    stroke(AnnotationTool::Redact, canvas.toView(box.center()), {80, -60});
+    const RedactLayer moved = *canvas.redactLayer(*canvas.selectedRedactID());
+    stroke(AnnotationTool::Redact, canvas.toView(moved.rotationHandle(canvas.scale() * 22)), {40, 10});
+
+    canvas.setCurrentTool(AnnotationTool::Text);
+    canvas.beginEditing(canvas.newText(canvas.toImage({150, 100})), true);
+    canvas.editField()->setText(QStringLiteral("Shown"));
+    canvas.endTextEditing();
+    compare("text");
+    stroke(AnnotationTool::Text, {150, 100}, {-90, 60});
+
+    stroke(AnnotationTool::Eraser, {10, 25}, {150, 0});
+    canvas.setLayers(test.calls.layers[test.calls.layers.size() - 3]);
+    compare("undo");
 }

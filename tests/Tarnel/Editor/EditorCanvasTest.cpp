@@ -10,7 +10,9 @@
 #include "Tarnel/Shared/ContentUnavailableView.h"
 #include "Tarnel/Storage/LibraryService.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -189,4 +191,34 @@ TEST_F(EditorCanvasTest, TheHostOutlivedByItsSessionLetsTheCanvasGoLater)
     host.reset();
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.isNull(); }, 5000));
+}
+
+// A stroke begun while the screenshot still loads (the press lands on the host's spinner) goes on
+// to the canvas once it shows under the pointer.
+TEST_F(EditorCanvasTest, AStrokeBegunWhileTheScreenshotLoadsDrawsOnceTheCanvasShows)
+{
+    session = std::make_unique<EditorSession>(*LibraryService::add(testImage(400, 300)),
+                                              EditorSession::Loading::InBackground);
+    session->setTool(AnnotationTool::Pen);
+    host = std::make_unique<EditorCanvas>(*session, true);
+    host->resize(QSize(1000, 800));
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    ASSERT_EQ(host->canvas(), nullptr);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, host->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(host.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, {400, 300}, Qt::LeftButton);
+
+    ASSERT_TRUE(waitFor([&] { return !session->isLoading(); }));
+    send(QEvent::MouseMove, {420, 320}, Qt::LeftButton);
+    send(QEvent::MouseMove, {500, 350}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {560, 380}, Qt::NoButton);
+
+    ASSERT_EQ(session->layers().size(), 1u);
+    const PenLayer* pen = session->layers()[0].pen();
+    ASSERT_NE(pen, nullptr);
+    // The shot lies at (300, 250), at its own size.
+    EXPECT_EQ(pen->points, (QList<QPointF>{{120, 70}, {200, 100}, {260, 130}}));
 }
