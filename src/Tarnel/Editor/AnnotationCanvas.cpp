@@ -932,8 +932,8 @@ void AnnotationCanvas::setHoveredWord(std::optional<QRectF> word)
         return;
     for (const std::optional<QRectF>& shown : {std::exchange(m_hoveredWord, word), word}) {
         if (shown)
-            updateArea(Geometry::grown(QRectF(toView(shown->topLeft()), toView(shown->bottomRight())),
-                                       hoverReach));
+            updateArea(
+                Geometry::grown(QRectF(toView(shown->topLeft()), toView(shown->bottomRight())), hoverReach));
     }
 }
 

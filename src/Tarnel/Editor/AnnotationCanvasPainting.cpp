@@ -16,8 +16,8 @@
 // large shot in the background too.
 //
 // Only what changed is repainted: the newest segment of a stroke, where a dragged shape or box was
-// and is, the areas of layers that came, went or changed. An opaque shot over the whole canvas marks it opaque, so that the host
-// beneath is not painted first.
+// and is, the areas of layers that came, went or changed. An opaque shot over the whole canvas marks it
+// opaque, so that the host beneath is not painted first.
 
 #include "AnnotationCanvas.h"
 #include "QuilloryCore/Annotation/AnnotationGeometry.h"
@@ -32,10 +32,10 @@
 
 #include <QFutureWatcher>
 #include <QPainter>
-#include <QTimer>
-#include <QtConcurrent>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTimer>
+#include <QtConcurrent>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -207,7 +207,9 @@ QRectF AnnotationCanvas::paintedArea(const AnyAnnotationLayer& layer) const
     }
     for (QPointF handle : handles) {
         const QPointF centre = toView(handle);
-        area = area.united(QRectF(centre, centre).adjusted(-handleDiscReach, -handleDiscReach, handleDiscReach, handleDiscReach));
+        area =
+            area.united(QRectF(centre, centre)
+                            .adjusted(-handleDiscReach, -handleDiscReach, handleDiscReach, handleDiscReach));
     }
     return Geometry::grown(area, antialiasingReach);
 }
@@ -577,10 +579,11 @@ void AnnotationCanvas::paintLayerPicture(QPainter& painter, CanvasImageCache& ca
     const std::optional<QImage> image = drawingImage();
     const CanvasImageCache::Key key{
         layers, image ? image->cacheKey() : 0, referenceRect(), {}, device.size, device.ratio};
-    paintCached(painter, cache, key, [drawing = layerDrawing(layers)](QPainter& picture, const Layers& drawn) {
-        intoSpaceOf(picture, drawing.reference, drawing.scale);
-        drawLayers(picture, drawn, drawing);
-    });
+    paintCached(painter, cache, key,
+                [drawing = layerDrawing(layers)](QPainter& picture, const Layers& drawn) {
+                    intoSpaceOf(picture, drawing.reference, drawing.scale);
+                    drawLayers(picture, drawn, drawing);
+                });
 }
 
 void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
@@ -649,7 +652,8 @@ void AnnotationCanvas::prepareLiveStroke()
         if (picture && m_activePenPoints.empty() && !m_liveStroke.fits(device.size, device.ratio))
             m_liveStroke.adopt(*picture);
     });
-    watcher->setFuture(QtConcurrent::run([device] { return LiveStrokeBuffer::cleared(device.size, device.ratio); }));
+    watcher->setFuture(
+        QtConcurrent::run([device] { return LiveStrokeBuffer::cleared(device.size, device.ratio); }));
 }
 
 // The blurred copy scaled to where the shot lies, made in the background like the shot; none until

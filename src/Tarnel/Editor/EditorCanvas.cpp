@@ -175,7 +175,8 @@ bool EditorCanvas::passToCanvas(QMouseEvent& event)
     if (!canvas || !canvas->isVisible() || !canvas->geometry().contains(event.position().toPoint()))
         return false;
     const QPointF at = canvas->mapFrom(this, event.position());
-    QMouseEvent passed(event.type(), at, event.globalPosition(), event.button(), event.buttons(), event.modifiers());
+    QMouseEvent passed(event.type(), at, event.globalPosition(), event.button(), event.buttons(),
+                       event.modifiers());
     QApplication::sendEvent(canvas, &passed);
     event.setAccepted(passed.isAccepted());
     return true;

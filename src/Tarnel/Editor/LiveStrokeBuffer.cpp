@@ -76,6 +76,7 @@ void LiveStrokeBuffer::clear()
                              .intersected(m_image.rect());
     QPainter painter(&m_image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio), Qt::transparent);
+    painter.fillRect(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio),
+                     Qt::transparent);
     m_area = QRectF();
 }

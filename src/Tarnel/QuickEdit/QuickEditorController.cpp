@@ -152,8 +152,9 @@ void QuickEditorController::open(Screenshot& screenshot, const QImage& picture)
     // take longer than a frame, so neither stays on the GUI thread. The window is made as soon as
     // it is read, while the backdrop may still be in the making.
     const QSizeF shownArea(screen->availableGeometry().size() - windowChrome);
-    QtConcurrent::run(
-        [fields = screenshot.fields(), picture, shownArea, scale] { return loadedShot(fields, picture, shownArea, scale); })
+    QtConcurrent::run([fields = screenshot.fields(), picture, shownArea, scale] {
+        return loadedShot(fields, picture, shownArea, scale);
+    })
         // The session reads it again and shows what it can.
         .onFailed([] { return Prepared(); })
         .then(this, [this, id, record, target, backdrop](Prepared prepared) {

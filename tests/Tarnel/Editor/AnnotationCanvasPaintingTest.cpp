@@ -9,8 +9,8 @@
 
 #include <QBackingStore>
 #include <QDir>
-#include <QTest>
 #include <QPainter>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -472,7 +472,8 @@ TEST(AnnotationCanvasPaintingTest, PartialRepaintsLeaveTheWindowAsAWholePaintWou
         }
         EXPECT_EQ(differing, 0) << step;
         if (differing)
-            shown.save(QDir::current().absoluteFilePath(QString::fromStdString("canvas-partial-" + step + ".png")));
+            shown.save(
+                QDir::current().absoluteFilePath(QString::fromStdString("canvas-partial-" + step + ".png")));
     };
     const auto stroke = [&](AnnotationTool tool, QPointF from, QPointF by) {
         canvas.setCurrentTool(tool);
