@@ -112,6 +112,7 @@ std::optional<CanvasImageCache::StandIn> CanvasImageCache::standIn(const Key& ke
     return StandIn{&m_image, QRectF(to.x() - from.x() * sx, to.y() - from.y() * sy, bounds.width() * sx,
                                     bounds.height() * sy)};
 }
+
 bool CanvasImageCache::opaque()
 {
     // About a millisecond for a million pixels.

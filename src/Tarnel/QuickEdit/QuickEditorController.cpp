@@ -6,6 +6,7 @@
 #include "Tarnel/Capture/CaptureGeometry.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Editor/AnnotationCanvas.h"
+#include "Tarnel/Editor/CanvasImageCache.h"
 #include "Tarnel/Editor/EditorCanvas.h"
 #include "Tarnel/Editor/EditorCanvasLayout.h"
 #include "Tarnel/Editor/EditorSession.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtConcurrent>
-#include <algorithm>
 
 namespace {
 
@@ -66,13 +66,9 @@ QImage reducedArea(const QImage& frozen, const QRect& area)
 // instead of blending every pixel, a few milliseconds less in a 5K window's first frame.
 QImage opaqueWhereItCan(QImage picture)
 {
-    const int width = picture.width();
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        if (!std::all_of(row, row + width, [](QRgb pixel) { return qAlpha(pixel) == 255; }))
-            return picture;
-    }
-    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    if (picture.format() == QImage::Format_ARGB32_Premultiplied &&
+        CanvasImageCache::everyPixelOpaque(picture))
+        picture.reinterpretAsFormat(QImage::Format_RGB32);
     return picture;
 }
 

@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -197,6 +200,12 @@ TEST_F(EditorCanvasTest, TheHostOutlivedByItsSessionLetsTheCanvasGoLater)
 // to the canvas once it shows under the pointer.
 TEST_F(EditorCanvasTest, AStrokeBegunWhileTheScreenshotLoadsDrawsOnceTheCanvasShows)
 {
+    // The pool's threads wait until the press is sent, so that the load cannot end before it.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore pressed;
+    for (int thread = 0; thread < pool.maxThreadCount(); ++thread)
+        pool.start([&pressed] { pressed.acquire(); });
+    auto letThreadsGo = qScopeGuard([&] { pressed.release(pool.maxThreadCount()); });
     session = std::make_unique<EditorSession>(*LibraryService::add(testImage(400, 300)),
                                               EditorSession::Loading::InBackground);
     session->setTool(AnnotationTool::Pen);
@@ -210,6 +219,8 @@ TEST_F(EditorCanvasTest, AStrokeBegunWhileTheScreenshotLoadsDrawsOnceTheCanvasSh
         QApplication::sendEvent(host.get(), &event);
     };
     send(QEvent::MouseButtonPress, {400, 300}, Qt::LeftButton);
+    letThreadsGo.dismiss();
+    pressed.release(pool.maxThreadCount());
 
     ASSERT_TRUE(waitFor([&] { return !session->isLoading(); }));
     send(QEvent::MouseMove, {420, 320}, Qt::LeftButton);
