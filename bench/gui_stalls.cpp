@@ -1,10 +1,11 @@
 // A stall watchdog over a scripted editing session on the real widgets: a 5120 × 2880 screenshot in
 // the editor page, in a 2560 × 1440 window on an Xvfb of that size with openbox. A 1 ms timer ticks
 // on the GUI thread the whole time; a gap between two ticks is a stall. The script, step by step:
-// open the screenshot; draw with every tool (a 60-point stroke or drag at 60 Hz, a typed text); drag
-// and resize a text and a redaction box; resize the window twice (20 steps each at 60 Hz); switch to
-// Beautify; pick three templates; switch back to Annotate; open and close the crop sheet; open the
-// quick editor from the card's Edit and close it.
+// show the main window; open the screenshot in it, the page taking the place of the grid; draw with
+// every tool (a 60-point stroke or drag at 60 Hz, a typed text); drag and resize a text and a
+// redaction box; resize the window twice (20 steps each at 60 Hz); switch to Beautify; pick three
+// templates; switch back to Annotate; open and close the crop sheet; open the quick editor from the
+// card's Edit and close it.
 //
 // Reported per step, in milliseconds unless counted: the longest gap, the number of gaps over 16 ms
 // and over 50 ms, the GUI thread's own CPU time within that longest gap, the longest gap counted in
@@ -14,7 +15,7 @@
 // the slowest. A step ends when it has done its work and the event
 // loop has then run 300 ms more, so that work it started in the background and hands back (renders,
 // copies of the picture) counts where it lands. The goal: no gap over 50 ms anywhere, and over 16 ms
-// only when a window first appears (the page, the crop sheet, the quick editor).
+// only when a window first appears (the main window, the crop sheet, the quick editor).
 //
 // Set QUILLORY_BENCH_DISPLAY=":N" to choose the X display number. Wall-clock figures: they depend on
 // the machine's load.
@@ -50,6 +51,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -240,6 +242,7 @@ public:
 
     bool run()
     {
+        step("window", [&] { showWindow(); });
         step("open", [&] { open(); });
         if (!canvas())
             return false;
@@ -273,18 +276,26 @@ private:
 
     AnnotationCanvas* canvas() const { return m_page ? m_page->canvasHost().canvas() : nullptr; }
 
+    // The main window, showing what stands before the page (the grid, here an empty widget).
+    void showWindow()
+    {
+        m_window.addWidget(new QWidget);
+        m_window.setGeometry(QRect(QPoint(20, 30), screenSize - QSize(40, 60)));
+        m_window.show();
+        // Active, as the user's window is: an open text field ends when its window loses focus.
+        m_window.activateWindow();
+        runUntil([&] { return m_window.isActiveWindow(); });
+    }
+
+    // As the main window opens a screenshot: the page takes the place of the grid.
     void open()
     {
         m_session = new EditorSession(m_screenshot, EditorSession::Loading::InBackground);
         m_session->setAutosaveEnabled(true);
         m_page = new EditorPane(m_screenshot, *m_session, m_section, m_thumbnails);
-        m_page->setGeometry(QRect(QPoint(20, 30), screenSize - QSize(40, 60)));
-        m_page->show();
-        // Active, as the user's window is: an open text field ends when its window loses focus.
-        m_page->activateWindow();
-        runUntil([&] {
-            return m_page->isActiveWindow() && !m_session->isLoading() && canvas() && canvas()->isVisible();
-        });
+        m_window.addWidget(m_page);
+        m_window.setCurrentWidget(m_page);
+        runUntil([&] { return !m_session->isLoading() && canvas() && canvas()->isVisible(); });
     }
 
     // Points across the canvas's middle, as fractions of its size.
@@ -375,10 +386,10 @@ private:
 
     void resizeWindow(QSize to)
     {
-        const QSize from = m_page->size();
+        const QSize from = m_window.size();
         atFrames(20, [&](int i) {
             const double along = double(i + 1) / 20;
-            m_page->resize(from + (to - from) * along);
+            m_window.resize(from + (to - from) * along);
         });
     }
 
@@ -432,6 +443,7 @@ private:
     ScreenshotListModel m_list{ScreenshotStore::shared().mainContext(), m_thumbnails};
     SectionFilterModel m_section;
     EditorSession* m_session = nullptr;
+    QStackedWidget m_window;
     EditorPane* m_page = nullptr;
 };
 

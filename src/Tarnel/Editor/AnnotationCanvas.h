@@ -297,9 +297,11 @@ private:
     // held one is stretched.
     void makeInBackground(CanvasImageCache& cache, const CanvasImageCache::Key& key,
                           const CanvasImageCache::Draw& draw);
+    // What the picture for key holds, drawn onto the canvas instead.
+    static void drawDirectly(QPainter& painter, const CanvasImageCache::Key& key,
+                             const CanvasImageCache::Draw& draw);
     // True when it painted an opaque shot over all of the bounds.
     bool paintShot(QPainter& painter, Device device);
-    void requestShot(const CanvasImageCache::Key& key);
     // The held picture of key, or the held one with only what changed drawn again; else a held
     // picture of other geometry standing in, while a picture for key is made in the background
     // once the size rests; else a new picture drawn by draw.

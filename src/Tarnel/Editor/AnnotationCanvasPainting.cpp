@@ -353,17 +353,20 @@ void AnnotationCanvas::prepareEffectCopies()
 void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, const CanvasImageCache::Key& key,
                                    const CanvasImageCache::Draw& draw)
 {
-    // A picture of no layers is kept only for its memory, for the first mark to come; when there is
-    // none yet, it is made in the background, since fresh memory takes long to touch.
+    // A picture of no layers is kept only for its memory, for the first mark to come. Fresh memory
+    // takes long to touch: when there is none yet, the picture is made in the background, and over a
+    // large shot the layers are drawn directly meanwhile. (Over a small shot they are drawn anew
+    // within a frame.)
     const bool shows = !key.layers.empty();
-    if (!shows && !cache.holdsPicture()) {
+    const bool slow = m_baseImage && !quickToScale(*m_baseImage);
+    if (!cache.holdsPicture() && (!shows || slow)) {
         if (!m_resizing)
             makeInBackground(cache, key, draw);
+        if (shows)
+            drawDirectly(painter, key, draw);
         return;
     }
     if (!cache.holds(key) && !cache.updatesInPlace(key)) {
-        // Over a small shot the layers are drawn anew within a frame.
-        const bool slow = m_baseImage && !quickToScale(*m_baseImage);
         const std::optional<CanvasImageCache::StandIn> held = cache.standIn(key);
         if (held && (slow || m_resizing)) {
             if (!m_resizing)
@@ -381,6 +384,16 @@ void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, c
     const QImage& picture = cache.image(key, draw);
     if (shows)
         painter.drawImage(QPointF(0, 0), picture);
+}
+
+void AnnotationCanvas::drawDirectly(QPainter& painter, const CanvasImageCache::Key& key,
+                                    const CanvasImageCache::Draw& draw)
+{
+    painter.save();
+    if (!key.clip.isEmpty())
+        painter.setClipRect(key.clip, Qt::IntersectClip);
+    draw(painter, key.layers);
+    painter.restore();
 }
 
 void AnnotationCanvas::makeInBackground(CanvasImageCache& cache, const CanvasImageCache::Key& key,

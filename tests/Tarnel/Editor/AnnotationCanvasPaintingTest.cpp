@@ -402,6 +402,31 @@ TEST(AnnotationCanvasPaintingTest, LargeShotIsScaledAndBlurredInTheBackground)
     EXPECT_EQ(BlurBrush::computationsForTesting(), blurs + 1);
 }
 
+// Over a large shot, a new picture's memory takes frames to touch: the first paint draws the marks
+// directly, and their picture, made in the background, shows them the same.
+TEST(AnnotationCanvasPaintingTest, LargeShotsMarksShowOnTheFirstPaintWhileTheirPictureIsMade)
+{
+    TestCanvas test(QSize(200, 100), QSize(2800, 1600));
+    test.canvas->setLayers({PenLayer(RGBA{1, 0, 0, 1}, 60, {{200, 800}, {2600, 800}})});
+    const int rebuilds = test.canvas->cacheRebuildsForTesting();
+    const QColor red(255, 0, 0);
+
+    const QImage first = paint(*test.canvas);
+    EXPECT_EQ(test.canvas->cacheRebuildsForTesting(), rebuilds);
+    expectPixel(first, QPoint(100, 57), red, QStringLiteral("large-first-mark"));
+    // The scaled shot and the three layer pictures.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            paint(*test.canvas);
+            return test.canvas->shotReadyForTesting() && test.canvas->cacheRebuildsForTesting() >= rebuilds + 4;
+        },
+        60'000));
+
+    const QImage later = paint(*test.canvas);
+    expectPixel(later, QPoint(100, 57), red, QStringLiteral("large-later-mark"));
+    EXPECT_EQ(countNear(later, red), countNear(first, red));
+}
+
 // While the size keeps changing, the pictures made for the older size are stretched; once it rests,
 // they are made for the new size.
 TEST(AnnotationCanvasPaintingTest, AResizeStretchesThePicturesUntilTheSizeRests)
