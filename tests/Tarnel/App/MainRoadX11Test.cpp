@@ -149,7 +149,12 @@ TEST_F(MainRoadTest, ACaptureIsEditedOnItsPageWrittenToItsFileMovedToTheTrashAnd
     const QRect area = m_display.geometry(window);
     const QPoint middle(area.left() + 230 + (area.width() - 230) / 2, area.center().y());
     // The page may still be loading the picture, which takes no strokes: draw until one is saved.
-    const auto edited = [&] { return QImage(picture).size() == captured.size() && QImage(picture) != captured; };
+    // Compared in one format: a saved edit is written with an alpha channel, which alone would make
+    // the images differ although a mark the page placed while loading may show nothing.
+    const auto edited = [&] {
+        const QImage now = QImage(picture).convertToFormat(QImage::Format_RGB32);
+        return now.size() == captured.size() && now != captured.convertToFormat(QImage::Format_RGB32);
+    };
     bool saved = false;
     for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
         ASSERT_TRUE(drag(middle - QPoint(120, 80), middle + QPoint(120, 80)));
