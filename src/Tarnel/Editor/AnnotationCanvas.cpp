@@ -734,10 +734,7 @@ void AnnotationCanvas::erase(QPointF imagePoint)
         }
     }
     m_erasing.unite(hits);
-    for (const AnyAnnotationLayer& layer : m_layers) {
-        if (hits.contains(layer.id()))
-            updateArea(paintedArea(layer));
-    }
+    updateLayers(hits);
 }
 
 void AnnotationCanvas::releaseEraser()
@@ -747,10 +744,7 @@ void AnnotationCanvas::releaseEraser()
     if (erased.isEmpty())
         return;
     // Shown again until the owner has taken them away.
-    for (const AnyAnnotationLayer& layer : m_layers) {
-        if (erased.contains(layer.id()))
-            updateArea(paintedArea(layer));
-    }
+    updateLayers(erased);
     proposeLayers(removing(erased));
 }
 

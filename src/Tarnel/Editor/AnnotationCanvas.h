@@ -257,6 +257,8 @@ private:
     // where it is now; a stroke only its newest segment; new layers only the areas of the layers
     // that differ. View points, grown to whole pixels and the antialiasing's reach.
     void updateArea(const QRectF& area);
+    // Repaints where the layers with those ids paint.
+    void updateLayers(const QSet<QUuid>& ids);
     // Where a layer may paint, with the handles a selected box would show, view points.
     QRectF paintedArea(const AnyAnnotationLayer& layer) const;
     QRectF paintedArea(const Layers& layers) const;
@@ -297,9 +299,9 @@ private:
     // held one is stretched.
     void makeInBackground(CanvasImageCache& cache, const CanvasImageCache::Key& key,
                           const CanvasImageCache::Draw& draw);
-    // What the picture for key holds, drawn onto the canvas instead.
-    static void drawDirectly(QPainter& painter, const CanvasImageCache::Key& key,
-                             const CanvasImageCache::Draw& draw);
+    // Runs paint with the painter clipped to the key's clip, if it has one.
+    static void withinClip(QPainter& painter, const CanvasImageCache::Key& key,
+                           const std::function<void()>& paint);
     // True when it painted an opaque shot over all of the bounds.
     bool paintShot(QPainter& painter, Device device);
     // The held picture of key, or the held one with only what changed drawn again; else a held
@@ -320,7 +322,7 @@ private:
     void paintLiveStroke(QPainter& painter, Device device);
     // Has the live stroke's picture made in the background, ready for the first highlighter or
     // blur stroke.
-    void prepareLiveStroke();
+    void prepareLiveStroke(Device device);
     const QImage* blurredView(Device device);
     // The source scaled into the key's reference rectangle: the held picture, else one made at once
     // for a small source; else none, and it is made in the background. While a resize goes on, none
@@ -389,8 +391,6 @@ private:
     CanvasImageCache m_blurredViewCache;
     LiveStrokeBuffer m_liveStroke;
     bool m_liveStrokeRequested = false;
-    // The paint device of the last paint.
-    std::optional<Device> m_device;
     // The scaled shot being made in the background.
     std::optional<CanvasImageCache::Key> m_requestedShot;
     std::optional<CanvasImageCache::Key> m_requestedBlurredView;

@@ -176,10 +176,9 @@ void AnnotationCanvas::paintEvent(QPaintEvent* /*event*/)
     paintShapeDrag(painter);
     paintHandles(painter);
     paintHoveredWord(painter);
-    m_device = device;
     if (!std::exchange(m_painted, true))
         QTimer::singleShot(0, this, [this] { prepareEffectCopies(); });
-    prepareLiveStroke();
+    prepareLiveStroke(device);
 }
 
 void AnnotationCanvas::updateArea(const QRectF& area)
@@ -187,6 +186,14 @@ void AnnotationCanvas::updateArea(const QRectF& area)
     if (area.isEmpty())
         return;
     update(Geometry::grown(area, antialiasingReach).toAlignedRect());
+}
+
+void AnnotationCanvas::updateLayers(const QSet<QUuid>& ids)
+{
+    for (const AnyAnnotationLayer& layer : m_layers) {
+        if (ids.contains(layer.id()))
+            updateArea(paintedArea(layer));
+    }
 }
 
 QRectF AnnotationCanvas::paintedArea(const AnyAnnotationLayer& layer) const
@@ -363,7 +370,7 @@ void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, c
         if (!m_resizing)
             makeInBackground(cache, key, draw);
         if (shows)
-            drawDirectly(painter, key, draw);
+            withinClip(painter, key, [&] { draw(painter, key.layers); });
         return;
     }
     if (!cache.holds(key) && !cache.updatesInPlace(key)) {
@@ -371,13 +378,8 @@ void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, c
         if (held && (slow || m_resizing)) {
             if (!m_resizing)
                 makeInBackground(cache, key, draw);
-            if (shows) {
-                painter.save();
-                if (!key.clip.isEmpty())
-                    painter.setClipRect(key.clip, Qt::IntersectClip);
-                stretch(painter, *held->picture, held->target);
-                painter.restore();
-            }
+            if (shows)
+                withinClip(painter, key, [&] { stretch(painter, *held->picture, held->target); });
             return;
         }
     }
@@ -386,13 +388,13 @@ void AnnotationCanvas::paintCached(QPainter& painter, CanvasImageCache& cache, c
         painter.drawImage(QPointF(0, 0), picture);
 }
 
-void AnnotationCanvas::drawDirectly(QPainter& painter, const CanvasImageCache::Key& key,
-                                    const CanvasImageCache::Draw& draw)
+void AnnotationCanvas::withinClip(QPainter& painter, const CanvasImageCache::Key& key,
+                                  const std::function<void()>& paint)
 {
     painter.save();
     if (!key.clip.isEmpty())
         painter.setClipRect(key.clip, Qt::IntersectClip);
-    draw(painter, key.layers);
+    paint();
     painter.restore();
 }
 
@@ -651,12 +653,11 @@ void AnnotationCanvas::paintLiveStroke(QPainter& painter, Device device)
     }
 }
 
-void AnnotationCanvas::prepareLiveStroke()
+void AnnotationCanvas::prepareLiveStroke(Device device)
 {
-    if (!m_device || m_liveStrokeRequested || m_liveStroke.fits(m_device->size, m_device->ratio))
+    if (m_liveStrokeRequested || m_liveStroke.fits(device.size, device.ratio))
         return;
     m_liveStrokeRequested = true;
-    const Device device = *m_device;
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, device] {
         watcher->deleteLater();
