@@ -27,7 +27,8 @@ bool receive(QProcess& renderer, void* into, qint64 size, const QDeadlineTimer& 
 }
 
 // The header's size is checked before the page is allocated: the renderer read a hostile file.
-std::optional<QImage> receivePage(QProcess& renderer, const QDeadlineTimer& deadline)
+std::optional<QImage> receivePage(QProcess& renderer, QDeadlineTimer& deadline,
+                                  std::chrono::milliseconds renderLimit)
 {
     PageHeader header;
     if (!receive(renderer, &header, sizeof header, deadline))
@@ -35,6 +36,7 @@ std::optional<QImage> receivePage(QProcess& renderer, const QDeadlineTimer& dead
     const QSize size(header.width, header.height);
     if (!ImportLimits::fits(size))
         return std::nullopt;
+    deadline = QDeadlineTimer(drawingTime(size, renderLimit));
     QImage page(size, QImage::Format_ARGB32_Premultiplied);
     if (page.isNull())
         return std::nullopt;
@@ -47,18 +49,25 @@ std::optional<QImage> receivePage(QProcess& renderer, const QDeadlineTimer& dead
 
 } // namespace
 
+std::chrono::milliseconds drawingTime(QSize page, std::chrono::milliseconds renderLimit)
+{
+    const auto pixels = std::chrono::duration_cast<std::chrono::milliseconds>(
+        timePerPixel * (qint64(page.width()) * page.height()));
+    return renderLimit + pixels;
+}
+
 std::optional<QImage> readFirstPage(const QString& path, std::chrono::milliseconds renderLimit)
 {
     const QString program = PluginLibrary::program(programName);
     if (program.isEmpty())
         return std::nullopt;
-    const QDeadlineTimer deadline(renderLimit);
+    QDeadlineTimer deadline(renderLimit);
     QProcess renderer;
     renderer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     renderer.start(program, {path}, QIODevice::ReadOnly);
-    std::optional<QImage> page = receivePage(renderer, deadline);
+    std::optional<QImage> page = receivePage(renderer, deadline, renderLimit);
     if (!page && deadline.hasExpired())
-        qCInfo(lcLibrary) << "Refused a PDF page that did not render within" << renderLimit.count() << "ms";
+        qCInfo(lcLibrary) << "Refused a PDF page that did not render within its time limit";
     if (!renderer.waitForFinished(int(deadline.remainingTime()))) {
         renderer.kill();
         renderer.waitForFinished();
