@@ -182,12 +182,23 @@ std::optional<qint64> skipScanData(Bytes& data, qint64 i)
     }
 }
 
+bool isMetadata(quint8 marker)
+{
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
 // Markers and their segments up to the end-of-image marker. A progressive JPEG, or one whose
 // components come in several scans, is decoded through the coefficients of the whole image.
 Findings examineJpeg(Bytes& data)
 {
+    // Far above what cameras and editors write, among them the depth maps and second pictures
+    // that some phones keep in a few megabytes of application segments.
+    constexpr int maxSegments = 4096;
+    constexpr qint64 maxMetadataBytes = qint64(4) << 20;
     JpegFrame frame;
     int scans = 0;
+    int segments = 0;
+    qint64 metadataBytes = 0;
     qint64 i = 2;
     for (;;) {
         const std::optional<qint64> found = data.find(0xFF, i);
@@ -211,6 +222,13 @@ Findings examineJpeg(Bytes& data)
             return {false, 0};
         if (isFrameMarker(marker))
             frame = readFrame(data, i + 2, marker);
+        if (isMetadata(marker))
+            metadataBytes += *length;
+        if (++segments > maxSegments || metadataBytes > maxMetadataBytes) {
+            Findings findings;
+            findings.excessiveSegments = true;
+            return findings;
+        }
         i += *length;
         if (marker == 0xDA) {
             ++scans;

@@ -85,6 +85,10 @@ std::optional<QImage> decodeChecked(QIODevice& device, const QByteArray& format 
         qCInfo(lcLibrary) << "Refused an image whose data ends early";
         return std::nullopt;
     }
+    if (findings.excessiveSegments) {
+        qCInfo(lcLibrary) << "Refused a JPEG of more segments or metadata than the import limits";
+        return std::nullopt;
+    }
     if (!device.seek(0))
         return std::nullopt;
     QImageReader reader(&device, format);

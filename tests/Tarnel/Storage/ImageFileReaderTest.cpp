@@ -95,3 +95,35 @@ TEST_F(ImageFileReaderTest, DataSpanningManyReadsIsCheckedToItsEnd)
         }
     }
 }
+
+// libjpeg keeps each comment and application segment in a list whose cost grows with the square of
+// their number: 200,000 of them kept an import busy for minutes.
+TEST_F(ImageFileReaderTest, JpegsOfExcessiveSegmentsAreRefused)
+{
+    const QByteArray jpeg = detailed(QSize(16, 16), "jpeg");
+    const auto withSegments = [&](char marker, int count, int dataBytes) {
+        QByteArray segment("\xFF");
+        segment.append(marker).append(char((dataBytes + 2) >> 8)).append(char((dataBytes + 2) & 0xFF));
+        segment.append(QByteArray(dataBytes, 'x'));
+        return jpeg.first(2) + segment.repeated(count) + jpeg.sliced(2);
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a few hundred comments", withSegments('\xFE', 300, 20), true},
+        {"a phone's depth map in 3 MB of application segments", withSegments('\xE1', 48, 65000), true},
+        {"200,000 comments", withSegments('\xFE', 200'000, 1), false},
+        {"5 MB of application segments", withSegments('\xE2', 80, 65000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+
+        EXPECT_EQ(ImageFileReader::read(write(QStringLiteral("picture.jpg"), c.data)).has_value(),
+                  c.accepted);
+        EXPECT_EQ(ImageFileReader::decode(c.data).has_value(), c.accepted);
+    }
+}
