@@ -38,8 +38,8 @@ PositionPicker::PositionPicker(EditorSession& session, QWidget* parent)
         auto* button = new RoundButton(QLatin1String(symbol), title(position), std::nullopt, this);
         button->setObjectName(rawValue(position));
         choices->add(
-            button, [position](const BeautifyOptions& look) { return look.position == position; },
-            [position](BeautifyOptions look) {
+            button, [position = position](const BeautifyOptions& look) { return look.position == position; },
+            [position = position](BeautifyOptions look) {
                 look.position = position;
                 return look;
             });

@@ -167,7 +167,7 @@ QPainterPath rotateRight(qreal lineWidth)
 
 QPainterPath checkerboardRectangle(qreal lineWidth)
 {
-    const QRectF frame(1.5, 3.5, 13, 9);
+    constexpr QRectF frame(1.5, 3.5, 13, 9);
     QPainterPath outline;
     outline.addRoundedRect(frame, 1.5, 1.5);
     constexpr qreal square = frame.width() / 4;

@@ -69,7 +69,7 @@ TEST(ImageCompositorLayers, LayersWithNothingToShowDrawNothing)
     };
     for (const auto& [name, layer] : cases) {
         const QImage image = layer.blur() ? QImage() : shot;
-        EXPECT_FALSE(touchesPainter([&](QPainter& painter) {
+        EXPECT_FALSE(touchesPainter([&, &layer = layer](QPainter& painter) {
             ImageCompositor::drawLayer(layer, image, QSizeF(20, 20), painter);
         })) << name;
     }
