@@ -1,7 +1,8 @@
 // Kills the library in the middle of its work and looks at what the next launch makes of it.
 //
 //   library_kills deletions [runs]   Empty Trash (three screenshots) and delete permanently (one)
-//   library_kills edits [runs]       background saves, quick-editor saves and reverts
+//   library_kills edits [runs]       background saves, quick-editor saves and reverts, most of
+//                                    them changing the look's background picture
 //
 // Each run prepares a small library in a temporary home of its own (never the user's folders),
 // starts a child that works on it, kills the child (SIGKILL) after a random delay within the time
@@ -66,7 +67,7 @@ RectangleLayer rectangle(int i)
 BeautifyOptions look(int i)
 {
     BeautifyOptions options;
-    switch (i % 3) {
+    switch (i % 4) {
     case 0:
         break;
     case 1:
@@ -332,17 +333,25 @@ void checkEdits()
             const QImage base(kept);
             if (base.isNull())
                 faults << QStringLiteral("document without original");
-            else if (ImageCompositor::composite(base, edit.annotationLayers(),
-                                                edit.beautifyOptions(EditSideFiles::readBackground(screenshot->id())))
-                         .convertToFormat(QImage::Format_ARGB32) != picture.convertToFormat(QImage::Format_ARGB32))
+            else if (ImageCompositor::composite(
+                         base, edit.annotationLayers(),
+                         edit.beautifyOptions(EditSideFiles::readBackground(screenshot->id(), edit)))
+                         .convertToFormat(QImage::Format_ARGB32) !=
+                     picture.convertToFormat(QImage::Format_ARGB32))
                 faults << QStringLiteral("picture is not the render of its document");
             if (digestOf(kept) != original->second)
                 faults << QStringLiteral("kept original is not the original");
             if (screenshot->originalBackupPath() != kept || !screenshot->editedAt())
                 faults << QStringLiteral("record does not name the edit");
+            const std::optional<QString> background = EditSideFiles::backgroundPath(screenshot->id(), edit);
+            if (background && !QFile::exists(*background))
+                faults << QStringLiteral("document names a missing background picture");
+            if (EditSideFiles::backgroundPaths(screenshot->id()) !=
+                (background ? QStringList{*background} : QStringList()))
+                faults << QStringLiteral("background pictures the document does not name");
         } else {
             ++found.unedited;
-            if (QFile::exists(kept) || QFile::exists(EditSideFiles::backgroundPath(screenshot->id())))
+            if (QFile::exists(kept) || !EditSideFiles::backgroundPaths(screenshot->id()).isEmpty())
                 faults << QStringLiteral("side files without document");
             if (digestOf(screenshot->filePath()) != original->second)
                 faults << QStringLiteral("picture is not the original");

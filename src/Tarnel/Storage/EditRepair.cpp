@@ -117,7 +117,8 @@ std::optional<RecordUpdate> renderAgain(const Subject& subject, EditDocument doc
     if (!base)
         return std::nullopt;
     const QImage picture = ImageCompositor::composite(
-        *base, document.annotationLayers(), document.beautifyOptions(EditSideFiles::readBackground(subject.id)));
+        *base, document.annotationLayers(),
+        document.beautifyOptions(EditSideFiles::readBackground(subject.id, document)));
     const std::optional<QByteArray> png = FileService::encodePNG(picture);
     if (!png)
         return std::nullopt;
@@ -138,7 +139,23 @@ std::optional<RecordUpdate> renderAgain(const Subject& subject, EditDocument doc
     if (!change || !written)
         return std::nullopt;
     qCInfo(lcStore) << "Rendered the picture" << subject.picturePath << "again from its edit";
-    return editedRecord(subject, *change, original, *written, picture);
+    std::optional<RecordUpdate> update = editedRecord(subject, *change, original, *written, picture);
+    update->pictureRendered = true;
+    return update;
+}
+
+// Background pictures that the document does not name: a save killed before its document was
+// named, or before it removed the picture its document no longer names, left them.
+void removeUnnamedBackgrounds(const Subject& subject, quint64 seen, const EditDocument& document,
+                              const Found& found)
+{
+    const std::optional<QString> named = EditSideFiles::backgroundPath(subject.id, document);
+    if (EditSideFiles::backgroundPaths(subject.id) == (named ? QStringList{*named} : QStringList()))
+        return;
+    EditSaveGate::shared().runIfLatestChange(subject.id, seen, [&] {
+        if (found.holds())
+            EditSideFiles::removeBackgrounds(subject.id, named);
+    });
 }
 
 std::optional<RecordUpdate> repairEdited(const Subject& subject, quint64 seen, const QString& original,
@@ -153,6 +170,7 @@ std::optional<RecordUpdate> repairEdited(const Subject& subject, quint64 seen, c
     } catch (const QuilloryError&) {
         return std::nullopt;
     }
+    removeUnnamedBackgrounds(subject, seen, document, found);
     if (pictureIsStale(document, found, original))
         return renderAgain(subject, std::move(document), original, found);
     const bool recordAgrees = subject.recordedOriginal == original && subject.editedAt &&
@@ -178,7 +196,7 @@ std::optional<RecordUpdate> finishRevert(const Subject& subject, const QString& 
                 return false;
             if (PictureDigest::ofFile(original) != PictureDigest::ofFile(found.picturePath))
                 FileOperations::copyAtomically(original, found.picturePath);
-            EditSideFiles::removeFile(EditSideFiles::backgroundPath(subject.id));
+            EditSideFiles::removeBackgrounds(subject.id);
             EditSideFiles::removeFile(original);
             return true;
         });
@@ -191,15 +209,14 @@ std::optional<RecordUpdate> finishRevert(const Subject& subject, const QString& 
 // A document, or a background picture, that no original can ever be reopened with.
 std::optional<RecordUpdate> removeOrphanedEdit(const Subject& subject, quint64 seen, const Found& found)
 {
-    const QString background = EditSideFiles::backgroundPath(subject.id);
     quint64 change = seen;
-    if (found.document || stampOf(background)) {
+    if (found.document || !EditSideFiles::backgroundPaths(subject.id).isEmpty()) {
         const std::optional<quint64> removed =
             EditSaveGate::shared().repairIfCurrent(EditSaveGate::shared().ticket(subject.id), [&] {
                 if (!found.holds() || EditSideFiles::keptOriginal(subject.id, subject.recordedOriginal))
                     return false;
                 EditSideFiles::removeFile(found.documentPath);
-                EditSideFiles::removeFile(background);
+                EditSideFiles::removeBackgrounds(subject.id);
                 return true;
             });
         if (!removed)

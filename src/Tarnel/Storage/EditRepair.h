@@ -6,12 +6,12 @@
 //   - a document and a kept original: the picture must be the render of the original with the
 //     document, whose digest it keeps; one that differs is rendered again and written over the
 //     picture (documents from before the digest was kept: when the picture is older than the
-//     document, or still the original);
+//     document, or still the original); background pictures the document does not name go;
 //   - a kept original without a document: the screenshot is its original, which goes back over the
-//     picture before it and the background picture are removed (a revert, or a first save, that
+//     picture before it and the background pictures are removed (a revert, or a first save, that
 //     did not finish);
 //   - a document without any original (left by earlier versions' reverts) can never be reopened:
-//     it and the background picture are removed, and the picture stays as it is.
+//     it and the background pictures are removed, and the picture stays as it is.
 // Then the record learns the kept original, the edit time, the thumbnail and the size when it does
 // not say what the files hold. A document that cannot be read, a missing picture and a screenshot
 // whose deletion is pending are left alone. Every write passes the edit gate (EditSaveGate) and is
@@ -54,6 +54,8 @@ struct RecordUpdate
     // The edit time, for an edited screenshot.
     QDateTime editedAt;
     PictureUpdate picture;
+    // The picture was rendered again, with the fast encoding.
+    bool pictureRendered = false;
 };
 
 // On any thread. Repairs the files and says what the record must learn; nothing when the record

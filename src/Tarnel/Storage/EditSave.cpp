@@ -42,29 +42,29 @@ std::vector<QByteArray> unknownLayersToKeep(const QUuid& id)
     }
 }
 
-// The background picture file, as it must be after the save: `kept` when the file holds the
-// look's picture already, else the file staged to be written, if any.
+// The background picture file, as it must be after the save: the file that holds the look's
+// picture already, or the one staged to be written; none when the look has no background picture.
 struct BackgroundFile
 {
-    bool kept = false;
+    std::optional<QString> path;
     std::optional<StagedFile> staged;
-
-    bool exists() const { return kept || staged; }
 };
 
-BackgroundFile backgroundFile(const EditSave& save, const SavedEdit* known, const QString& path,
+BackgroundFile backgroundFile(const EditSave& save, const SavedEdit* known,
                               const std::optional<QByteArray>& backgroundPng)
 {
     std::optional<QByteArray> png = backgroundPng;
     if (save.mayKeepBackground()) {
         // Another save, a revert or a deletion may have replaced or removed the file the caller knew.
-        if (known && QFileInfo::exists(path))
-            return {true, std::nullopt};
+        if (known && known->backgroundPath && QFileInfo::exists(*known->backgroundPath))
+            return {known->backgroundPath, std::nullopt};
         png = FileService::encodePNG(*save.beautify.background.picture());
     }
     BackgroundFile file;
-    if (png)
-        file.staged.emplace(path, *png);
+    if (png) {
+        file.path = EditSideFiles::backgroundPath(save.ticket.id, *png);
+        file.staged.emplace(*file.path, *png);
+    }
     return file;
 }
 
@@ -85,7 +85,6 @@ std::optional<QByteArray> EditSave::encodedBackground() const
 std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
                                                  const std::optional<QByteArray>& backgroundPng) const
 {
-    const QString backgroundPath = EditSideFiles::backgroundPath(ticket.id);
     QString backup;
     SavedEdit files;
     const std::optional<quint64> change = EditSaveGate::shared().writeIfCurrent(
@@ -96,12 +95,13 @@ std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
             // disk leaves them all as they were.
             std::optional<StagedFile> originalCopy;
             backup = keepOriginal(*this, keptOriginal, originalCopy);
-            BackgroundFile background = backgroundFile(*this, known, backgroundPath, backgroundPng);
+            BackgroundFile background = backgroundFile(*this, known, backgroundPng);
             files.unknownLayers = known ? known->unknownLayers : unknownLayersToKeep(ticket.id);
-            files.background = background.exists() ? beautify.background.picture() : nullptr;
+            files.background = background.path ? beautify.background.picture() : nullptr;
+            files.backgroundPath = background.path;
             EditDocument document(layers, beautify,
-                                  background.exists() ? std::optional(QFileInfo(backgroundPath).fileName())
-                                                      : std::nullopt);
+                                  background.path ? std::optional(QFileInfo(*background.path).fileName())
+                                                  : std::nullopt);
             document.unknownLayers = files.unknownLayers;
             document.pictureDigest = PictureDigest::of(picturePng);
             StagedFile documentFile(EditSideFiles::documentPath(ticket.id), document.encoded());
@@ -113,10 +113,9 @@ std::optional<EditSave::Written> EditSave::write(const QByteArray& picturePng,
             }
             if (background.staged)
                 background.staged->commit();
-            else if (!background.kept)
-                EditSideFiles::removeFile(backgroundPath);
             documentFile.commit();
             picture.commit();
+            EditSideFiles::removeBackgrounds(ticket.id, background.path);
         });
     if (!change)
         return std::nullopt;

@@ -224,7 +224,7 @@ void LaunchRepairs::finishPendingDeletions(const QString& pictureFolder, const Q
     PendingDeletion::remove(toRemove);
     // A kill may have come before the side files were renamed.
     for (const QUuid& id : finished) {
-        for (const QString& name : EditSideFiles::fileNames(id))
+        for (const QString& name : EditSideFiles::fileNames(id, sideFolder))
             EditSideFiles::removeFile(sideFolder + QLatin1Char('/') + name, sideFolder);
     }
 }

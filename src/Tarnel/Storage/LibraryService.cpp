@@ -96,8 +96,8 @@ void scheduleCompaction(const QUuid& id, const QString& picture, const EditSave:
     compactor.schedule(id, picture);
     if (FileOperations::isRegularFileIn(written.backupPath, EditSideFiles::folder()))
         compactor.schedule(id, written.backupPath, PictureCompaction::Kind::SideFile);
-    if (written.files.background)
-        compactor.schedule(id, EditSideFiles::backgroundPath(id), PictureCompaction::Kind::SideFile);
+    if (written.files.backgroundPath)
+        compactor.schedule(id, *written.files.backgroundPath, PictureCompaction::Kind::SideFile);
 }
 
 std::optional<QString> keptOriginal(const Screenshot& screenshot)
@@ -115,9 +115,9 @@ QStringList filesOf(const Screenshot& screenshot)
     const std::optional<QString> original = screenshot.originalBackupPath();
     if (original && FileOperations::isRegularFileIn(*original, EditSideFiles::folder()))
         files << *original;
-    for (const QString& side :
-         {EditSideFiles::originalPath(screenshot.id()), EditSideFiles::documentPath(screenshot.id()),
-          EditSideFiles::backgroundPath(screenshot.id())}) {
+    for (const QString& side : QStringList{EditSideFiles::originalPath(screenshot.id()),
+                                           EditSideFiles::documentPath(screenshot.id())} +
+                                   EditSideFiles::backgroundPaths(screenshot.id())) {
         if (!files.contains(side) && FileOperations::isRegularFileIn(side, EditSideFiles::folder()))
             files << side;
     }
@@ -379,10 +379,11 @@ std::optional<LibraryService::EditState> LibraryService::loadEditState(const Scr
         return std::nullopt;
     try {
         EditDocument edit = EditDocument::decode(*document);
-        BeautifyOptions beautify = edit.beautifyOptions(EditSideFiles::readBackground(screenshot.id()));
-        SavedEdit files{std::move(edit.unknownLayers), beautify.background.picture(), change};
-        return EditState{std::move(*original), edit.annotationLayers(), std::move(beautify),
-                         std::move(files), std::nullopt};
+        BeautifyOptions beautify = edit.beautifyOptions(EditSideFiles::readBackground(screenshot.id(), edit));
+        SavedEdit files{std::move(edit.unknownLayers), beautify.background.picture(),
+                        EditSideFiles::backgroundPath(screenshot.id(), edit), change};
+        return EditState{std::move(*original), edit.annotationLayers(), std::move(beautify), std::move(files),
+                         std::nullopt};
     } catch (const QuilloryError&) {
         return std::nullopt;
     }
@@ -410,6 +411,8 @@ void LibraryService::applyRepair(Screenshot& screenshot, const EditRepair::Recor
     screenshot.setEditedAt(update.original ? std::optional(update.editedAt) : std::nullopt);
     update.picture.applyTo(screenshot);
     mainContext().saveIgnoringErrors();
+    if (update.pictureRendered)
+        PictureCompactor::shared().schedule(update.id, screenshot.filePath());
 }
 
 LibraryService::WrittenEdit LibraryService::saveEdits(Screenshot& screenshot, const QImage& image,
@@ -466,7 +469,7 @@ void LibraryService::revert(Screenshot& screenshot)
         EditSideFiles::removeFile(EditSideFiles::documentPath(screenshot.id()));
         picture.commit();
         EditSideFiles::removeFile(*originalPath);
-        EditSideFiles::removeFile(EditSideFiles::backgroundPath(screenshot.id()));
+        EditSideFiles::removeBackgrounds(screenshot.id());
     });
     // The original may not have been made small yet.
     PictureCompactor::shared().schedule(screenshot.id(), screenshot.filePath());
@@ -502,7 +505,7 @@ QFuture<void> LibraryService::repairEdits()
             if (std::optional<EditRepair::RecordUpdate> update = EditRepair::repair(subject)) {
                 // Looked up when the repair comes back: the record may be deleted meanwhile, or not
                 // read yet.
-                QMetaObject::invokeMethod(&mainContext(), [rowId, update = std::move(*update)] {
+                QMetaObject::invokeMethod(&mainContext(), [rowId = rowId, update = std::move(*update)] {
                     if (Screenshot* screenshot = mainContext().fetchStored(rowId))
                         applyRepair(*screenshot, update);
                 });

@@ -53,12 +53,16 @@ PictureCompactor& PictureCompactor::shared()
     return *compactor;
 }
 
-PictureCompactor::PictureCompactor(std::chrono::milliseconds delay, QString queueFile)
+PictureCompactor::PictureCompactor(std::chrono::milliseconds delay, QString queueFile,
+                                   std::chrono::milliseconds retryDelay)
     : m_queueFile(std::move(queueFile))
 {
     m_delay.setSingleShot(true);
     m_delay.setInterval(delay);
     connect(&m_delay, &QTimer::timeout, this, &PictureCompactor::start);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryDelay);
+    connect(&m_retry, &QTimer::timeout, this, &PictureCompactor::retry);
     m_thread.setMaxThreadCount(1);
 }
 
@@ -66,16 +70,21 @@ void PictureCompactor::schedule(const QUuid& id, const QString& path, Kind kind)
 {
     if (!m_enabled)
         return;
-    if (!m_listed.contains(path)) {
-        QDir().mkpath(QFileInfo(m_queueFile).absolutePath());
-        QFile queue(m_queueFile);
-        // A line that cannot be written costs only the file's compaction after a restart.
-        if (!queue.open(QIODevice::WriteOnly | QIODevice::Append) ||
-            queue.write(queueLine(id, kind, path)) < 0)
-            qCWarning(lcStore) << "Couldn't list" << path << "in" << m_queueFile << queue.errorString();
-        m_listed.insert(path);
-    }
-    add({id, path, kind, PictureCompaction::target(id, path, kind)});
+    Job job{id, path, kind, PictureCompaction::target(id, path, kind)};
+    if (!m_listed.contains(path))
+        list(job);
+    add(std::move(job));
+}
+
+void PictureCompactor::list(const Job& job)
+{
+    QDir().mkpath(QFileInfo(m_queueFile).absolutePath());
+    QFile queue(m_queueFile);
+    // A line that cannot be written costs only the file's compaction after a restart.
+    if (!queue.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        queue.write(queueLine(job.id, job.kind, job.path)) < 0)
+        qCWarning(lcStore) << "Couldn't list" << job.path << "in" << m_queueFile << queue.errorString();
+    ++m_listed[job.path];
 }
 
 void PictureCompactor::resume()
@@ -85,12 +94,15 @@ void PictureCompactor::resume()
     QFile queue(m_queueFile);
     if (!queue.open(QIODevice::ReadOnly))
         return;
+    std::vector<Job> listed;
     while (!queue.atEnd()) {
         const std::optional<QueuedFile> file = parsedLine(queue.readLine());
-        if (!file || m_listed.contains(file->path))
-            continue;
-        m_listed.insert(file->path);
-        add({file->id, file->path, file->kind, std::nullopt});
+        if (file && ++m_listed[file->path] == 1)
+            listed.push_back({file->id, file->path, file->kind, std::nullopt});
+    }
+    for (Job& job : listed) {
+        if (m_listed[job.path] <= maxTries)
+            add(std::move(job));
     }
     // Nothing listed that can be done: the file goes as it would after the last job.
     if (m_pending.empty() && m_running == 0)
@@ -117,18 +129,31 @@ void PictureCompactor::start()
             const PictureCompaction::Result result = PictureCompaction::compact(
                 job.target ? *job.target : PictureCompaction::target(job.id, job.path, job.kind));
             QMetaObject::invokeMethod(
-                this, [this, path = job.path, result] { finished(path, result); }, Qt::QueuedConnection);
+                this, [this, job, result] { finished(job, result); }, Qt::QueuedConnection);
         });
     }
     m_pending.clear();
 }
 
-void PictureCompactor::finished(const QString& path, PictureCompaction::Result result)
+void PictureCompactor::finished(const Job& job, PictureCompaction::Result result)
 {
     --m_running;
-    if (m_running == 0 && m_pending.empty()) {
+    // Listed once more, so that a restart knows of this try too.
+    if (result == PictureCompaction::Result::Failed && m_listed.value(job.path) < maxTries) {
+        list(job);
+        m_failed.push_back({job.id, job.path, job.kind, std::nullopt});
+        m_retry.start();
+    }
+    if (m_running == 0 && m_pending.empty() && m_failed.empty()) {
         QFile::remove(m_queueFile);
         m_listed.clear();
     }
-    Q_EMIT compacted(path, result);
+    Q_EMIT compacted(job.path, result);
+}
+
+void PictureCompactor::retry()
+{
+    for (Job& job : m_failed)
+        add(std::move(job));
+    m_failed.clear();
 }

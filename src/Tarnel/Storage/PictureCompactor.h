@@ -9,10 +9,14 @@
 // capture path must not wait for the disk), and the file is removed once everything listed has
 // been done. So what quitting or a kill left undone is found again at the next launch (resume()),
 // at the cost of reading one small file; files listed but done already are told by their first
-// bytes and skipped. GUI thread only; off until the application turns it on.
+// bytes and skipped. A file whose compaction failed (a full disk) is listed once more and tried
+// again a while later, and after a restart, up to a few tries in all. GUI thread only; off until
+// the application turns it on.
 
+#include "Tarnel/Storage/PictureCompaction.h"
+
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
@@ -20,8 +24,6 @@
 #include <chrono>
 #include <optional>
 #include <vector>
-
-#include "Tarnel/Storage/PictureCompaction.h"
 
 class PictureCompactor final : public QObject
 {
@@ -32,7 +34,12 @@ public:
     // file lies beside the library store.
     static PictureCompactor& shared();
 
-    PictureCompactor(std::chrono::milliseconds delay, QString queueFile);
+    // `retryDelay`: how long a file whose compaction failed waits for its next try.
+    PictureCompactor(std::chrono::milliseconds delay, QString queueFile,
+                     std::chrono::milliseconds retryDelay = std::chrono::minutes(1));
+
+    // How often a file is tried, in this run and the next ones together.
+    static constexpr int maxTries = 4;
 
     void setEnabled(bool enabled) { m_enabled = enabled; }
     // The file was just written with the fast encoding.
@@ -56,16 +63,21 @@ private:
         std::optional<PictureCompaction::Target> target;
     };
 
+    void list(const Job& job);
     void add(Job job);
     void start();
-    void finished(const QString& path, PictureCompaction::Result result);
+    void finished(const Job& job, PictureCompaction::Result result);
+    void retry();
 
     bool m_enabled = false;
     QString m_queueFile;
     QTimer m_delay;
     std::vector<Job> m_pending;
-    // The files the queue file lists.
-    QSet<QString> m_listed;
+    // The files the queue file lists, with the number of times each is listed: its tries.
+    QHash<QString, int> m_listed;
+    // Failed jobs waiting for their next try.
+    std::vector<Job> m_failed;
+    QTimer m_retry;
     // Jobs handed to the thread and not yet reported back.
     qsizetype m_running = 0;
     QThreadPool m_thread;

@@ -10,7 +10,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct SavedEdit
@@ -18,6 +20,8 @@ struct SavedEdit
     std::vector<QByteArray> unknownLayers;
     // Nothing when the document names no background picture.
     std::shared_ptr<const QImage> background;
+    // The file of that picture, which the document names.
+    std::optional<QString> backgroundPath;
     // The gate's number of the latest change of the files when this was learnt.
     quint64 change = 0;
 };

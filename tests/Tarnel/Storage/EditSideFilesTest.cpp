@@ -1,5 +1,8 @@
 #include "Tarnel/Storage/EditSideFiles.h"
 
+#include "QuilloryCore/Document/EditDocument.h"
+#include "Tarnel/Storage/PictureDigest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,8 +40,38 @@ TEST_F(EditSideFilesTest, NamesComeFromTheIdInUpperCase)
               folder + QStringLiteral("6F1C2A9E-8D3B-4C5E-9A7F-0B1C2D3E4F50.png"));
     EXPECT_EQ(EditSideFiles::documentPath(id),
               folder + QStringLiteral("6F1C2A9E-8D3B-4C5E-9A7F-0B1C2D3E4F50.json"));
-    EXPECT_EQ(EditSideFiles::backgroundPath(id),
-              folder + QStringLiteral("6F1C2A9E-8D3B-4C5E-9A7F-0B1C2D3E4F50-background.png"));
+    EXPECT_EQ(EditSideFiles::backgroundPath(id, "png"),
+              folder + QStringLiteral("6F1C2A9E-8D3B-4C5E-9A7F-0B1C2D3E4F50-background-") +
+                  PictureDigest::of("png") + QStringLiteral(".png"));
+}
+
+// A document's text could name any file: only the screenshot's own background names are taken.
+TEST_F(EditSideFilesTest, ADocumentsBackgroundIsTakenOnlyUnderTheScreenshotsOwnNames)
+{
+    const QString own = QStringLiteral("6F1C2A9E-8D3B-4C5E-9A7F-0B1C2D3E4F50");
+    const QString digest = PictureDigest::of("png");
+    const struct
+    {
+        QString name;
+        bool taken;
+    } cases[] = {
+        {own + QStringLiteral("-background-") + digest + QStringLiteral(".png"), true},
+        {own + QStringLiteral("-background.png"), true},
+        {QStringLiteral("0B1C2D3E-8D3B-4C5E-9A7F-6F1C2A9E4F50-background.png"), false},
+        {own + QStringLiteral("-background-") + digest.toUpper() + QStringLiteral(".png"), false},
+        {own + QStringLiteral("-background-1.png"), false},
+        {own + QStringLiteral(".png"), false},
+        {QStringLiteral("../") + own + QStringLiteral("-background.png"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EditDocument document;
+        document.beautify.background = BeautifyRecord::Background::image(c.name);
+
+        EXPECT_EQ(EditSideFiles::backgroundPath(id, document),
+                  c.taken ? std::optional(EditSideFiles::folder() + QLatin1Char('/') + c.name)
+                          : std::nullopt);
+    }
 }
 
 TEST_F(EditSideFilesTest, DocumentIsReadOnlyFromARegularFileOfAtMost64MiB)
@@ -55,10 +88,12 @@ TEST_F(EditSideFilesTest, DocumentIsReadOnlyFromARegularFileOfAtMost64MiB)
     EXPECT_EQ(EditSideFiles::readDocument(id), std::nullopt);
 }
 
-TEST_F(EditSideFilesTest, RemovalTakesAllThreeFilesButNoFolderOrLink)
+TEST_F(EditSideFilesTest, RemovalTakesEveryFileButNoFolderOrLink)
 {
     writeFile(EditSideFiles::originalPath(id), 1);
-    writeFile(EditSideFiles::backgroundPath(id), 1);
+    writeFile(EditSideFiles::backgroundPath(id, "png"), 1);
+    writeFile(
+        EditSideFiles::folder() + QStringLiteral("/6F1C2A9E-8D3B-4C5E-9A7F-0B1C2D3E4F50-background.png"), 1);
     ASSERT_TRUE(QDir().mkdir(EditSideFiles::documentPath(id)));
     const QString outside = QDir::homePath() + QStringLiteral("/outside.png");
     writeFile(outside, 1);

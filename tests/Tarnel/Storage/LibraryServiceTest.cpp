@@ -54,6 +54,14 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The background picture the screenshot's document names; empty when it names none.
+QString namedBackground(const Screenshot& screenshot)
+{
+    const EditDocument document =
+        EditDocument::decode(contentOf(EditSideFiles::documentPath(screenshot.id())));
+    return EditSideFiles::backgroundPath(screenshot.id(), document).value_or(QString());
+}
+
 // The document a save writes: with the digest of the picture written after it.
 EditDocument savedDocument(EditDocument document, const QString& picture)
 {
@@ -294,7 +302,7 @@ TEST_F(LibraryServiceTest, DeletionRemovesEverySideFileAndTheRecordWhenThePictur
     const QUuid id = screenshot->id();
     writeFile(EditSideFiles::originalPath(id));
     writeFile(EditSideFiles::documentPath(id));
-    writeFile(EditSideFiles::backgroundPath(id));
+    writeFile(EditSideFiles::backgroundPath(id, "png"));
     writeFile(EditSideFiles::folder() + QStringLiteral("/other.png"));
     screenshot->setOriginalBackupPath(EditSideFiles::originalPath(id));
     QFile::remove(screenshot->filePath());
@@ -377,7 +385,7 @@ TEST_F(LibraryServiceTest, LaterSavesKeepTheOriginalAndFollowTheLooksBackgroundP
     LibraryService::saveEdits(*screenshot, testImage(80, 60), {rectangle()}, solidLook());
 
     EXPECT_EQ(contentOf(EditSideFiles::originalPath(id)), originalBytes);
-    EXPECT_FALSE(QFileInfo::exists(EditSideFiles::backgroundPath(id)));
+    EXPECT_EQ(EditSideFiles::backgroundPaths(id), QStringList());
     ASSERT_TRUE(state);
     EXPECT_EQ(state->original.convertToFormat(QImage::Format_RGB32), original);
     EXPECT_TRUE(state->layers.empty());
@@ -408,10 +416,10 @@ TEST_F(LibraryServiceTest, ASaveThatKnowsThePreviousEditReadsNoDocumentAndKeepsA
 {
     Screenshot* screenshot = LibraryService::add(testImage(16, 16));
     const QString documentPath = EditSideFiles::documentPath(screenshot->id());
-    const QString backgroundPath = EditSideFiles::backgroundPath(screenshot->id());
     BeautifyOptions pictureLook;
     pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
     LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, pictureLook);
+    const QString backgroundPath = namedBackground(*screenshot);
     const QByteArray unknown = R"({"kind":"hologram"})";
     writeFile(documentPath,
               contentOf(documentPath).replace(R"("layers":[)", R"("layers":[)" + unknown + ','));
@@ -434,14 +442,14 @@ TEST_F(LibraryServiceTest, ASaveThatKnowsThePreviousEditReadsNoDocumentAndKeepsA
     newPicture.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(20, 20)));
     LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, newPicture, written.files);
 
-    EXPECT_EQ(QImage::fromData(contentOf(backgroundPath)).size(), QSize(20, 20));
+    EXPECT_EQ(EditSideFiles::backgroundPaths(screenshot->id()), QStringList(namedBackground(*screenshot)));
+    EXPECT_EQ(QImage::fromData(contentOf(namedBackground(*screenshot))).size(), QSize(20, 20));
 }
 
 TEST_F(LibraryServiceTest, ASaveWhoseKnowledgeAnotherSaveOutdatedReadsTheDocumentAndWritesTheBackground)
 {
     Screenshot* screenshot = LibraryService::add(testImage(16, 16));
     const QString documentPath = EditSideFiles::documentPath(screenshot->id());
-    const QString backgroundPath = EditSideFiles::backgroundPath(screenshot->id());
     BeautifyOptions pictureLook;
     pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
     LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, pictureLook);
@@ -456,7 +464,7 @@ TEST_F(LibraryServiceTest, ASaveWhoseKnowledgeAnotherSaveOutdatedReadsTheDocumen
 
     LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, state->beautify, state->files);
 
-    EXPECT_EQ(QImage::fromData(contentOf(backgroundPath)).size(), QSize(30, 10));
+    EXPECT_EQ(QImage::fromData(contentOf(namedBackground(*screenshot))).size(), QSize(30, 10));
     EXPECT_EQ(EditDocument::decode(contentOf(documentPath)).unknownLayers, std::vector<QByteArray>{unknown});
 }
 
@@ -620,7 +628,7 @@ TEST_F(LibraryServiceTest, BackgroundSaveWithoutASizeWritesTheBaseAndLeavesAnUne
     EXPECT_EQ(save->error, std::nullopt);
     EXPECT_EQ(pixelsOf(QImage(screenshot->filePath())), pixelsOf(base));
     EXPECT_EQ(screenshot->originalWidth(), 64);
-    EXPECT_FALSE(QFileInfo::exists(EditSideFiles::backgroundPath(screenshot->id())));
+    EXPECT_EQ(EditSideFiles::backgroundPaths(screenshot->id()), QStringList());
     BeautifyOptions withoutBackground = unencodable;
     withoutBackground.background = BeautifyBackground::none();
     EXPECT_EQ(LibraryService::loadEditState(*screenshot)->beautify, withoutBackground);
@@ -921,6 +929,68 @@ TEST(LibraryServiceAfterAKill, FirstSaveKilledBeforeTheRecordWasSavedLosesNeithe
     EXPECT_EQ(next.code, 0) << next.output.toStdString();
 }
 
+// A save that changes the look's background picture is killed as its new background picture, then
+// its document, gets its name. The next launch leaves one look: the picture, the document and its
+// one background picture agree, as before the save or after it.
+TEST(LibraryServiceAfterAKill, BackgroundSaveKilledAtItsSideFilesLeavesOneLook)
+{
+    const QString step = qEnvironmentVariable("QUILLORY_TEST_STEP");
+    ScreenshotContext& context = ScreenshotStore::shared().mainContext();
+    const QImage backgrounds[2] = {testImage(30, 10), testImage(10, 30).mirrored()};
+    const auto look = [&](int i) {
+        BeautifyOptions look;
+        look.background = BeautifyBackground::image(std::make_shared<const QImage>(backgrounds[i]));
+        look.padding = 0.1 + 0.1 * i;
+        return look;
+    };
+    if (step == QLatin1String("killed save")) {
+        Screenshot* screenshot = LibraryService::add(testImage(40, 30));
+        LibraryService::saveEdits(*screenshot, ImageCompositor::composite(testImage(40, 30), {}, look(0)), {},
+                                  look(0));
+        const QString newBackground =
+            EditSideFiles::backgroundPath(screenshot->id(), *FileService::encodePNG(backgrounds[1]));
+        const QString killedAt = qEnvironmentVariable("QUILLORY_TEST_KILL_AT") == QLatin1String("background")
+                                     ? newBackground
+                                     : EditSideFiles::documentPath(screenshot->id());
+        InjectedFaults faults;
+        faults.afterNaming(killedAt, [] { ::raise(SIGKILL); });
+        LibraryService::saveEditsInBackground(*screenshot, testImage(40, 30), QSizeF(40, 30), {}, look(1),
+                                              {});
+        QTest::qWait(60'000);
+        FAIL() << "the save was not killed";
+    }
+    if (step == QLatin1String("next launch")) {
+        const QFuture<void> repairs = LibraryService::repairEdits();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return repairs.isFinished(); }, 60'000));
+        QCoreApplication::processEvents();
+        const std::vector<Screenshot*> records = context.fetchAll();
+        ASSERT_EQ(records.size(), 1u);
+        const Screenshot& screenshot = *records.front();
+
+        EXPECT_EQ(EditSideFiles::backgroundPaths(screenshot.id()), QStringList(namedBackground(screenshot)));
+        const std::optional<LibraryService::EditState> reopened = LibraryService::loadEditState(screenshot);
+        ASSERT_TRUE(reopened && reopened->beautify.background.picture());
+        const int shown = reopened->beautify.padding > 0.15 ? 1 : 0;
+        EXPECT_EQ(pixelsOf(*reopened->beautify.background.picture()), pixelsOf(backgrounds[shown]));
+        EXPECT_EQ(pixelsOf(QImage(screenshot.filePath())),
+                  pixelsOf(ImageCompositor::composite(reopened->original, {}, reopened->beautify)));
+        return;
+    }
+
+    for (const char* killedAt : {"background", "document"}) {
+        SCOPED_TRACE(killedAt);
+        const QTemporaryDir home;
+        const ChildRun killed = runCurrentTestInChild({{"QUILLORY_TEST_HOME", home.path()},
+                                                       {"QUILLORY_TEST_STEP", "killed save"},
+                                                       {"QUILLORY_TEST_KILL_AT", killedAt}});
+        ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+        const ChildRun next = runCurrentTestInChild(
+            {{"QUILLORY_TEST_HOME", home.path()}, {"QUILLORY_TEST_STEP", "next launch"}});
+        EXPECT_EQ(next.status, QProcess::NormalExit) << next.output.toStdString();
+        EXPECT_EQ(next.code, 0) << next.output.toStdString();
+    }
+}
+
 TEST_F(LibraryServiceTest, ADeletionTheStoreRefusesIsReportedAndRemovesNothing)
 {
     Screenshot* screenshot = LibraryService::add(testImage(32, 24));
@@ -1033,7 +1103,7 @@ struct HalfDoneEdit
         Screenshot& screenshot = *edit.screenshot;
         edit.original = EditSideFiles::originalPath(screenshot.id());
         edit.document = EditSideFiles::documentPath(screenshot.id());
-        edit.background = EditSideFiles::backgroundPath(screenshot.id());
+        edit.background = EditSideFiles::backgroundPath(screenshot.id(), "left by a revert");
         edit.originalPicture = contentOf(screenshot.filePath());
         edit.uneditedFields = screenshot.fields();
         const std::vector<AnyAnnotationLayer> layers[2] = {{rectangle()}, {rectangle(), rectangle()}};
@@ -1087,7 +1157,7 @@ void expectConsistent(const HalfDoneEdit& edit)
         EXPECT_GE(*screenshot.editedAt(), QFileInfo(edit.document).lastModified());
     } else {
         EXPECT_FALSE(QFile::exists(edit.original));
-        EXPECT_FALSE(QFile::exists(edit.background));
+        EXPECT_EQ(EditSideFiles::backgroundPaths(screenshot.id()), QStringList());
         EXPECT_EQ(screenshot.originalBackupPath(), std::nullopt);
         EXPECT_EQ(screenshot.editedAt(), std::nullopt);
     }
@@ -1271,7 +1341,7 @@ TEST(LibraryServiceAfterAKill, HalfDoneEditsOfRecordsNotReadYetAreRepairedAtTheN
             edit.screenshot = records[i];
             edit.original = EditSideFiles::originalPath(records[i]->id());
             edit.document = EditSideFiles::documentPath(records[i]->id());
-            edit.background = EditSideFiles::backgroundPath(records[i]->id());
+            edit.background = EditSideFiles::backgroundPath(records[i]->id(), "left by a revert");
             SCOPED_TRACE(records[i]->filePath().toStdString());
             expectConsistent(edit);
             EXPECT_EQ(withStoredThumbnail(*stored[i]), withStoredThumbnail(*records[i]));

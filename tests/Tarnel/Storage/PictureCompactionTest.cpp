@@ -1,8 +1,10 @@
+#include "Tarnel/Storage/PictureCompaction.h"
+
+#include "InjectedFaults.h"
 #include "QuilloryCore/Document/EditDocument.h"
 #include "Tarnel/Storage/EditSaveGate.h"
 #include "Tarnel/Storage/EditSideFiles.h"
 #include "Tarnel/Storage/FileOperations.h"
-#include "Tarnel/Storage/PictureCompaction.h"
 #include "Tarnel/Storage/PictureCompactor.h"
 #include "Tarnel/Storage/PictureDigest.h"
 #include "Tarnel/Storage/PngEncoder.h"
@@ -16,8 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <unistd.h>
 
@@ -435,4 +437,85 @@ TEST(PngEncoderMark, TellsTheFastEncodingApart)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PngEncoder::isFastEncoded(c.bytes), c.fast) << c.name;
+}
+
+namespace {
+
+std::vector<Result> resultsOf(const QSignalSpy& compacted)
+{
+    std::vector<Result> results;
+    for (const QList<QVariant>& signal : compacted)
+        results.push_back(signal.at(1).value<Result>());
+    return results;
+}
+
+} // namespace
+
+// A full disk fails the first try; the file stays listed, and is made small once space returns:
+// later in the same run, or at the next launch when the run ended first.
+TEST_F(PictureCompactionTest, ACompactionThatFailedIsTriedAgainAfterSpaceReturns)
+{
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "at the next launch" : "in the same run");
+        const QString queue = m_folder.filePath(QStringLiteral("data/CompactionQueue.txt"));
+        const PictureCompaction::Target target = capture();
+        const QByteArray fast = fileBytes(target.path);
+        auto compactor = std::make_unique<PictureCompactor>(std::chrono::milliseconds(0), queue,
+                                                            restarted ? std::chrono::hours(1)
+                                                                      : std::chrono::milliseconds(100));
+        compactor->setEnabled(true);
+        auto compacted = std::make_unique<QSignalSpy>(compactor.get(), &PictureCompactor::compacted);
+        {
+            InjectedFaults fullDisk;
+            fullDisk.fillDiskAfter(0);
+            compactor->schedule(target.id, target.path);
+            ASSERT_TRUE(compacted->wait(20000));
+        }
+        EXPECT_EQ(resultsOf(*compacted), std::vector<Result>{Result::Failed});
+        EXPECT_EQ(fileBytes(target.path), fast);
+        EXPECT_EQ(fileBytes(queue).count('\n'), 2) << "listed for each try";
+        if (restarted) {
+            compacted.reset();
+            compactor = std::make_unique<PictureCompactor>(std::chrono::milliseconds(0), queue);
+            compactor->setEnabled(true);
+            compacted = std::make_unique<QSignalSpy>(compactor.get(), &PictureCompactor::compacted);
+            compactor->resume();
+        }
+
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !resultsOf(*compacted).empty() && resultsOf(*compacted).back() == Result::Replaced;
+            },
+            20000));
+        EXPECT_LT(fileBytes(target.path).size(), fast.size());
+        EXPECT_FALSE(QFile::exists(queue));
+    }
+}
+
+// A disk that stays full: the file is given up after its tries, counted over restarts.
+TEST_F(PictureCompactionTest, ACompactionThatKeepsFailingIsGivenUpAfterItsTries)
+{
+    const QString queue = m_folder.filePath(QStringLiteral("data/CompactionQueue.txt"));
+    const PictureCompaction::Target target = capture();
+    InjectedFaults fullDisk;
+    fullDisk.fillDiskAfter(0);
+    int tries = 0;
+    {
+        PictureCompactor quitting(std::chrono::milliseconds(0), queue, std::chrono::hours(1));
+        quitting.setEnabled(true);
+        QSignalSpy compacted(&quitting, &PictureCompactor::compacted);
+        quitting.schedule(target.id, target.path);
+        ASSERT_TRUE(compacted.wait(20000));
+        tries += int(compacted.size());
+    }
+
+    PictureCompactor relaunched(std::chrono::milliseconds(0), queue, std::chrono::milliseconds(10));
+    relaunched.setEnabled(true);
+    QSignalSpy compacted(&relaunched, &PictureCompactor::compacted);
+    relaunched.resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(queue); }, 20000));
+    tries += int(compacted.size());
+
+    EXPECT_EQ(tries, PictureCompactor::maxTries);
+    EXPECT_EQ(resultsOf(compacted), std::vector<Result>(compacted.size(), Result::Failed));
 }
