@@ -32,8 +32,9 @@ qint64 addressSpaceBytes()
 }
 
 // Drawing holds the page's bitmap, its copy as an image and what the drawing itself needs, all
-// within PdfReader::addressSpaceFor; beyond it an allocation fails and the program ends, however
-// little the file (a few dashed paths can ask for gigabytes).
+// within PdfReader::addressSpaceFor; beyond it an allocation fails, however little the file (a few
+// dashed paths can ask for gigabytes): Poppler leaves out what it could not allocate, or the program
+// ends.
 bool limitAddressSpace(QSize page)
 {
     const qint64 now = addressSpaceBytes();

@@ -22,15 +22,16 @@
 namespace PdfReader {
 
 inline constexpr std::chrono::milliseconds defaultRenderLimit{10'000};
-// Drawing and handing over one pixel, generously: a blank page of the largest size takes about a
-// fifth of this.
+// Drawing and handing over one pixel, generously: a blank page of 207 million pixels took 5 to 7 s
+// of this 41 s on a busy machine.
 inline constexpr std::chrono::nanoseconds timePerPixel{200};
 
 // The time a page of that size has after its header, with the given limit.
 std::chrono::milliseconds drawingTime(QSize page, std::chrono::milliseconds renderLimit);
 
 // What the program's address space may grow by to draw a page of that size: the page's bitmap,
-// its copy as an image, and a margin for what the drawing itself holds.
+// its copy as an image, and a margin for what the drawing itself holds. Beyond it Poppler leaves out
+// what it cannot allocate, or the program ends.
 inline qint64 addressSpaceFor(QSize page)
 {
     constexpr qint64 margin = qint64(512) << 20;
