@@ -572,7 +572,8 @@ TEST_F(EditorSessionTest, AutosavesCarryTheLoadedUnknownEntriesAndKeepAnUnchange
     pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
     LibraryService::saveEdits(screenshot, testImage(64, 48), {rectangle()}, pictureLook);
     const QString documentPath = EditSideFiles::documentPath(screenshot.id());
-    const QString backgroundPath = EditSideFiles::backgroundPath(screenshot.id());
+    const QString backgroundPath =
+        *EditSideFiles::backgroundPath(screenshot.id(), EditDocument::decode(contentOf(documentPath)));
     const QByteArray unknown = R"({"kind":"hologram"})";
     replaceFile(documentPath,
                 contentOf(documentPath).replace(R"("layers":[)", R"("layers":[)" + unknown + ','));

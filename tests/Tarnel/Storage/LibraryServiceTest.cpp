@@ -446,6 +446,37 @@ TEST_F(LibraryServiceTest, ASaveThatKnowsThePreviousEditReadsNoDocumentAndKeepsA
     EXPECT_EQ(QImage::fromData(contentOf(namedBackground(*screenshot))).size(), QSize(20, 20));
 }
 
+// Earlier versions wrote the background picture under one fixed name, which their documents name:
+// the launch leaves it, the editor loads it, and the next change of the picture replaces it.
+TEST_F(LibraryServiceTest, TheFixedBackgroundFileOfEarlierVersionsStillLoads)
+{
+    Screenshot* screenshot = LibraryService::add(testImage(16, 16));
+    const QString documentPath = EditSideFiles::documentPath(screenshot->id());
+    BeautifyOptions pictureLook;
+    pictureLook.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(30, 10)));
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, pictureLook);
+    const QString fixed = EditSideFiles::folder() + QLatin1Char('/') +
+                          screenshot->id().toString(QUuid::WithoutBraces).toUpper() +
+                          QStringLiteral("-background.png");
+    const QString named = namedBackground(*screenshot);
+    ASSERT_TRUE(QFile::rename(named, fixed));
+    writeFile(documentPath,
+              contentOf(documentPath).replace(fileName(named).toUtf8(), fileName(fixed).toUtf8()));
+    const QFuture<void> repairs = LibraryService::repairEdits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repairs.isFinished(); }, 60'000));
+
+    const std::optional<LibraryService::EditState> state = LibraryService::loadEditState(*screenshot);
+
+    EXPECT_EQ(EditSideFiles::backgroundPaths(screenshot->id()), QStringList(fixed));
+    ASSERT_TRUE(state && state->beautify.background.picture());
+    EXPECT_EQ(pixelsOf(*state->beautify.background.picture()), pixelsOf(testImage(30, 10)));
+    BeautifyOptions newPicture = state->beautify;
+    newPicture.background = BeautifyBackground::image(std::make_shared<const QImage>(testImage(20, 20)));
+    LibraryService::saveEdits(*screenshot, testImage(16, 16), {rectangle()}, newPicture, state->files);
+    EXPECT_EQ(EditSideFiles::backgroundPaths(screenshot->id()), QStringList(namedBackground(*screenshot)));
+    EXPECT_NE(namedBackground(*screenshot), fixed);
+}
+
 TEST_F(LibraryServiceTest, ASaveWhoseKnowledgeAnotherSaveOutdatedReadsTheDocumentAndWritesTheBackground)
 {
     Screenshot* screenshot = LibraryService::add(testImage(16, 16));
