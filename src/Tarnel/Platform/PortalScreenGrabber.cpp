@@ -9,13 +9,18 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent>
 #include <memory>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+// Longer than GNOME's closing of its question and the main window's banner sliding away (250 ms).
+constexpr auto questionSettleTime = 400ms;
 
 QuilloryError captureFailure(const QString& reason)
 {
@@ -167,7 +172,9 @@ QFuture<QImage> PortalScreenGrabber::askDesktop()
     return m_question;
 }
 
-// A picture taken in the same call as the question could show the question still closing.
+// A picture taken in the same call as the question could show the question still closing; the
+// picture after it waits a moment more, for what follows the answer on screen (the question fading
+// out, a banner asking for the permission sliding away) to settle.
 QFuture<QImage> PortalScreenGrabber::pictureAfterQuestion()
 {
     auto promise = std::make_shared<QPromise<QImage>>();
@@ -175,11 +182,13 @@ QFuture<QImage> PortalScreenGrabber::pictureAfterQuestion()
     whenFinished(this, askDesktop(), [this, promise](QFuture<QImage> question) {
         if (!succeeded(question, *promise))
             return;
-        whenFinished(this, call(Call::Picture), [promise](QFuture<QImage> picture) {
-            if (!succeeded(picture, *promise))
-                return;
-            promise->addResult(picture.result());
-            promise->finish();
+        QTimer::singleShot(questionSettleTime, this, [this, promise] {
+            whenFinished(this, call(Call::Picture), [promise](QFuture<QImage> picture) {
+                if (!succeeded(picture, *promise))
+                    return;
+                promise->addResult(picture.result());
+                promise->finish();
+            });
         });
     });
     return promise->future();
