@@ -15,11 +15,11 @@
 // its dialog left on screen), and a capture waiting for it would never end, so it ends quietly
 // there, as if cancelled. Any other call that has had no answer within `timeout` fails with "The
 // screen could not be captured: the desktop did not answer.". An answer to a call given up still
-// counts, and the picture the desktop wrote for it is removed when it arrives. Every answer to a call that
-// did not let the user choose tells whether the desktop lets us read the screen, reported to
-// `onAccessAnswer`: true when a picture came back, false when the user refused (the cancel answer, or the
-// failure answer along with a refusal in the permission store). Any other failure answer is the desktop's
-// failure and says nothing of the permission.
+// counts, and the picture the desktop wrote for it is removed when it arrives. Every answer to a
+// call that did not let the user choose tells whether the desktop lets us read the screen,
+// reported to `onAccessAnswer`: true when a picture came back, false when the user refused (the
+// cancel answer, or the failure answer along with a refusal in the permission store). Any other
+// failure answer is the desktop's failure and says nothing of the permission.
 //
 // GUI thread.
 

@@ -47,7 +47,8 @@ protected:
     std::unique_ptr<PortalScreenGrabber> grabber(std::chrono::milliseconds timeout = 5s,
                                                  std::chrono::milliseconds questionLimit = 30s)
     {
-        auto made = std::make_unique<PortalScreenGrabber>(client, permissions, false, timeout, questionLimit);
+        auto made =
+            std::make_unique<PortalScreenGrabber>(client, permissions, false, timeout, questionLimit);
         made->onAccessAnswer = [this](bool allowed) { accessAnswers.push_back(allowed); };
         made->desktopMayAsk = [this] { return mayAsk; };
         return made;
