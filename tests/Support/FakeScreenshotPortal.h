@@ -3,7 +3,7 @@
 // The desktop's screenshot portal, on a test's private bus: it owns the portal's name, replies to
 // Screenshot with the request path a portal builds from the caller's token (or one of its own), and
 // answers with the Response it is told to, writing the picture it names only then. Told nothing, it
-// never answers. It notes the calls and every Close of a request.
+// does not answer until answerLastCall(). It notes the calls and every Close of a request.
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -60,6 +60,7 @@ public:
         const QString path =
             ownPath.value_or(QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + '/' + token);
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+        m_lastPath = path;
         if (!answer)
             return true;
         // A portal that names its own path answers only later, as the caller needs time to listen there.
@@ -70,6 +71,9 @@ public:
         return true;
     }
     QString introspect(const QString&) const override { return QString(); }
+
+    // Answers the last call now, with `answer`, as a desktop does once its user has answered.
+    void answerLastCall() { respond(m_lastPath, m_bus); }
 
     // The options (a{sv}) a call came with.
     static QVariantMap options(const QDBusMessage& call)
@@ -89,4 +93,5 @@ private:
     }
 
     QDBusConnection m_bus;
+    QString m_lastPath;
 };

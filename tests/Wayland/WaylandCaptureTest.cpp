@@ -10,6 +10,7 @@
 #include "Tarnel/Capture/CaptureOverlayPanel.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/PortalPermissionStore.h"
 #include "Tarnel/Platform/PortalScreenCaptureAccess.h"
 #include "Tarnel/Platform/PortalScreenGrabber.h"
 #include "Tarnel/Platform/WaylandSession.h"
@@ -111,7 +112,8 @@ protected:
     }
 
     PatternWindow pattern;
-    PortalScreenGrabber grabber{QDBusConnection::sessionBus(), false};
+    PortalPermissionStore permissions{QDBusConnection::sessionBus(), {QString()}};
+    PortalScreenGrabber grabber{QDBusConnection::sessionBus(), permissions, false};
     FakeWindowLister lister;
     CaptureService service{grabber, lister};
 };
@@ -134,7 +136,9 @@ TEST_F(WaylandCaptureTest, AreaDraggedOverTheOverlayIsCutFromTheDesktopsPicture)
     RecordingPreview preview(log);
     QuickPreview::setShared(&preview);
     const auto uninstall = qScopeGuard([] { QuickPreview::setShared(nullptr); });
-    PortalScreenCaptureAccess access(grabber);
+    // Not yet known: the desktop is asked first, and the picture taken after its answer.
+    QSettings().remove(QStringLiteral("screenCaptureAnswer"));
+    PortalScreenCaptureAccess access(grabber, permissions);
     CaptureCoordinator coordinator(service, access);
     const QImage expected = sessionPicture().copy(100, 120, 320, 240);
 
@@ -157,7 +161,7 @@ TEST_F(WaylandCaptureTest, CardShowsInTheBottomRightCorner)
         QuickPreview::shared().dismiss(false);
         QuickPreview::setShared(nullptr);
     });
-    PortalScreenCaptureAccess access(grabber);
+    PortalScreenCaptureAccess access(grabber, permissions);
     CaptureCoordinator coordinator(service, access);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QImage before = sessionPicture();

@@ -76,7 +76,7 @@ void PermissionBanner::showPermission()
                                                  "and nothing is uploaded."));
     m_continue->setVisible(!requested);
     m_openSettings->setVisible(requested);
-    m_relaunch->setVisible(requested);
+    m_relaunch->setVisible(requested && !m_permission.asksTheUser());
 }
 
 void PermissionBanner::paintEvent(QPaintEvent*)

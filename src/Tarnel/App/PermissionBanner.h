@@ -2,8 +2,9 @@
 
 // The yellow strip at the top of the main window that asks for the permission to read the screen.
 // The main window shows it only while the permission is missing. Before the first request it explains what
-// will happen and offers "Continue"; afterwards it tells where to turn the permission on and offers
-// "Ask Again" and "Relaunch". Its colours are fixed, whatever the desktop's palette.
+// will happen and offers "Continue"; afterwards it tells how to be asked again and offers "Ask Again"
+// and, where a new grant waits for a restart (not on a desktop that asks), "Relaunch". Its colours
+// are fixed, whatever the desktop's palette.
 
 #include <QWidget>
 

@@ -46,7 +46,7 @@ QWidget* grantedLabel(bool permissionExists)
 class StepsBox final : public QWidget
 {
 public:
-    StepsBox()
+    explicit StepsBox(bool relaunchApplies)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(16, 16, 16, 16);
@@ -55,8 +55,9 @@ public:
             OnboardingPages::step(1, QStringLiteral("Click Continue below to see your desktop's prompt.")));
         layout->addWidget(OnboardingPages::step(
             2, QStringLiteral("If you choose to allow it, Quillory may capture your screen from then on.")));
-        layout->addWidget(
-            OnboardingPages::step(3, QStringLiteral("If captures still fail, use Relaunch below.")));
+        layout->addWidget(OnboardingPages::step(
+            3, relaunchApplies ? QStringLiteral("If captures still fail, use Relaunch below.")
+                               : QStringLiteral("If you chose Deny, click Continue to be asked again.")));
     }
 
 protected:
@@ -102,7 +103,7 @@ PermissionPage::PermissionPage(ScreenPermission& permission, QWidget* parent)
         QStringLiteral("lock.shield"), QStringLiteral("One permission to go"),
         QStringLiteral("Your desktop asks before an app may capture the screen. Quillory only captures "
                        "when you ask it to, and nothing leaves your computer."),
-        OnboardingPages::column({new StepsBox, buttons}, 14));
+        OnboardingPages::column({new StepsBox(!permission.asksTheUser()), buttons}, 14));
     m_forms->addWidget(m_granted);
     m_forms->addWidget(m_missing);
 
@@ -116,5 +117,6 @@ PermissionPage::PermissionPage(ScreenPermission& permission, QWidget* parent)
 void PermissionPage::follow()
 {
     m_forms->setCurrentWidget(m_permission.granted() ? m_granted : m_missing);
-    m_relaunch->setVisible(m_permission.requested());
+    // A desktop that asks applies its answer at once.
+    m_relaunch->setVisible(m_permission.requested() && !m_permission.asksTheUser());
 }

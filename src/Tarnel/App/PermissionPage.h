@@ -2,8 +2,9 @@
 
 // Onboarding's last page: with the permission to read the screen, "You're all set" and a green line
 // in the desktop's own terms (on X11, that no permission is needed); without it, the steps to grant it,
-// "Continue" (asks for it) and, once it was asked for, "Relaunch Quillory". It changes form in place whenever
-// the permission does. GUI thread only.
+// "Continue" (asks for it, again after a refusal) and, once it was asked for where a new grant waits
+// for a restart, "Relaunch Quillory". It changes form in place whenever the permission does. GUI
+// thread only.
 
 #include <QWidget>
 

@@ -36,7 +36,14 @@ ScreenPermission::ScreenPermission(ScreenCaptureAccess& access, AppLauncher& lau
         if (state == Qt::ApplicationActive)
             recheck();
     });
+    // An answer of the desktop shows at once, before the picture that follows it is taken.
+    m_access.onStatusChange = [this] { recheck(); };
     startPollingIfNeeded();
+}
+
+ScreenPermission::~ScreenPermission()
+{
+    m_access.onStatusChange = {};
 }
 
 void ScreenPermission::setSingleInstance(SingleInstance* instance)
@@ -82,15 +89,17 @@ void ScreenPermission::request()
 {
     setRequested(true);
     QSettings().setValue(requestedKey, true);
-    m_access.request();
-    if (!m_access.preflight())
+    // A refusal the desktop keeps would answer a plain request at once.
+    if (m_access.preflight())
+        m_access.request();
+    else
         openSettings();
     recheck();
 }
 
 void ScreenPermission::openSettings()
 {
-    m_access.request();
+    m_access.askAgain();
 }
 
 void ScreenPermission::relaunch()

@@ -2,9 +2,10 @@
 
 // The application's view of the permission to read the screen: whether capture is allowed now
 // (`granted`), whether the application has asked for it (`requested`, kept in the settings as
-// "screenRecordingRequested"), and the steps that ask for it and that restart the application, since
-// a new grant takes effect only in a new process. The permission banner and onboarding show it;
-// captures do not use it, since the capture coordinator asks the system itself before each one.
+// "screenRecordingRequested"), and the steps that ask for it and that restart the application, for
+// a system that applies a new grant only in a new process. The permission banner and onboarding
+// show it; captures do not use it, since the capture coordinator asks the system itself before each
+// one.
 //
 // `QUILLORY_SIMULATE_NO_SCREEN_PERMISSION=1` reports the permission missing whatever the system
 // says, so that the banner can be seen where the permission always exists (X11).
@@ -33,18 +34,21 @@ public:
     static ScreenPermission& shared();
 
     ScreenPermission(ScreenCaptureAccess& access, AppLauncher& launcher, HotkeyManager& hotkeys);
+    ~ScreenPermission() override;
 
     bool granted() const { return m_granted; }
     bool requested() const { return m_requested; }
-    // Whether the desktop has such a permission at all (X11 has none).
+    // Whether the desktop has such a permission at all (X11 has none). Such a desktop applies its
+    // answer at once, so a relaunch changes nothing there.
     bool asksTheUser() const;
 
     // The running instance's socket, which a relaunch hands to the new instance; none by default.
     void setSingleInstance(SingleInstance* instance);
 
-    // Notes the request for good, asks the system, and leads to the settings when it refuses.
+    // Notes the request for good and asks the system; after a refusal, asks again (openSettings()).
     void request();
-    // Asks the system again. Linux has no settings page of this permission to open.
+    // Linux has no settings page of this permission to open: forgets the refusal the desktop keeps
+    // for this application, so that the desktop asks the user again, and asks.
     void openSettings();
     // Starts a new instance of the application with this one's arguments and quits. The socket and
     // the hot keys are let go first, or the new instance would hand its launch to this one and find

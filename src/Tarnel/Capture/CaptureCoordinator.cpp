@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -64,8 +65,7 @@ CaptureCoordinator& CaptureCoordinator::shared()
 
 QString CaptureCoordinator::permissionHelp()
 {
-    return QStringLiteral("Your desktop asks once; if you refused, allow Quillory in your desktop's privacy "
-                          "settings.");
+    return QStringLiteral("If you refused, choose Ask Again, then Allow when your desktop asks.");
 }
 
 void CaptureCoordinator::start(CaptureMode mode)
@@ -300,9 +300,12 @@ void CaptureCoordinator::showPermissionAlert()
         m_alert->setWindowModality(Qt::ApplicationModal);
         m_alert->setText(QStringLiteral("Quillory needs permission to take screenshots"));
         m_alert->setInformativeText(permissionHelp());
-        // Desktops have no common settings page of this permission to open, so the alert only
-        // explains.
-        m_alert->setStandardButtons(QMessageBox::Ok);
+        // Desktops have no common settings page of this permission to open; the desktop's own
+        // question is the way back.
+        QPushButton* askAgain = m_alert->addButton(QStringLiteral("Ask Again"), QMessageBox::AcceptRole);
+        m_alert->addButton(QMessageBox::Cancel);
+        m_alert->setDefaultButton(askAgain);
+        connect(askAgain, &QPushButton::clicked, this, [this] { m_access.askAgain(); });
         m_alert->show();
     }
     m_alert->raise();

@@ -5,6 +5,7 @@
 #include "Tarnel/Platform/NetworkUpdateChecker.h"
 #include "Tarnel/Platform/NoGlobalHotkeys.h"
 #include "Tarnel/Platform/PortalGlobalHotkeys.h"
+#include "Tarnel/Platform/PortalPermissionStore.h"
 #include "Tarnel/Platform/PortalScreenCaptureAccess.h"
 #include "Tarnel/Platform/PortalScreenGrabber.h"
 #include "Tarnel/Platform/ProcessAppLauncher.h"
@@ -45,10 +46,18 @@ bool isGnome()
         .contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }
 
+// The portal knows a program outside a sandbox by an empty id, or, in newer versions, by its own.
+PortalPermissionStore& portalPermissionStore()
+{
+    static PortalPermissionStore* const store = new PortalPermissionStore(
+        QDBusConnection::sessionBus(), {QString(), QString::fromUtf8(BuildInfo::applicationID)});
+    return *store;
+}
+
 PortalScreenGrabber& portalScreenGrabber()
 {
-    static PortalScreenGrabber* const grabber =
-        new PortalScreenGrabber(QDBusConnection::sessionBus(), WaylandSession::desktopChoosesWindows());
+    static PortalScreenGrabber* const grabber = new PortalScreenGrabber(
+        QDBusConnection::sessionBus(), portalPermissionStore(), WaylandSession::desktopChoosesWindows());
     return *grabber;
 }
 
@@ -80,7 +89,8 @@ WindowBackdrop& windowBackdrop()
 ScreenCaptureAccess& screenCaptureAccess()
 {
     if (WaylandSession::isActive()) {
-        static PortalScreenCaptureAccess* const access = new PortalScreenCaptureAccess(portalScreenGrabber());
+        static PortalScreenCaptureAccess* const access =
+            new PortalScreenCaptureAccess(portalScreenGrabber(), portalPermissionStore());
         return *access;
     }
     return sharedInstance<X11ScreenCaptureAccess>();

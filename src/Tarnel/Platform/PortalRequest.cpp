@@ -24,10 +24,7 @@ PortalRequest::PortalRequest(QDBusConnection bus, std::chrono::milliseconds time
 {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(timeout);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
-        close();
-        finish(Result{Outcome::TimedOut, 2, {}, {}});
-    });
+    connect(&m_timeout, &QTimer::timeout, this, &PortalRequest::timeOut);
 }
 
 PortalRequest::~PortalRequest()
@@ -80,7 +77,24 @@ void PortalRequest::cancel()
 
 void PortalRequest::onResponse(uint response, const QVariantMap& results)
 {
+    if (m_timedOut) {
+        stopListening();
+        m_path.clear();
+        m_timedOut = false;
+        Q_EMIT answeredLate(response, results);
+        return;
+    }
     finish(Result{Outcome::Answered, response, results, {}});
+}
+
+// Finished for the caller, but still heard.
+void PortalRequest::timeOut()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_timedOut = true;
+    Q_EMIT finished(Result{Outcome::TimedOut, 2, {}, {}});
 }
 
 void PortalRequest::listenAt(const QString& path)

@@ -8,8 +8,10 @@
 // portal builds from it before the call is sent, so an answer that comes at once is never missed; a
 // portal that names another path in its reply is listened to there instead. A portal that has not
 // answered within the time-out, a call that fails, and cancel() end the request as well: finished()
-// is emitted exactly once, and nothing after it. Cancelling or timing out closes the request on the
-// portal's side, so that no dialog of the desktop stays behind.
+// is emitted exactly once. Cancelling closes the request on the portal's side, so that no dialog of
+// the desktop stays behind. A request that timed out stays open and is still listened to: a portal
+// that answers after all (having been kept busy) may have written a file, and answeredLate() tells
+// of it; nothing is emitted after that.
 //
 // GUI thread. The object may be deleted from a slot connected to finished().
 
@@ -58,11 +60,13 @@ public:
 
 Q_SIGNALS:
     void finished(const PortalRequest::Result& result);
+    void answeredLate(uint response, const QVariantMap& results);
 
 private Q_SLOTS:
     void onResponse(uint response, const QVariantMap& results);
 
 private:
+    void timeOut();
     void listenAt(const QString& path);
     void stopListening();
     void close();
@@ -72,4 +76,5 @@ private:
     QTimer m_timeout;
     QString m_path;
     bool m_done = false;
+    bool m_timedOut = false;
 };

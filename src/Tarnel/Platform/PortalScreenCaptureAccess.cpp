@@ -1,5 +1,6 @@
 #include "PortalScreenCaptureAccess.h"
 
+#include "PortalPermissionStore.h"
 #include "PortalScreenGrabber.h"
 
 #include <QSettings>
@@ -22,13 +23,14 @@ ScreenCaptureAccess::Status storedStatus()
 
 } // namespace
 
-PortalScreenCaptureAccess::PortalScreenCaptureAccess(PortalScreenGrabber& grabber)
-    : m_grabber(grabber), m_status(storedStatus())
+PortalScreenCaptureAccess::PortalScreenCaptureAccess(PortalScreenGrabber& grabber,
+                                                     PortalPermissionStore& store)
+    : m_grabber(grabber), m_store(store), m_status(storedStatus())
 {
     m_grabber.onAccessAnswer = [this](bool allowed) {
-        m_status = allowed ? Status::Granted : Status::Denied;
-        QSettings().setValue(answerKey, allowed ? QStringLiteral("granted") : QStringLiteral("denied"));
+        setStatus(allowed ? Status::Granted : Status::Denied);
     };
+    m_grabber.desktopMayAsk = [this] { return m_status != Status::Granted; };
 }
 
 bool PortalScreenCaptureAccess::preflight() const
@@ -36,10 +38,28 @@ bool PortalScreenCaptureAccess::preflight() const
     return m_status != Status::Denied;
 }
 
-// One question at a time: the desktop would stack its dialogs.
 void PortalScreenCaptureAccess::request()
 {
-    if (m_question.isRunning())
+    m_grabber.askDesktop();
+}
+
+void PortalScreenCaptureAccess::askAgain()
+{
+    if (m_store.forgetScreenshotRefusal())
+        setStatus(Status::NotDetermined);
+    request();
+}
+
+void PortalScreenCaptureAccess::setStatus(Status status)
+{
+    if (status == m_status)
         return;
-    m_question = m_grabber.grabDesktop(false);
+    m_status = status;
+    if (status == Status::NotDetermined)
+        QSettings().remove(answerKey);
+    else
+        QSettings().setValue(answerKey, status == Status::Granted ? QStringLiteral("granted")
+                                                                  : QStringLiteral("denied"));
+    if (onStatusChange)
+        onStatusChange();
 }

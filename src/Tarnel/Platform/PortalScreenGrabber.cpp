@@ -1,19 +1,26 @@
 #include "PortalScreenGrabber.h"
 
+#include "PortalPermissionStore.h"
 #include "QuilloryCore/QuilloryError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPromise>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent>
 #include <memory>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+// Longer than GNOME's closing of its question and the main window's banner sliding away (250 ms).
+constexpr auto questionSettleTime = 400ms;
 
 QuilloryError captureFailure(const QString& reason)
 {
@@ -49,6 +56,55 @@ QByteArray takePicture(const QVariantMap& results, const QDateTime& called)
     return bytes;
 }
 
+// A picture asked for only for the desktop's answer, or written for a call given up.
+void removePicture(const QVariantMap& results, const QDateTime& called)
+{
+    const QUrl address(results.value(QStringLiteral("uri")).toString());
+    const QFileInfo file(address.toLocalFile());
+    const QDateTime calledSecond = QDateTime::fromSecsSinceEpoch(called.toSecsSinceEpoch());
+    if (address.isLocalFile() && file.lastModified() >= calledSecond)
+        QFile::remove(file.filePath());
+}
+
+void cancelled(QPromise<QImage>& promise)
+{
+    promise.future().cancel();
+    promise.finish();
+}
+
+void failed(QPromise<QImage>& promise, const QuilloryError& error)
+{
+    promise.setException(std::make_exception_ptr(error));
+    promise.finish();
+}
+
+// Whether a finished future holds a picture; else its failure or its cancelling is handed on.
+bool succeeded(QFuture<QImage> future, QPromise<QImage>& promise)
+{
+    try {
+        future.waitForFinished();
+    } catch (const QuilloryError& error) {
+        failed(promise, error);
+        return false;
+    }
+    if (future.isCanceled()) {
+        cancelled(promise);
+        return false;
+    }
+    return true;
+}
+
+// Runs `then` on the context's thread once the future has finished, also when it was cancelled.
+void whenFinished(QObject* context, const QFuture<QImage>& future, std::function<void(QFuture<QImage>)> then)
+{
+    auto* watcher = new QFutureWatcher<QImage>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        then(watcher->future());
+    });
+    watcher->setFuture(future);
+}
+
 QImage decodePicture(const QByteArray& bytes)
 {
     QImage image = QImage::fromData(bytes, "PNG");
@@ -60,8 +116,11 @@ QImage decodePicture(const QByteArray& bytes)
 
 } // namespace
 
-PortalScreenGrabber::PortalScreenGrabber(QDBusConnection bus, bool choosesWindows, std::chrono::milliseconds timeout)
-    : m_bus(std::move(bus)), m_choosesWindows(choosesWindows), m_timeout(timeout)
+PortalScreenGrabber::PortalScreenGrabber(QDBusConnection bus, PortalPermissionStore& store,
+                                         bool choosesWindows, std::chrono::milliseconds timeout,
+                                         std::chrono::milliseconds questionLimit)
+    : m_bus(std::move(bus)), m_store(store), m_choosesWindows(choosesWindows), m_timeout(timeout),
+      m_questionLimit(questionLimit)
 {
     // A dialog of the desktop asking on our behalf would outlive us.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PortalScreenGrabber::cancelAll);
@@ -98,29 +157,80 @@ QImage PortalScreenGrabber::grabWindow(quint32)
 
 QFuture<QImage> PortalScreenGrabber::grabDesktop(bool userChooses)
 {
+    if (userChooses)
+        return call(Call::UserChooses);
+    if (desktopMayAsk && desktopMayAsk())
+        return pictureAfterQuestion();
+    return call(Call::Picture);
+}
+
+QFuture<QImage> PortalScreenGrabber::askDesktop()
+{
+    // The desktop would stack its questions.
+    if (!m_question.isRunning())
+        m_question = call(Call::Question);
+    return m_question;
+}
+
+// A picture taken in the same call as the question could show the question still closing; the
+// picture after it waits a moment more, for what follows the answer on screen (the question fading
+// out, a banner asking for the permission sliding away) to settle.
+QFuture<QImage> PortalScreenGrabber::pictureAfterQuestion()
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    promise->start();
+    whenFinished(this, askDesktop(), [this, promise](QFuture<QImage> question) {
+        if (!succeeded(question, *promise))
+            return;
+        QTimer::singleShot(questionSettleTime, this, [this, promise] {
+            whenFinished(this, call(Call::Picture), [promise](QFuture<QImage> picture) {
+                if (!succeeded(picture, *promise))
+                    return;
+                promise->addResult(picture.result());
+                promise->finish();
+            });
+        });
+    });
+    return promise->future();
+}
+
+QFuture<QImage> PortalScreenGrabber::call(Call kind)
+{
     auto promise = std::make_shared<QPromise<QImage>>();
     promise->start();
     // The user may take as long as they like in the desktop's dialog.
-    auto* request = new PortalRequest(m_bus, userChooses ? std::chrono::milliseconds::zero() : m_timeout, this);
+    const std::chrono::milliseconds timeout = kind == Call::Picture    ? m_timeout
+                                              : kind == Call::Question ? m_questionLimit
+                                                                       : std::chrono::milliseconds::zero();
+    auto* request = new PortalRequest(m_bus, timeout, this);
     const QDateTime called = QDateTime::currentDateTime();
     connect(request, &PortalRequest::finished, this, [=, this](const PortalRequest::Result& result) {
-        request->deleteLater();
+        if (result.outcome != PortalRequest::Outcome::TimedOut)
+            request->deleteLater();
         try {
-            answer(promise, result, userChooses, called);
+            answer(promise, result, kind, called);
         } catch (const QuilloryError& error) {
-            promise->setException(std::make_exception_ptr(error));
-            promise->finish();
+            failed(*promise, error);
         }
     });
-    request->start(screenshotCall(userChooses));
+    connect(request, &PortalRequest::answeredLate, this,
+            [=, this](uint response, const QVariantMap& results) {
+                request->deleteLater();
+                discardLateAnswer(response, results, called);
+            });
+    request->start(screenshotCall(kind == Call::UserChooses));
     return promise->future();
 }
 
 void PortalScreenGrabber::answer(const std::shared_ptr<QPromise<QImage>>& promise,
-                                 const PortalRequest::Result& result, bool userChooses, const QDateTime& called)
+                                 const PortalRequest::Result& result, Call kind, const QDateTime& called)
 {
     switch (result.outcome) {
     case PortalRequest::Outcome::TimedOut:
+        if (kind == Call::Question) {
+            cancelled(*promise);
+            return;
+        }
         throw captureFailure(QStringLiteral("the desktop did not answer."));
     case PortalRequest::Outcome::Failed:
         throw captureFailure(result.error);
@@ -130,15 +240,23 @@ void PortalScreenGrabber::answer(const std::shared_ptr<QPromise<QImage>>& promis
     case PortalRequest::Outcome::Answered:
         break;
     }
-    // Only a call that did not let the user choose says whether the desktop lets us read the screen.
-    if (!userChooses && onAccessAnswer)
-        onAccessAnswer(result.response == 0);
-    if (userChooses && result.response == 1) {
+    if (kind == Call::UserChooses && result.response == 1) {
         cancelled(*promise);
         return;
     }
+    // Only a call that did not let the user choose says whether the desktop lets us read the screen.
+    const bool refusal = kind != Call::UserChooses && result.response != 0 && refused(result.response);
+    if (kind != Call::UserChooses && (result.response == 0 || refusal))
+        tellAccess(result.response == 0);
     if (result.response != 0)
-        throw captureFailure(QStringLiteral("the desktop refused."));
+        throw captureFailure(refusal ? QStringLiteral("the desktop refused.")
+                                     : QStringLiteral("the desktop could not take the picture."));
+    if (kind == Call::Question) {
+        removePicture(result.results, called);
+        promise->addResult(QImage());
+        promise->finish();
+        return;
+    }
     (void)QtConcurrent::run([promise, bytes = takePicture(result.results, called)] {
         try {
             promise->addResult(decodePicture(bytes));
@@ -149,10 +267,28 @@ void PortalScreenGrabber::answer(const std::shared_ptr<QPromise<QImage>>& promis
     });
 }
 
-void PortalScreenGrabber::cancelled(QPromise<QImage>& promise)
+// Desktops answer a refusal with "cancelled", or, as GNOME does, with "failed" after storing the
+// user's "no".
+bool PortalScreenGrabber::refused(uint response) const
 {
-    promise.future().cancel();
-    promise.finish();
+    return response == 1 || (response == 2 && m_store.refusesScreenshots());
+}
+
+// The caller has given the call up; what the desktop answered still counts, and the picture it
+// wrote is nobody's.
+void PortalScreenGrabber::discardLateAnswer(uint response, const QVariantMap& results,
+                                            const QDateTime& called)
+{
+    if (response == 0 || refused(response))
+        tellAccess(response == 0);
+    if (response == 0)
+        removePicture(results, called);
+}
+
+void PortalScreenGrabber::tellAccess(bool allowed) const
+{
+    if (onAccessAnswer)
+        onAccessAnswer(allowed);
 }
 
 void PortalScreenGrabber::cancelAll()

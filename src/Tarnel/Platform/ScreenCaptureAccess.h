@@ -4,6 +4,8 @@
 // capture. Distinct from the application's permission state, whose simulation setting must not stop
 // captures.
 
+#include <functional>
+
 class ScreenCaptureAccess
 {
 public:
@@ -22,9 +24,15 @@ public:
     virtual bool preflight() const = 0;
     // Asks the system for access; the answer comes too late to change this capture and is not used.
     virtual void request() = 0;
+    // The user's wish to be asked again: forgets a refusal the desktop keeps for this application,
+    // where it may, so that the desktop asks instead of refusing at once, then asks.
+    virtual void askAgain() = 0;
     // Whether the desktop asks the user before an application may read the screen; on X11 it never
     // does.
     virtual bool asksTheUser() const = 0;
     // What the desktop has answered so far; always Granted where it never asks.
     virtual Status status() const = 0;
+
+    // Called whenever status() changes, so that what shows the permission follows at once.
+    std::function<void()> onStatusChange;
 };

@@ -9,6 +9,7 @@ class X11ScreenCaptureAccess final : public ScreenCaptureAccess
 public:
     bool preflight() const override;
     void request() override;
+    void askAgain() override { request(); }
     bool asksTheUser() const override { return false; }
     Status status() const override { return Status::Granted; }
 };

@@ -6,6 +6,7 @@
 #include "Support/FakeScreenCaptureAccess.h"
 #include "Tarnel/App/Keycaps.h"
 #include "Tarnel/App/OnboardingPages.h"
+#include "Tarnel/App/PermissionPage.h"
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Capture/CaptureMode.h"
 #include "Tarnel/Shared/HotkeyManager.h"
@@ -159,6 +160,26 @@ TEST_F(OnboardingViewTest, ThePermissionPageTakesItsThreeFormsInPlace)
     EXPECT_EQ(shownButtons(last),
               (QStringList{QStringLiteral("Continue"), QStringLiteral("Relaunch Quillory")}));
     EXPECT_EQ(view->page(), 5);
+}
+
+// A desktop that asks applies its answer at once; after a refusal, Continue asks again.
+TEST_F(OnboardingViewTest, OnADesktopThatAsksThePermissionPageOffersNoRelaunch)
+{
+    access.asks = true;
+    access.granted = false;
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    const PermissionPage page(permission);
+    ASSERT_TRUE(shownTexts(page).contains(QStringLiteral("One permission to go")));
+    EXPECT_TRUE(
+        shownTexts(page).contains(QStringLiteral("If you chose Deny, click Continue to be asked again.")));
+
+    for (QPushButton* button : page.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Continue"))
+            button->click();
+    }
+
+    EXPECT_EQ(access.askedAgain, 1);
+    EXPECT_EQ(shownButtons(page), QStringList{QStringLiteral("Continue")});
 }
 
 // Where the desktop binds the keys itself, the page shows no keys and says where the commands are.

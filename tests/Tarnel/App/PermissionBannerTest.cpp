@@ -85,8 +85,7 @@ QColor overBackground(double blackOpacity)
 
 const QString before =
     QStringLiteral("Your desktop asks once. Quillory only captures when you ask, and nothing is uploaded.");
-const QString after = QStringLiteral(
-    "Your desktop asks once; if you refused, allow Quillory in your desktop's privacy settings.");
+const QString after = QStringLiteral("If you refused, choose Ask Again, then Allow when your desktop asks.");
 
 class PermissionBannerTest : public ::testing::Test
 {
@@ -140,9 +139,22 @@ TEST_F(PermissionBannerTest, ButtonsAskTheSystemAndRelaunch)
     const CapturedMessages messages;
 
     click(*shown.button(QStringLiteral("Ask Again")));
-    EXPECT_EQ(access.requests, 1);
+    EXPECT_EQ(access.askedAgain, 1);
+    EXPECT_EQ(access.requests, 0);
     click(*shown.button(QStringLiteral("Relaunch")));
     EXPECT_EQ(launcher.launches.size(), 1u);
+}
+
+// A desktop that asks applies its answer at once: a relaunch would change nothing.
+TEST_F(PermissionBannerTest, ADesktopThatAsksIsOfferedNoRelaunch)
+{
+    access.asks = true;
+    QSettings().setValue(QStringLiteral("screenRecordingRequested"), true);
+    const auto permission = makePermission();
+    const ShownBanner shown(*permission);
+
+    EXPECT_EQ(shown.buttonTexts(), QStringList{"Ask Again"});
+    EXPECT_EQ(shown.detail(), after);
 }
 
 TEST_F(PermissionBannerTest, PaintsItsYellowItsBottomLineAndItsButtons)

@@ -191,16 +191,31 @@ TEST_F(ScreenPermissionTest, RequestWhenTheSystemAllowsCaptureAsksOnceAndStopsPo
     EXPECT_EQ(pollTimer(*permission), nullptr);
 }
 
-TEST_F(ScreenPermissionTest, RefusedRequestAsksAgainOnTheWayToTheSettingsAndKeepsPolling)
+// A desktop that keeps the refusal would refuse a plain request at once, so the user's request
+// asks again, past the refusal.
+TEST_F(ScreenPermissionTest, RefusedRequestAsksAgainAndKeepsPolling)
 {
     access.granted = false;
     const auto permission = makePermission();
 
     permission->request();
 
-    EXPECT_EQ(access.requests, 2);
+    EXPECT_EQ(access.requests, 0);
+    EXPECT_EQ(access.askedAgain, 1);
     EXPECT_FALSE(permission->granted());
     EXPECT_NE(pollTimer(*permission), nullptr);
+}
+
+TEST_F(ScreenPermissionTest, AnAnswerOfTheDesktopShowsAtOnceWithoutWaitingForTheTimer)
+{
+    access.undecided = true;
+    const auto permission = makePermission();
+    access.undecided = false;
+
+    access.onStatusChange();
+
+    EXPECT_TRUE(permission->granted());
+    EXPECT_EQ(pollTimer(*permission), nullptr);
 }
 
 TEST_F(ScreenPermissionTest, GrantIsNoticedOnTheNextActivationOrTimerFiringAndPollingStops)

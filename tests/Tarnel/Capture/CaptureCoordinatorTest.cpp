@@ -188,14 +188,36 @@ TEST_F(CaptureCoordinatorTest, RefusedAccessAsksEachTimeAndShowsOneAlert)
     ASSERT_EQ(alerts.size(), 1u);
     QPointer<QMessageBox> alert = alerts.front();
     EXPECT_EQ(alert->text(), QStringLiteral("Quillory needs permission to take screenshots"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("Your desktop asks once; if you refused, allow Quillory in "
-                                                       "your desktop's privacy settings."));
-    EXPECT_EQ(buttonTexts(*alert), (QStringList{"OK"}));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("If you refused, choose Ask Again, then Allow when your desktop asks."));
+    EXPECT_EQ(buttonTexts(*alert), (QStringList{"Ask Again", "Cancel"}));
+    EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Ask Again"));
     EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(access.askedAgain, 0);
 
-    alert->buttons().front()->click();
+    alert->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return alert.isNull(); }, 2000));
-    EXPECT_TRUE(shownWindows<QMessageBox>().empty());
+}
+
+TEST_F(CaptureCoordinatorTest, ThePermissionAlertAsksAgainOrCloses)
+{
+    for (const char* button : {"Ask Again", "Cancel"}) {
+        SCOPED_TRACE(button);
+        access.granted = false;
+        access.askedAgain = 0;
+        coordinator.start(CaptureMode::FullScreen);
+        ASSERT_EQ(shownWindows<QMessageBox>().size(), 1u);
+        QPointer<QMessageBox> alert = shownWindows<QMessageBox>().front();
+
+        for (QAbstractButton* shown : alert->buttons()) {
+            if (shown->text() == QLatin1String(button))
+                shown->click();
+        }
+
+        EXPECT_EQ(access.askedAgain, button == std::string("Ask Again") ? 1 : 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alert.isNull(); }, 2000));
+        EXPECT_TRUE(shownWindows<QMessageBox>().empty());
+    }
 }
 
 TEST_F(CaptureCoordinatorTest, CapturesWhileThePermissionIsSimulatedMissing)
