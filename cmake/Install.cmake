@@ -1,5 +1,6 @@
-# `cmake --install` and `cpack -G DEB`: the program, its plugins, and what the desktop needs to
-# list and start it (the desktop entry, the icons, the metainfo), all named by the application id.
+# `cmake --install` and `cpack -G DEB`: the program, its plugins, what the desktop needs to list and
+# start it (the desktop entry, the icons, the metainfo), all named by the application id, and the
+# documentation Debian asks for.
 
 include(GNUInstallDirs)
 
@@ -24,6 +25,27 @@ install(FILES ${quillory_data}/icons/${QUILLORY_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${quillory_data}/icons/${QUILLORY_APP_ID}-symbolic.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
+
+# What Debian asks of every package, installed by `cmake --install` too: the copyright in the
+# machine-readable format, the changelog and the manual page, these two compressed as dpkg wants
+# them (the most, and without a name or time in the header). The changelog's date is the release's.
+set(QUILLORY_CHANGELOG_DATE "Thu, 17 Dec 2026 00:00:00 +0000")
+set(quillory_doc_dir ${PROJECT_BINARY_DIR}/data/doc)
+configure_file(${quillory_data}/doc/copyright.in ${quillory_doc_dir}/copyright @ONLY)
+find_program(QUILLORY_GZIP gzip REQUIRED)
+set(quillory_compressed_docs)
+foreach(doc changelog quillory.1)
+    configure_file(${quillory_data}/doc/${doc}.in ${quillory_doc_dir}/${doc} @ONLY)
+    add_custom_command(OUTPUT ${quillory_doc_dir}/${doc}.gz
+                       COMMAND ${QUILLORY_GZIP} -9nkf ${quillory_doc_dir}/${doc}
+                       DEPENDS ${quillory_doc_dir}/${doc}
+                       COMMENT "Compressing ${doc}")
+    list(APPEND quillory_compressed_docs ${quillory_doc_dir}/${doc}.gz)
+endforeach()
+add_custom_target(quillory-docs ALL DEPENDS ${quillory_compressed_docs})
+install(FILES ${quillory_doc_dir}/copyright ${quillory_doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillory)
+install(FILES ${quillory_doc_dir}/quillory.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillory)

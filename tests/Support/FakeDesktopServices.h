@@ -33,10 +33,15 @@ public:
     }
     void openWith(const QString& path) override { openedWith.append(path); }
     bool canSendEmail() const override { return emailAvailable; }
-    void sendByEmail(const QStringList& paths) override { emailed.append(paths); }
+    void sendByEmail(const QStringList& paths, Outcome outcome) override
+    {
+        emailed.append(paths);
+        if (outcome)
+            outcome(opens);
+    }
 
-    // The outcome of openUrl and revealFiles: false as on a desktop without a program for the link
-    // or without a file manager.
+    // The outcome of openUrl, sendByEmail and revealFiles: false as on a desktop without a program
+    // for the link, without a mail program or without a file manager.
     bool opens = true;
     QList<QUrl> opened;
     QList<QStringList> revealed;

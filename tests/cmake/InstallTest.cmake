@@ -18,7 +18,10 @@ foreach(file bin/quillory
              share/applications/${APP_ID}.desktop
              share/metainfo/${APP_ID}.metainfo.xml
              share/icons/hicolor/scalable/apps/${APP_ID}.svg
-             share/icons/hicolor/symbolic/apps/${APP_ID}-symbolic.svg)
+             share/icons/hicolor/symbolic/apps/${APP_ID}-symbolic.svg
+             share/doc/quillory/copyright
+             share/doc/quillory/changelog.gz
+             share/man/man1/quillory.1.gz)
     if(NOT EXISTS "${usr}/${file}")
         message(SEND_ERROR "${file} was not installed")
     endif()

@@ -1,5 +1,6 @@
 #include "MainWindowSheets.h"
 
+#include "Tarnel/App/MenuActions.h"
 #include "Tarnel/App/OnboardingView.h"
 #include "Tarnel/Library/ImportSheet.h"
 #include "Tarnel/Shared/AppState.h"
@@ -14,6 +15,12 @@ void finishOnboarding()
 {
     QSettings().setValue(QStringLiteral("hasCompletedOnboarding"), true);
     AppState::shared().setShowOnboarding(false);
+}
+
+// A sheet holds the window's keys while it shows: Ctrl+Q quits from it as from the window.
+void takeQuitKey(QWidget& sheet)
+{
+    sheet.addAction(MenuActions::quit(&sheet, true));
 }
 
 } // namespace
@@ -56,6 +63,7 @@ void MainWindowSheets::followImport()
         return;
     m_import = new ImportSheet(&window());
     m_import->setAttribute(Qt::WA_DeleteOnClose);
+    takeQuitKey(*m_import);
     connect(m_import, &QDialog::finished, this, [] { AppState::shared().setShowImport(false); });
     m_import->open();
 }
@@ -71,6 +79,7 @@ void MainWindowSheets::followOnboarding()
         return;
     m_onboarding = new OnboardingView(finishOnboarding, &window());
     m_onboarding->setAttribute(Qt::WA_DeleteOnClose);
+    takeQuitKey(*m_onboarding);
     m_onboarding->open();
 }
 

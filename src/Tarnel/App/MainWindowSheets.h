@@ -5,7 +5,8 @@
 // is hidden is presented when the window shows. Each sheet is a window-modal dialog opened with
 // open() (a nested event loop would let a hot-key capture re-enter). Closing the import sheet writes
 // false into `showImport`; onboarding's end stores "hasCompletedOnboarding" and clears
-// `showOnboarding`; a flag turned false closes its sheet. GUI thread only.
+// `showOnboarding`; a flag turned false closes its sheet. Ctrl+Q quits from either sheet, and a quit
+// closes onboarding as its Skip does. GUI thread only.
 
 #include <QObject>
 #include <QPointer>

@@ -100,8 +100,11 @@ MainWindowView::MainWindowView(QWidget* parent)
     connect(m_sectionModel, &QAbstractItemModel::layoutChanged, this,
             &MainWindowView::scheduleSelectionCheck);
     connect(&QuitGuard::shared(), &QuitGuard::leavePage, this, [this] {
+        QuitGuard::shared().waitForPage();
         leavePageWhenSaved([](bool left) {
-            if (!left)
+            if (left)
+                QuitGuard::shared().pageLeft();
+            else
                 QuitGuard::shared().keepRunning();
         });
     });
@@ -328,59 +331,66 @@ void MainWindowView::removePage(void (EditorPane::*leave)())
 
 void MainWindowView::leavePageWhenSaved(std::function<void(bool left)> done)
 {
-    if (!m_page || m_leaving) {
-        done(!m_page);
+    if (!m_page) {
+        done(true);
         return;
     }
-    m_leaving = true;
-    m_session->flushPendingSave([view = QPointer(this), done = std::move(done)] {
-        if (!view || !view->m_leaving) {
-            done(true);
+    m_whenLeft.push_back(std::move(done));
+    if (!std::exchange(m_leaving, true))
+        saveAndLeave();
+}
+
+void MainWindowView::saveAndLeave()
+{
+    m_session->flushPendingSave([view = QPointer(this)] {
+        if (!view)
             return;
-        }
-        view->m_leaving = false;
         if (view->m_session && view->m_session->saveFailure()) {
-            view->keepPageAfterFailedSave();
-            done(false);
+            view->askAboutFailedSave();
             return;
         }
         view->leavePage();
-        done(true);
+        view->endLeaving(true);
     });
 }
 
-void MainWindowView::keepPageAfterFailedSave()
+void MainWindowView::askAboutFailedSave()
 {
     AppState& state = AppState::shared();
     const QUuid pageID = m_pageRecord->id();
-    m_intendedSelection = state.selectedID() == pageID ? std::nullopt : state.selectedID();
-    m_leaving = true;
+    // Asked again after trying again, the page is what is selected: the first choice still holds.
+    if (!m_failedLeave)
+        m_failedLeave = FailedLeave{state.selectedID() == pageID ? std::nullopt : state.selectedID()};
     state.setSelectedID(pageID);
     SaveFailureQuestion::ask(window(), m_session->saveFailure()->description(),
                              [view = QPointer(this)](SaveFailureQuestion::Answer answer) {
                                  if (!view)
                                      return;
-                                 view->m_leaving = false;
-                                 if (answer != SaveFailureQuestion::Answer::KeepEditing)
-                                     view->leaveForIntendedSelection(
-                                         answer == SaveFailureQuestion::Answer::DiscardChanges);
+                                 switch (answer) {
+                                 case SaveFailureQuestion::Answer::TryAgain:
+                                     view->saveAndLeave();
+                                     break;
+                                 case SaveFailureQuestion::Answer::DiscardChanges:
+                                     view->removePage(&EditorPane::leaveDiscarding);
+                                     view->endLeaving(true);
+                                     break;
+                                 case SaveFailureQuestion::Answer::KeepEditing:
+                                     view->endLeaving(false);
+                                     break;
+                                 }
                              });
 }
 
-void MainWindowView::leaveForIntendedSelection(bool discard)
+void MainWindowView::endLeaving(bool left)
 {
-    const auto selectIntended = [view = QPointer(this)](bool left) {
-        if (!view || !left)
-            return;
-        AppState::shared().setSelectedID(std::exchange(view->m_intendedSelection, std::nullopt));
-        view->followSelection();
-    };
-    if (!discard) {
-        leavePageWhenSaved(selectIntended);
-        return;
+    m_leaving = false;
+    const std::optional<FailedLeave> failed = std::exchange(m_failedLeave, std::nullopt);
+    if (left && failed) {
+        AppState::shared().setSelectedID(failed->intendedSelection);
+        followSelection();
     }
-    removePage(&EditorPane::leaveDiscarding);
-    selectIntended(true);
+    for (const std::function<void(bool)>& done : std::exchange(m_whenLeft, {}))
+        done(left);
 }
 
 void MainWindowView::updateToolBar()

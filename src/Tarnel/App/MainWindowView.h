@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class DropOverlay;
 class EditorPane;
@@ -51,9 +52,10 @@ public:
     // Leaves the open editor page, saving what it holds; the grid shows afterwards.
     void leavePage();
     // Leaves the open editor page once what it holds is saved: `done` runs with true then, at once
-    // when nothing is unsaved. When the save fails the page stays, the selection goes back to it,
-    // `done` runs with false and the user is asked to try again, to discard the changes (either
-    // then leaves for what was selected) or to go on editing.
+    // when there is no page. When the save fails the page stays, the selection goes back to it and
+    // the user is asked to try again, to discard the changes (either then leaves for what was
+    // selected, and `done` runs with true once the page is left) or to go on editing (`done` runs
+    // with false). A call while the page is being left waits for the same outcome.
     void leavePageWhenSaved(std::function<void(bool left)> done);
 
     QToolBar& toolBar() const { return *m_toolBar; }
@@ -86,8 +88,11 @@ private:
     void showDetail(Screenshot* selected);
     void openPage(Screenshot& screenshot);
     void removePage(void (EditorPane::*leave)());
-    void keepPageAfterFailedSave();
-    void leaveForIntendedSelection(bool discard);
+    void saveAndLeave();
+    void askAboutFailedSave();
+    // Runs what waited for the page to be left; after a failed save that was left all the same, goes
+    // to what was selected then.
+    void endLeaving(bool left);
     void updateToolBar();
     void updateTitle();
 
@@ -112,8 +117,14 @@ private:
     // While the page's session saves before the page is left, and while the user is asked about a
     // save that failed: selection changes wait meanwhile.
     bool m_leaving = false;
-    // What was selected when leaving the page failed, to go to once it is left after all.
-    std::optional<QUuid> m_intendedSelection;
+    // What waits for the page to be left, told whether it was.
+    std::vector<std::function<void(bool left)>> m_whenLeft;
+    // Leaving the page failed: what was selected then, to go to once it is left after all.
+    struct FailedLeave
+    {
+        std::optional<QUuid> intendedSelection;
+    };
+    std::optional<FailedLeave> m_failedLeave;
     QToolBar* m_pageActions = nullptr;
     // The detail's own actions at the toolbar's trailing end: one small tool bar per detail.
     QStackedWidget* m_trailing = nullptr;

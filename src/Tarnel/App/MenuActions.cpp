@@ -6,7 +6,6 @@
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Platform/AppIcon.h"
 #include "Tarnel/Platform/Backends.h"
-#include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Settings/SettingsWindow.h"
 #include "Tarnel/Shared/AddImageKey.h"
@@ -59,7 +58,7 @@ void showAboutBox()
             informative->setOpenExternalLinks(false);
             informative->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
             QObject::connect(informative, &QLabel::linkActivated, informative,
-                             [](const QString& link) { DesktopServices::shared().openUrl(QUrl(link)); });
+                             [](const QString& link) { DesktopOpenings::openAddress(QUrl(link)); });
         }
         const QIcon icon = AppIcon::application();
         box->setIconPixmap(icon.pixmap(aboutIconSize));

@@ -132,16 +132,17 @@ void OnboardingView::dismiss()
 
 void OnboardingView::reject() {}
 
-// The window manager's close button is the user's way out: it skips, as Skip does, and the
-// presenter closes the window.
+// The window manager's close button and quitting, which closes every window, are the user's way
+// out: each skips, as Skip does. The close goes through once the presenter has dismissed the
+// window, so that a quit is not stopped here.
 void OnboardingView::closeEvent(QCloseEvent* event)
 {
-    if (m_dismissing) {
+    if (!m_dismissing)
+        m_onFinish();
+    if (m_dismissing)
         QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    m_onFinish();
+    else
+        event->ignore();
 }
 
 void OnboardingView::advance()

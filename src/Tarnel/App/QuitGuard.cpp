@@ -21,22 +21,35 @@ void QuitGuard::run(std::function<void()> end)
 void QuitGuard::leave(std::function<void()> end)
 {
     m_end = std::move(end);
-    Q_EMIT leavePage();
+    m_waitingForPage = false;
     if (!m_waiting)
         m_waiting =
             connect(&RunningSaves::shared(), &RunningSaves::countChanged, this, &QuitGuard::endWhenSaved);
+    Q_EMIT leavePage();
+    endWhenSaved();
+}
+
+void QuitGuard::waitForPage()
+{
+    m_waitingForPage = true;
+}
+
+void QuitGuard::pageLeft()
+{
+    m_waitingForPage = false;
     endWhenSaved();
 }
 
 void QuitGuard::keepRunning()
 {
     m_end = {};
+    m_waitingForPage = false;
     disconnect(m_waiting);
 }
 
 void QuitGuard::endWhenSaved()
 {
-    if (RunningSaves::shared().count() > 0 || !m_end)
+    if (RunningSaves::shared().count() > 0 || m_waitingForPage || !m_end)
         return;
     disconnect(m_waiting);
     std::exchange(m_end, {})();

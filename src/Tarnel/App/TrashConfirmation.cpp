@@ -49,19 +49,25 @@ void TrashConfirmation::followPending()
         return;
     }
     if (m_box)
-        m_box->setText(question(pending.size()));
+        describe(pending.size());
     else
         ask();
 }
 
+void TrashConfirmation::describe(qsizetype count)
+{
+    m_box->setText(question(count));
+    m_box->setInformativeText(count == 1 ? QStringLiteral("You can restore it from Trash in the sidebar.")
+                                         : QStringLiteral("You can restore them from Trash in the sidebar."));
+}
+
 void TrashConfirmation::ask()
 {
-    m_box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillory"),
-                        question(AppState::shared().pendingTrash().size()), QMessageBox::NoButton, &m_window);
+    m_box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillory"), QString(),
+                            QMessageBox::NoButton, &m_window);
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     m_box->setWindowModality(Qt::WindowModal);
-    m_box->setInformativeText(QStringLiteral("You can restore them from Trash in the sidebar."));
+    describe(AppState::shared().pendingTrash().size());
     QPushButton* move = m_box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
     m_box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     m_box->setDefaultButton(move);

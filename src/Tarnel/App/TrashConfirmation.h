@@ -35,6 +35,8 @@ public:
 private:
     void followPending();
     void ask();
+    // The question and its note for that many screenshots.
+    void describe(qsizetype count);
     void answered(bool confirmed);
 
     QWidget& m_window;

@@ -5,8 +5,10 @@
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,14 +32,15 @@ RoundButton::RoundButton(const QString& symbol, const QString& title, std::optio
 }
 
 // Wide enough for the title in the selected weight, which is the wider one, so that selecting a
-// button never cuts its title or moves its neighbours.
+// button never cuts its title or moves its neighbours. The width is rounded up: a title a fraction
+// of a pixel wider than its button is cut.
 QSize RoundButton::sizeHint() const
 {
     if (!m_labelWidth)
         return {circleSide, circleSide};
-    const QFontMetrics selected(titleFont(true));
-    return {std::max(*m_labelWidth, selected.horizontalAdvance(text())),
-            circleSide + titleSpacing + selected.height()};
+    const QFont selected = titleFont(true);
+    return {std::max(*m_labelWidth, int(std::ceil(QFontMetricsF(selected).horizontalAdvance(text())))),
+            circleSide + titleSpacing + QFontMetrics(selected).height()};
 }
 
 QFont RoundButton::titleFont(bool selected)

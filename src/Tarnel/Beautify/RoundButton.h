@@ -23,11 +23,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The title's font, bolder on the selected button.
+    static QFont titleFont(bool selected);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static QFont titleFont(bool selected);
     QRectF circleRect() const;
 
     QString m_symbol;

@@ -29,6 +29,12 @@ QPixmap pixmapOf(const std::optional<QImage>& image)
     return image ? QPixmap::fromImage(*image) : QPixmap();
 }
 
+bool isLeftPress(const QMouseEvent& event)
+{
+    return (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick) &&
+           event.button() == Qt::LeftButton;
+}
+
 } // namespace
 
 EditorCanvas::EditorCanvas(EditorSession& session, bool showsBackground, QWidget* parent)
@@ -133,6 +139,8 @@ void EditorCanvas::relayout()
         break;
     }
 
+    followKeptEvents();
+
     m_uncroppedNote->setVisible(m_choice.showsUncroppedNote);
     if (m_choice.showsUncroppedNote) {
         const QSize note = m_uncroppedNote->sizeHint();
@@ -157,29 +165,87 @@ void EditorCanvas::placeCanvas(const QRectF& rect, std::optional<AnnotationCanva
     canvas->show();
 }
 
+void EditorCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (!keep(*event))
+        QWidget::mousePressEvent(event);
+}
+
+void EditorCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!keep(*event))
+        QWidget::mouseDoubleClickEvent(event);
+}
+
 void EditorCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!passToCanvas(*event))
+    if (!keep(*event) && !passToCanvas(*event))
         QWidget::mouseMoveEvent(event);
 }
 
 void EditorCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!passToCanvas(*event))
+    if (!keep(*event) && !passToCanvas(*event))
         QWidget::mouseReleaseEvent(event);
+}
+
+bool EditorCanvas::keep(const QMouseEvent& event)
+{
+    if (m_kept.empty() && !(isLeftPress(event) && m_choice.presentation == Presentation::Loading))
+        return false;
+    m_kept.emplace_back(event.clone());
+    return true;
+}
+
+void EditorCanvas::followKeptEvents()
+{
+    if (m_kept.empty() || m_choice.presentation == Presentation::Loading)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, turn = ++m_replayTurn] { replayKeptEvents(turn); }, Qt::QueuedConnection);
+}
+
+void EditorCanvas::replayKeptEvents(quint64 turn)
+{
+    if (turn != m_replayTurn || m_choice.presentation == Presentation::Loading)
+        return;
+    const std::vector<std::unique_ptr<QMouseEvent>> kept = std::exchange(m_kept, {});
+    AnnotationCanvas* canvas = this->canvas();
+    const bool canvasShown = m_choice.presentation == Presentation::PlainCanvas ||
+                             m_choice.presentation == Presentation::BeautifiedCanvas;
+    if (!canvasShown || !canvas)
+        return;
+    // A gesture pressed beside the shot draws nothing, as on a shown canvas.
+    bool onCanvas = false;
+    for (const std::unique_ptr<QMouseEvent>& event : kept) {
+        if (isLeftPress(*event))
+            onCanvas = canvas->geometry().contains(event->position().toPoint());
+        if (onCanvas)
+            sendToCanvas(*canvas, *event);
+    }
 }
 
 bool EditorCanvas::passToCanvas(QMouseEvent& event)
 {
     AnnotationCanvas* canvas = this->canvas();
-    if (!canvas || !canvas->isVisible() || !canvas->geometry().contains(event.position().toPoint()))
+    if (!canvas || !canvas->isVisible() ||
+        !(m_forwarding || canvas->geometry().contains(event.position().toPoint())))
         return false;
-    const QPointF at = canvas->mapFrom(this, event.position());
+    event.setAccepted(sendToCanvas(*canvas, event));
+    return true;
+}
+
+bool EditorCanvas::sendToCanvas(AnnotationCanvas& canvas, const QMouseEvent& event)
+{
+    if (isLeftPress(event))
+        m_forwarding = true;
+    else if (event.type() == QEvent::MouseButtonRelease && event.button() == Qt::LeftButton)
+        m_forwarding = false;
+    const QPointF at = canvas.mapFrom(this, event.position());
     QMouseEvent passed(event.type(), at, event.globalPosition(), event.button(), event.buttons(),
                        event.modifiers());
-    QApplication::sendEvent(canvas, &passed);
-    event.setAccepted(passed.isAccepted());
-    return true;
+    QApplication::sendEvent(&canvas, &passed);
+    return passed.isAccepted();
 }
 
 void EditorCanvas::hideCanvas()

@@ -19,13 +19,16 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class AnnotationCanvas;
 class AnnotationCanvasView;
 class CapsuleNote;
 class ContentUnavailableView;
 class EditorSession;
+class QMouseEvent;
 
 class EditorCanvas final : public QWidget
 {
@@ -47,8 +50,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // A press on the host (while the screenshot loads, before the canvas is there) keeps the
+    // A press on the host while the screenshot loads is kept, with every move and release after
+    // it, until the canvas shows and maps them; then they reach it in order, so that a stroke drawn
+    // at once starts where it was pressed. A press on the host beside a shown canvas keeps the
     // pointer's moves and release here: once the canvas shows under them, they go on to it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -59,9 +66,19 @@ private:
     // Centred in this widget, its corner on whole points so the canvas widget lies exactly on it.
     QRectF centred(const QSizeF& size) const;
     void placeCanvas(const QRectF& rect, std::optional<AnnotationCanvas::Overlay> overlay);
-    // Sends a pointer event of the host on to the canvas when it shows under the pointer; false
-    // when there is none there.
+    // Sends a pointer event of the host on to the canvas when it shows under the pointer, or
+    // wherever the pointer is while the canvas has a replayed press; false when there is none.
     bool passToCanvas(QMouseEvent& event);
+    // Whether the canvas accepted it.
+    bool sendToCanvas(AnnotationCanvas& canvas, const QMouseEvent& event);
+    // Keeps a press while loading, and every event after it until the kept ones are replayed; false
+    // for an event it does not keep.
+    bool keep(const QMouseEvent& event);
+    // Once the loading ends, the kept events are replayed on a later turn, when the canvas has
+    // taken the loaded image, layers and placement (the session tells the end of loading before the
+    // image); a presentation without the canvas drops them.
+    void followKeptEvents();
+    void replayKeptEvents(quint64 turn);
     void hideCanvas();
 
     EditorSession& m_session;
@@ -74,4 +91,11 @@ private:
     DropShadow m_shotShadow;
     EditorCanvasLayout::Choice m_choice{EditorCanvasLayout::Presentation::FileMissing};
     QRectF m_contentRect;
+    // The first press that came while loading and every event after it, in this widget's
+    // coordinates.
+    std::vector<std::unique_ptr<QMouseEvent>> m_kept;
+    // Counts the replays scheduled: only the last one runs.
+    quint64 m_replayTurn = 0;
+    // The canvas has a press sent on by this widget whose release has not come yet.
+    bool m_forwarding = false;
 };

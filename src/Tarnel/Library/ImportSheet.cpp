@@ -43,8 +43,9 @@ ImportSheet::ImportSheet(QWidget* parent, std::unique_ptr<FileChooser> chooser)
     auto* title = new QLabel(QStringLiteral("Add images"), this);
     title->setFont(InterfaceStyle::font(TextStyle::Title2, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
-    auto* subtitle = new SecondaryLabel(QStringLiteral("It's added to your library and opens in the editor."),
-                                        InterfaceStyle::font(TextStyle::Callout), this);
+    auto* subtitle = new SecondaryLabel(
+        QStringLiteral("Added images join your library; the last one opens in the editor."),
+        InterfaceStyle::font(TextStyle::Callout), this);
     subtitle->setAlignment(Qt::AlignCenter);
     auto* header = new QVBoxLayout;
     header->setSpacing(headerSpacing);

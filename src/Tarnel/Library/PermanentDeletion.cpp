@@ -51,7 +51,9 @@ QMessageBox* confirm(QWidget* window, const std::vector<Screenshot*>& records,
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     box->setIcon(QMessageBox::Warning);
     box->setText(question(qsizetype(records.size())));
-    box->setInformativeText(QStringLiteral("The image files are removed from disk. This can't be undone."));
+    box->setInformativeText(
+        records.size() == 1 ? QStringLiteral("The image file is removed from disk. This can't be undone.")
+                            : QStringLiteral("The image files are removed from disk. This can't be undone."));
     QPushButton* remove = box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole);
     // Return must not delete for good: it cancels.
     box->setDefaultButton(box->addButton(QMessageBox::Cancel));

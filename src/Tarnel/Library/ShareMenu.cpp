@@ -17,7 +17,7 @@ ShareMenu::ShareMenu(const QStringList& paths, QWidget* parent) : QMenu(parent)
                 [path = paths.first()] { DesktopServices::shared().openWith(path); });
     QAction* email = addAction(QStringLiteral("Send by Email…"));
     email->setEnabled(DesktopServices::shared().canSendEmail());
-    connect(email, &QAction::triggered, this, [paths] { DesktopServices::shared().sendByEmail(paths); });
+    connect(email, &QAction::triggered, this, [paths] { DesktopOpenings::sendByEmail(paths); });
     connect(addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
             [paths] { DesktopOpenings::revealFiles(paths); });
 }

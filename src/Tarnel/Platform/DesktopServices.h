@@ -2,8 +2,8 @@
 
 // What the desktop does for the application with things outside it: opening a link (a web page, a
 // mail link) in the program the user chose for it, opening a file in a program the user picks,
-// attaching files to a new e-mail, and showing files in the file manager. Opening a link and
-// showing files report their outcome once the desktop has answered, which may be later (a program
+// attaching files to a new e-mail, and showing files in the file manager. Opening a link, sending
+// files and showing files report their outcome once the desktop has answered, which may be later (a program
 // that fails after it started) or at once. Tests install a fake so that nothing opens; until then
 // the desktop's own services answer. GUI thread only.
 
@@ -33,7 +33,7 @@ public:
     // Whether the desktop can start a new e-mail with attachments.
     virtual bool canSendEmail() const = 0;
     // Starts a new e-mail in the user's mail program with the files (absolute paths) attached.
-    virtual void sendByEmail(const QStringList& paths) = 0;
+    virtual void sendByEmail(const QStringList& paths, Outcome outcome = {}) = 0;
 
 private:
     friend class SharedSlot<DesktopServices>;

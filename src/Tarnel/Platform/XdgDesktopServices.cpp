@@ -46,13 +46,9 @@ std::optional<QDBusMessage> openFileCall(const QString& path)
     return call;
 }
 
-QString xdgEmail()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-}
-
-// Parentless, so that quitting never ends the opener nor the program it waits for.
-void runOpener(const QString& opener, const QUrl& url, const DesktopServices::Outcome& outcome)
+// Parentless, so that quitting never ends the program nor the one it waits for. The outcome is true
+// once it has ended well.
+void runWaited(const QString& program, const QStringList& arguments, const DesktopServices::Outcome& outcome)
 {
     auto* process = new QProcess;
     process->setStandardOutputFile(QProcess::nullDevice());
@@ -69,13 +65,18 @@ void runOpener(const QString& opener, const QUrl& url, const DesktopServices::Ou
         if (error == QProcess::FailedToStart)
             finish(false);
     });
-    process->start(QStandardPaths::findExecutable(opener), {url.toString(QUrl::FullyEncoded)});
+    process->start(QStandardPaths::findExecutable(program), arguments);
+}
+
+void runOpener(const QString& opener, const QUrl& url, const DesktopServices::Outcome& outcome)
+{
+    runWaited(opener, {url.toString(QUrl::FullyEncoded)}, outcome);
 }
 
 } // namespace
 
-XdgDesktopServices::XdgDesktopServices(QDBusConnection bus, QString opener)
-    : m_bus(std::move(bus)), m_opener(std::move(opener))
+XdgDesktopServices::XdgDesktopServices(QDBusConnection bus, QString opener, QString mailer)
+    : m_bus(std::move(bus)), m_opener(std::move(opener)), m_mailer(std::move(mailer))
 {}
 
 void XdgDesktopServices::openUrl(const QUrl& url, Outcome outcome)
@@ -123,14 +124,12 @@ void XdgDesktopServices::openWith(const QString& path)
 
 bool XdgDesktopServices::canSendEmail() const
 {
-    return !xdgEmail().isEmpty();
+    return !QStandardPaths::findExecutable(m_mailer).isEmpty();
 }
 
-void XdgDesktopServices::sendByEmail(const QStringList& paths)
+void XdgDesktopServices::sendByEmail(const QStringList& paths, Outcome outcome)
 {
-    const QString program = xdgEmail();
-    if (!program.isEmpty())
-        QProcess::startDetached(program, emailArguments(paths));
+    runWaited(m_mailer, emailArguments(paths), outcome);
 }
 
 QStringList XdgDesktopServices::emailArguments(const QStringList& paths)

@@ -5,9 +5,10 @@
 // their folder; the program chooser of the desktop portal (org.freedesktop.portal.OpenURI), else
 // the file's default program; e-mail through xdg-email.
 //
-// xdg-open is waited for, never detached: it starts fine and fails later when the desktop has no
-// program for the link, and only its exit tells. It may run as long as the program it started (it
-// waits for some), so it is never ended by us, not even when the application quits.
+// xdg-open and xdg-email are waited for, never detached: they start fine and fail later when the
+// desktop has no program for the link or the mail, and only their exit tells. Either may run as
+// long as the program it started (it waits for some), so it is never ended by us, not even when
+// the application quits.
 
 #include "DesktopServices.h"
 
@@ -18,9 +19,11 @@ class XdgDesktopServices final : public DesktopServices
 {
 public:
     // The file manager is asked on this bus; links are handed to `opener` (a program that takes
-    // the link as its one argument and exits with 0 once it was opened).
+    // the link as its one argument and exits with 0 once it was opened), files to mail to `mailer`
+    // (which takes emailArguments() and exits with 0 once the mail program has them).
     explicit XdgDesktopServices(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                QString opener = QStringLiteral("xdg-open"));
+                                QString opener = QStringLiteral("xdg-open"),
+                                QString mailer = QStringLiteral("xdg-email"));
 
     // Asynchronous: the outcome comes when the opener has ended.
     void openUrl(const QUrl& url, Outcome outcome) override;
@@ -29,7 +32,8 @@ public:
     // Asynchronous: the default program opens the file once the portal has failed to answer.
     void openWith(const QString& path) override;
     bool canSendEmail() const override;
-    void sendByEmail(const QStringList& paths) override;
+    // Asynchronous: the outcome comes when the mailer has ended.
+    void sendByEmail(const QStringList& paths, Outcome outcome) override;
 
     // xdg-email's arguments for the files: one "--attach" per file, as separate arguments so that
     // no shell ever reads a path.
@@ -38,4 +42,5 @@ public:
 private:
     QDBusConnection m_bus;
     QString m_opener;
+    QString m_mailer;
 };

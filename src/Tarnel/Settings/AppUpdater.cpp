@@ -1,10 +1,10 @@
 #include "AppUpdater.h"
 
 #include "Tarnel/Platform/Backends.h"
-#include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Platform/UpdateChecker.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Shared/BoolSetting.h"
+#include "Tarnel/Shared/DesktopOpenings.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -40,7 +40,7 @@ QMessageBox* resultBox(const UpdateCheckResult& result, QWidget* parent)
         box->setEscapeButton(box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole));
         box->setDefaultButton(download);
         QObject::connect(download, &QPushButton::clicked, box,
-                         [page = result.page] { DesktopServices::shared().openUrl(page); });
+                         [page = result.page] { DesktopOpenings::openAddress(page); });
         return box;
     }
     case UpdateCheckResult::Kind::UpToDate:

@@ -2,7 +2,6 @@
 
 #include "QuilloryCore/Product/AppInfo.h"
 #include "QuilloryCore/QuilloryError.h"
-#include "Tarnel/Platform/DesktopServices.h"
 #include "Tarnel/Platform/LoginItem.h"
 #include "Tarnel/Settings/LinkRow.h"
 #include "Tarnel/Settings/SettingsCaption.h"
@@ -60,7 +59,7 @@ LinkRow* linkRow(const QString& title, const QString& symbol, const QString& det
 
 std::function<void()> opening(const QUrl& url)
 {
-    return [url] { DesktopServices::shared().openUrl(url); };
+    return [url] { DesktopOpenings::openAddress(url); };
 }
 
 } // namespace

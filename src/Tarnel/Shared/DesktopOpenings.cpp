@@ -32,12 +32,35 @@ DesktopServices::Outcome toldWhenNoFileManager(const QString& folder)
 
 namespace DesktopOpenings {
 
+void openAddress(const QUrl& address)
+{
+    DesktopServices::shared().openUrl(address, [address](bool opened) {
+        const QString text = address.toString();
+        if (!opened)
+            tell(QStringLiteral("Couldn't open a web browser. The address is on the clipboard: %1").arg(text),
+                 text);
+    });
+}
+
 void contactSupport()
 {
     DesktopServices::shared().openUrl(AppInfo::contactURL(QString()), [](bool opened) {
         const QString address = AppInfo::supportEmail();
         if (!opened)
             tell(QStringLiteral("Couldn't open a mail program. Write to %1.").arg(address), address);
+    });
+}
+
+void sendByEmail(const QStringList& paths)
+{
+    DesktopServices::shared().sendByEmail(paths, [paths](bool opened) {
+        if (opened)
+            return;
+        const QString where =
+            paths.size() == 1
+                ? QStringLiteral("The picture's path is on the clipboard: %1").arg(paths.first())
+                : QStringLiteral("The paths of the %1 pictures are on the clipboard.").arg(paths.size());
+        tell(QStringLiteral("Couldn't open a mail program. ") + where, paths.join(QLatin1Char('\n')));
     });
 }
 

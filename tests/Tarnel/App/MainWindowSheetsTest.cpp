@@ -5,6 +5,7 @@
 #include "Support/TestLibrary.h"
 #include "Tarnel/App/AppDelegate.h"
 #include "Tarnel/App/MainWindowView.h"
+#include "Tarnel/App/MenuActions.h"
 #include "Tarnel/App/OnboardingView.h"
 #include "Tarnel/Library/ImportSheet.h"
 #include "Tarnel/Platform/ActivationPolicy.h"
@@ -12,12 +13,15 @@
 #include "Tarnel/Shared/BoolSetting.h"
 #include "Tarnel/Shared/HotkeyManager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -159,4 +163,36 @@ TEST_F(MainWindowSheetsTest, OnboardingShowsOnAppearanceUntilFinishedAndStaysDon
     onboarding->primaryButton().click();
     QTRY_VERIFY(onboarding.isNull());
     EXPECT_FALSE(AppState::shared().showOnboarding());
+}
+
+// Quitting while onboarding shows, from the tray's item or with Ctrl+Q on onboarding, skips it and
+// ends the application.
+TEST_F(MainWindowSheetsTest, QuittingWhileOnboardingShowsSkipsItAndEnds)
+{
+    for (const bool withKey : {false, true}) {
+        SCOPED_TRACE(withKey);
+        QSettings().clear();
+        QWidget mainWindow;
+        auto* mainView = new MainWindowView(&mainWindow);
+        mainWindow.show();
+        QPointer<OnboardingView> onboarding = mainView->findChild<MainWindowSheets*>()->onboarding();
+        ASSERT_NE(onboarding, nullptr);
+        onboarding->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == onboarding; }));
+        const std::unique_ptr<QAction> trayQuit(MenuActions::quit(nullptr, false));
+        QTimer::singleShot(0, onboarding, [&] {
+            if (withKey)
+                QTest::keyClick(onboarding->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+            else
+                trayQuit->trigger();
+        });
+        QTimer stuck;
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(5000);
+
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(onboarding.isNull() || !onboarding->isVisible());
+        rereadSettingsAsAfterRestart();
+        EXPECT_TRUE(boolSetting(QStringLiteral("hasCompletedOnboarding"), false));
+    }
 }

@@ -442,7 +442,9 @@ TEST_F(MainWindowViewTest, MovingToTheTrashAsksFirst)
         QMessageBox* box = trashQuestion();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), row.question);
-        EXPECT_EQ(box->informativeText(), QStringLiteral("You can restore them from Trash in the sidebar."));
+        EXPECT_EQ(box->informativeText(),
+                  row.pending == 1 ? QStringLiteral("You can restore it from Trash in the sidebar.")
+                                   : QStringLiteral("You can restore them from Trash in the sidebar."));
         if (row.answer == QStringLiteral("Return"))
             QTest::keyClick(box, Qt::Key_Return);
         else
@@ -635,4 +637,35 @@ TEST_F(MainWindowViewTest, LeavingOrQuittingWhileTheSaveFailsKeepsThePageAndAsks
     EXPECT_EQ(view.page(), nullptr);
     EXPECT_EQ(state.selectedID(), std::nullopt);
     EXPECT_FALSE(other.editedAt().has_value());
+}
+
+// A quit that met a failed save goes on once the edit is saved after all or discarded: the page is
+// left and the application ends, the edit written or not.
+TEST_F(MainWindowViewTest, QuittingGoesOnOnceTheFailedSaveIsSavedOrDiscarded)
+{
+    MainWindow window(AppUpdater::shared());
+    window.show();
+    MainWindowView& view = contentOf(window);
+    for (const QString& answer : {QStringLiteral("Try Again"), QStringLiteral("Discard Changes")}) {
+        SCOPED_TRACE(answer.toStdString());
+        Screenshot& screenshot = addScreenshot();
+        QCoreApplication::processEvents();
+        AppState::shared().setSelectedID(screenshot.id());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.session() && !view.session()->isLoading(); }, 20'000));
+        view.session()->setLayers({rectangle()});
+        bool ended = false;
+        {
+            SideFolderBlocked blocked;
+            QuitGuard::shared().run([&] { ended = true; });
+            QMessageBox* question = failedSaveQuestion();
+            ASSERT_NE(question, nullptr);
+            EXPECT_FALSE(ended);
+            QFile::remove(EditSideFiles::folder());
+            click(*question, answer);
+        }
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+        EXPECT_EQ(view.page(), nullptr);
+        EXPECT_EQ(screenshot.editedAt().has_value(), answer == QStringLiteral("Try Again"));
+    }
 }

@@ -155,19 +155,35 @@ TEST_F(MenuActionsTest, AboutShowsOneBoxWithTheIconVersionLabelAndRoomForItsTitl
     box->close();
 }
 
+// Without a browser the link says so and puts the address on the clipboard.
 TEST_F(MenuActionsTest, TheAboutBoxsLinkOpensTheWebSiteThroughTheDesktop)
 {
-    FakeDesktopServices desktop;
-    const auto action = make(&MenuActions::about);
-    action->trigger();
-    QMessageBox* box = shownWindows<QMessageBox>().front();
-    auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-    ASSERT_NE(informative, nullptr);
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        FakeDesktopServices desktop;
+        desktop.opens = opens;
+        CallLog log;
+        RecordingPreview preview(log);
+        QuickPreview::setShared(&preview);
+        const auto uninstall = qScopeGuard([] { QuickPreview::setShared(nullptr); });
+        QGuiApplication::clipboard()->clear();
+        const auto action = make(&MenuActions::about);
+        action->trigger();
+        QMessageBox* box = shownWindows<QMessageBox>().front();
+        auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(informative, nullptr);
 
-    Q_EMIT informative->linkActivated(AppInfo::websiteURL().toString());
+        Q_EMIT informative->linkActivated(AppInfo::websiteURL().toString());
 
-    EXPECT_EQ(desktop.opened, QList<QUrl>{AppInfo::websiteURL()});
-    box->close();
+        const QString address = AppInfo::websiteURL().toString();
+        EXPECT_EQ(desktop.opened, QList<QUrl>{AppInfo::websiteURL()});
+        EXPECT_EQ(log, opens ? QStringList()
+                             : QStringList{QStringLiteral("message Couldn't open a web browser. The "
+                                                          "address is on the clipboard: ") +
+                                           address});
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), opens ? QString() : address);
+        box->close();
+    }
 }
 
 TEST_F(MenuActionsTest, SettingsShowsTheSettingsWindow)

@@ -5,6 +5,7 @@
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/RunningSaves.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,4 +55,29 @@ TEST_F(QuitGuardTest, WaitsForTheSavesAlsoOneStartedByAnotherSavesCompletion)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
     EXPECT_TRUE(secondSaved);
     EXPECT_EQ(RunningSaves::shared().count(), 0);
+}
+
+// A page that asks the user before it is left holds the end until it is left, or drops it when the
+// user goes on editing.
+TEST_F(QuitGuardTest, WaitsForThePageAskingTheUserAndEndsOnlyWhenItIsLeft)
+{
+    QuitGuard& guard = QuitGuard::shared();
+    const QMetaObject::Connection asking =
+        QObject::connect(&guard, &QuitGuard::leavePage, &guard, &QuitGuard::waitForPage);
+    const auto disconnect = qScopeGuard([&] { QObject::disconnect(asking); });
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left);
+        int ended = 0;
+
+        guard.run([&] { ++ended; });
+        EXPECT_EQ(ended, 0);
+        if (left)
+            guard.pageLeft();
+        else
+            guard.keepRunning();
+
+        EXPECT_EQ(ended, left ? 1 : 0);
+        guard.pageLeft();
+        EXPECT_EQ(ended, left ? 1 : 0) << "a later answer ends nothing more";
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -107,6 +108,22 @@ TEST(BeautifySetting, CasesInButtonOrderWithTitlesAndSymbols)
     EXPECT_EQ(fromRawValue<BeautifySetting>(u"Templates"), std::nullopt);
     for (const BeautifySetting setting : allCases<BeautifySetting>())
         EXPECT_FALSE(SymbolIcon::icon(icon(setting)).isNull()) << rawValue(setting).toStdString();
+}
+
+// Selected, a title is bolder and wider: it still shows whole, in both forms (the full one at the
+// editor inspector's width).
+TEST_F(BeautifyPanelTest, EverySelectedTitleShowsWhole)
+{
+    const QFontMetrics selected(RoundButton::titleFont(true));
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        BeautifyPanel& panel = showPanel(compact, {}, compact ? 640 : 236);
+        for (const BeautifySetting setting : allCases<BeautifySetting>()) {
+            RoundButton* button = settingButton(panel, setting);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(selected.elidedText(button->text(), Qt::ElideRight, button->width()), button->text());
+        }
+    }
 }
 
 TEST_F(BeautifyPanelTest, CompactRowWithoutMarkupStartsWithTemplates)

@@ -196,40 +196,61 @@ TEST_F(EditorCanvasTest, TheHostOutlivedByItsSessionLetsTheCanvasGoLater)
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.isNull(); }, 5000));
 }
 
-// A stroke begun while the screenshot still loads (the press lands on the host's spinner) goes on
-// to the canvas once it shows under the pointer.
-TEST_F(EditorCanvasTest, AStrokeBegunWhileTheScreenshotLoadsDrawsOnceTheCanvasShows)
+// A stroke begun while the screenshot still loads (the press lands on the host's spinner) reaches
+// the canvas whole once it shows: the press and every move and release, in order, whether the load
+// ends during the drag or only after the release.
+TEST_F(EditorCanvasTest, AStrokeBegunWhileTheScreenshotLoadsDrawsWholeOnceTheCanvasShows)
 {
-    // The pool's threads wait until the press is sent, so that the load cannot end before it.
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    QSemaphore pressed;
-    for (int thread = 0; thread < pool.maxThreadCount(); ++thread)
-        pool.start([&pressed] { pressed.acquire(); });
-    auto letThreadsGo = qScopeGuard([&] { pressed.release(pool.maxThreadCount()); });
-    session = std::make_unique<EditorSession>(*LibraryService::add(testImage(400, 300)),
-                                              EditorSession::Loading::InBackground);
-    session->setTool(AnnotationTool::Pen);
-    host = std::make_unique<EditorCanvas>(*session, true);
-    host->resize(QSize(1000, 800));
-    host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-    ASSERT_EQ(host->canvas(), nullptr);
-    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, host->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(host.get(), &event);
+    struct Event
+    {
+        QEvent::Type type;
+        QPointF at;
     };
-    send(QEvent::MouseButtonPress, {400, 300}, Qt::LeftButton);
-    letThreadsGo.dismiss();
-    pressed.release(pool.maxThreadCount());
+    const std::vector<Event> stroke{{QEvent::MouseButtonPress, {400, 300}},
+                                    {QEvent::MouseMove, {420, 320}},
+                                    {QEvent::MouseMove, {500, 350}},
+                                    {QEvent::MouseMove, {900, 700}},
+                                    {QEvent::MouseButtonRelease, {560, 380}}};
+    // The shot lies at (300, 250), at its own size; a move off the shot still belongs to the stroke.
+    const QList<QPointF> points{{100, 50}, {120, 70}, {200, 100}, {600, 450}, {260, 130}};
+    for (const std::size_t whileLoading : {std::size_t(1), std::size_t(3), stroke.size()}) {
+        SCOPED_TRACE(whileLoading);
+        // The pool's threads wait until those events are sent, so that the load cannot end before.
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        QSemaphore sent;
+        for (int thread = 0; thread < pool.maxThreadCount(); ++thread)
+            pool.start([&sent] { sent.acquire(); });
+        auto letThreadsGo = qScopeGuard([&] { sent.release(pool.maxThreadCount()); });
+        session = std::make_unique<EditorSession>(*LibraryService::add(testImage(400, 300)),
+                                                  EditorSession::Loading::InBackground);
+        session->setTool(AnnotationTool::Pen);
+        host = std::make_unique<EditorCanvas>(*session, true);
+        host->resize(QSize(1000, 800));
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        ASSERT_EQ(host->canvas(), nullptr);
+        const auto send = [&](const Event& event) {
+            const bool release = event.type == QEvent::MouseButtonRelease;
+            QMouseEvent mouse(event.type, event.at, host->mapToGlobal(event.at),
+                              event.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(host.get(), &mouse);
+        };
+        for (std::size_t i = 0; i < whileLoading; ++i)
+            send(stroke[i]);
+        letThreadsGo.dismiss();
+        sent.release(pool.maxThreadCount());
 
-    ASSERT_TRUE(waitFor([&] { return !session->isLoading(); }));
-    send(QEvent::MouseMove, {420, 320}, Qt::LeftButton);
-    send(QEvent::MouseMove, {500, 350}, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {560, 380}, Qt::NoButton);
+        ASSERT_TRUE(waitFor([&] { return !session->isLoading(); }));
+        for (std::size_t i = whileLoading; i < stroke.size(); ++i)
+            send(stroke[i]);
 
-    ASSERT_EQ(session->layers().size(), 1u);
-    const PenLayer* pen = session->layers()[0].pen();
-    ASSERT_NE(pen, nullptr);
-    // The shot lies at (300, 250), at its own size.
-    EXPECT_EQ(pen->points, (QList<QPointF>{{120, 70}, {200, 100}, {260, 130}}));
+        ASSERT_TRUE(waitFor([&] { return !session->layers().empty(); }));
+        ASSERT_EQ(session->layers().size(), 1u);
+        const PenLayer* pen = session->layers()[0].pen();
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(pen->points, points);
+        host.reset();
+        session.reset();
+    }
 }

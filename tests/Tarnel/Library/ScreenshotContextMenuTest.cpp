@@ -198,7 +198,7 @@ TEST_F(ScreenshotContextMenuTest, DeletePermanentlyAsksAndCancelKeepsEverything)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Delete 1 screenshot permanently?"));
     EXPECT_EQ(box->informativeText(),
-              QStringLiteral("The image files are removed from disk. This can't be undone."));
+              QStringLiteral("The image file is removed from disk. This can't be undone."));
     EXPECT_EQ(box->parentWidget(), &window);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     click(*box, QStringLiteral("Cancel"));

@@ -245,7 +245,9 @@ TEST_F(SelectionActionsTest, DeletePermanentlyAsksAndRemovesOnlyWhatTheTrashShow
         QMessageBox& box = confirmation();
         EXPECT_EQ(box.text(), QString::fromUtf8(row.question));
         EXPECT_EQ(box.informativeText(),
-                  QStringLiteral("The image files are removed from disk. This can't be undone."));
+                  row.trashed == 1
+                      ? QStringLiteral("The image file is removed from disk. This can't be undone.")
+                      : QStringLiteral("The image files are removed from disk. This can't be undone."));
         click(box, row.confirm ? QStringLiteral("Delete Permanently") : QStringLiteral("Cancel"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

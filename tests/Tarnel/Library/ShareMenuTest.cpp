@@ -1,12 +1,15 @@
 #include "Tarnel/Library/ShareMenu.h"
 
 #include "Support/FakeDesktopServices.h"
+#include "Support/RecordingPreview.h"
+#include "Tarnel/Shared/QuickPreview.h"
 #include "Tarnel/Storage/ClipboardService.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +96,36 @@ TEST_F(ShareMenuTest, ItemsHandTheFilesToTheDesktop)
     EXPECT_EQ(desktop.emailed, QList<QStringList>{paths});
     EXPECT_EQ(desktop.revealed, QList<QStringList>{paths});
     EXPECT_EQ(desktop.openedWith, QStringList{paths.first()});
+}
+
+// The mail program fails (or none is set up): the menu says so and copies the pictures' paths.
+TEST_F(ShareMenuTest, SendByEmailWithoutAMailProgramSaysWhyAndCopiesThePaths)
+{
+    desktop.opens = false;
+    CallLog log;
+    RecordingPreview preview(log);
+    QuickPreview::setShared(&preview);
+    const auto uninstall = qScopeGuard([] { QuickPreview::setShared(nullptr); });
+    const QString a = picture("a.png", Qt::red);
+    const QString b = picture("b.png", Qt::green);
+    const struct
+    {
+        QStringList paths;
+        QString told;
+    } cases[] = {
+        {{a}, QStringLiteral("The picture's path is on the clipboard: ") + a},
+        {{a, b}, QStringLiteral("The paths of the 2 pictures are on the clipboard.")},
+    };
+    for (const auto& [paths, told] : cases) {
+        SCOPED_TRACE(told.toStdString());
+        log.clear();
+        const ShareMenu menu(paths);
+
+        item(menu, "Send by Email…")->trigger();
+
+        EXPECT_EQ(log, QStringList{QStringLiteral("message Couldn't open a mail program. ") + told});
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), paths.join(QLatin1Char('\n')));
+    }
 }
 
 TEST_F(ShareMenuTest, SendByEmailIsDisabledWhenTheDesktopCannotSendIt)

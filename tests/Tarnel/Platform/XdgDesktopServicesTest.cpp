@@ -2,19 +2,19 @@
 
 #include "Support/PrivateBus.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +190,34 @@ TEST_F(XdgDesktopServicesTest, ALinkCountsAsOpenedOnlyWhenTheOpenerSucceeded)
     }
     EXPECT_EQ(folders.opened(), QList<QUrl>{mail});
     EXPECT_EQ(failing.opened(), QList<QUrl>{mail});
+}
+
+// xdg-email starts fine and fails afterwards when it finds no mail program ("no method
+// available"), or it is not installed.
+TEST_F(XdgDesktopServicesTest, AMailCountsAsStartedOnlyWhenTheMailerSucceeded)
+{
+    const FakeOpener failing(3);
+    const struct
+    {
+        const char* name;
+        QString mailer;
+        bool sent;
+    } cases[] = {
+        {"succeeding", folders.program(), true},
+        {"failing", failing.program(), false},
+        {"missing", QStringLiteral("/nonexistent/xdg-email"), false},
+    };
+    for (const auto& [name, mailer, sent] : cases) {
+        SCOPED_TRACE(name);
+        XdgDesktopServices services(bus.connect(QStringLiteral("application")), folders.program(), mailer);
+        Reported reported;
+
+        EXPECT_EQ(services.canSendEmail(), QString(name) != "missing");
+        services.sendByEmail({QStringLiteral("/tmp/a.png")}, reported.outcome());
+
+        ASSERT_TRUE(reported.arrived());
+        EXPECT_EQ(reported.opened, sent);
+    }
 }
 
 TEST_F(XdgDesktopServicesTest, OpenWithAsksThePortalToLetTheUserChooseTheProgram)

@@ -204,7 +204,8 @@ TEST_F(SettingsViewTest, ShowInFileManagerMakesTheMissingFolderAndOpensIt)
     EXPECT_TRUE(path->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
 }
 
-// The desktop has no file manager and no mail program: each click says so and copies what to use.
+// The desktop has no file manager, no mail program and no browser: each click says so and copies
+// what to use.
 TEST_F(SettingsViewTest, WhatTheDesktopCannotOpenIsToldWithTheAddressOrPathCopied)
 {
     FakeDesktopServices desktop;
@@ -214,21 +215,39 @@ TEST_F(SettingsViewTest, WhatTheDesktopCannotOpenIsToldWithTheAddressOrPathCopie
     QuickPreview::setShared(&preview);
     const auto uninstall = qScopeGuard([] { QuickPreview::setShared(nullptr); });
     const QString folder = FileService::shared().saveDirectory();
-    const auto view = shownView();
+    const auto view = shownView(AppDistribution::Edition::AppStore);
+    const QString noBrowser =
+        QStringLiteral("message Couldn't open a web browser. The address is on the clipboard: ");
+    const struct
+    {
+        QString clicked;
+        QString told;
+        QString copied;
+    } cases[] = {
+        {"Show in File Manager",
+         QStringLiteral("message Couldn't open a file manager. The folder's path is on the clipboard: ") +
+             folder,
+         folder},
+        {"Contact Us",
+         QStringLiteral("message Couldn't open a mail program. Write to %1.").arg(AppInfo::supportEmail()),
+         AppInfo::supportEmail()},
+        {"Rate Quillory", noBrowser + AppInfo::reviewURL().toString(), AppInfo::reviewURL().toString()},
+        {"Terms of Use", noBrowser + AppInfo::termsURL().toString(), AppInfo::termsURL().toString()},
+        {"Privacy Policy", noBrowser + AppInfo::privacyURL().toString(), AppInfo::privacyURL().toString()},
+    };
+    for (const auto& [clicked, told, copied] : cases) {
+        SCOPED_TRACE(clicked.toStdString());
+        log.clear();
+        if (auto* button = childWithText<QPushButton>(*view, clicked))
+            button->click();
+        for (LinkRow* row : view->findChildren<LinkRow*>()) {
+            if (row->accessibleName() == clicked)
+                row->click();
+        }
 
-    childWithText<QPushButton>(*view, "Show in File Manager")->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), folder);
-    view->findChildren<LinkRow*>().front()->click();
-
-    EXPECT_EQ(
-        log,
-        (QStringList{
-            QStringLiteral("message Couldn't open a file manager. The folder's path is on the "
-                           "clipboard: ") +
-                folder,
-            QStringLiteral("message Couldn't open a mail program. Write to %1.").arg(AppInfo::supportEmail()),
-        }));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), AppInfo::supportEmail());
+        EXPECT_EQ(log, QStringList{told});
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+    }
 }
 
 TEST_F(SettingsViewTest, TheLoginToggleShowsTheStatusAndShowingRegistersNothing)
