@@ -15,7 +15,6 @@
 #include "BenchDisplay.h"
 #include "BenchHome.h"
 #include "ScreenshotLikeImage.h"
-#include "WidgetDriving.h"
 #include "Tarnel/App/MainWindowView.h"
 #include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Editor/AnnotationCanvas.h"
@@ -28,6 +27,7 @@
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/Screenshot.h"
+#include "WidgetDriving.h"
 
 #include <QApplication>
 #include <QFile>
@@ -110,8 +110,10 @@ public:
             EditorPane* page = m_content.page();
             return page ? page->canvasHost().canvas() : nullptr;
         };
-        if (!runUntil([&] { return m_content.session() && !m_content.session()->isLoading() && canvas() &&
-                                   canvas()->isVisible(); }))
+        if (!runUntil([&] {
+                return m_content.session() && !m_content.session()->isLoading() && canvas() &&
+                       canvas()->isVisible();
+            }))
             return false;
         runFor(frameMs * 4);
         drawArrow(*canvas());
