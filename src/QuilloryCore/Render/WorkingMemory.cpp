@@ -4,6 +4,7 @@
 #include "QuilloryCore/Image/LargeBuffer.h"
 #include "QuilloryCore/Render/RegionRenderer.h"
 
+#include <QThreadPool>
 #include <malloc.h>
 
 namespace WorkingMemory {
@@ -18,7 +19,8 @@ void release()
     BlurBrush::releaseCache();
     RegionRenderer::releaseCache();
     LargeBuffer::keepForReuse(false);
-    malloc_trim(0);
+    // Walking the heaps takes a while; the caller's thread may be the GUI's.
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
 } // namespace WorkingMemory

@@ -9,8 +9,9 @@ namespace WorkingMemory {
 // From now on freed large buffers are kept for the next render.
 void keep();
 
-// Lets go of the kept buffers and copies, and asks the allocator to give the memory freed in its
-// heaps back to the system. Buffers freed later go straight back until keep() is called again.
+// Lets go of the kept buffers and copies, and has the allocator give the memory freed in its heaps
+// back to the system, on a worker. Buffers freed later go straight back until keep() is called
+// again.
 void release();
 
 } // namespace WorkingMemory

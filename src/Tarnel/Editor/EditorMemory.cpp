@@ -46,5 +46,4 @@ void EditorMemory::release()
 {
     TextRecognizer::shared().releaseCache();
     WorkingMemory::release();
-    Q_EMIT released();
 }

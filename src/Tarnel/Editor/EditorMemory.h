@@ -34,10 +34,6 @@ public:
 
     int openSessions() const { return m_open; }
 
-Q_SIGNALS:
-    // Once the memory has been let go.
-    void released();
-
 private:
     EditorMemory();
 

@@ -31,8 +31,10 @@ public:
     // picture.
     using Decode = std::function<std::optional<LaunchRepairs::Leftover>(const QString& path)>;
 
-    static constexpr qsizetype batchSize = 50;
-    static constexpr std::chrono::milliseconds writeInterval{100};
+    // A batch's write (its records, the grid's update, the store's transaction) stays within a
+    // frame; a thousand pictures still come in within a few seconds.
+    static constexpr qsizetype batchSize = 10;
+    static constexpr std::chrono::milliseconds writeInterval{20};
 
     // Takes the pictures in; the future finishes once the last record is written.
     static QFuture<void> start(const QStringList& pictures, const Decode& decode, ScreenshotContext& context);

@@ -3,7 +3,6 @@
 #include "QuilloryCore/Annotation/BlurBrush.h"
 #include "QuilloryCore/Image/LargeBuffer.h"
 
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -51,10 +50,8 @@ TEST(EditorMemory, WhatEditingKeptIsReleasedOnlyOnceTheLastSessionHasGone)
     page.reset();
     EXPECT_FALSE(releaseTimer().isActive());
     quickEditor.reset();
-    QSignalSpy released(&EditorMemory::shared(), &EditorMemory::released);
     runRelease();
 
-    EXPECT_EQ(released.count(), 1);
     EXPECT_FALSE(BlurBrush::preparedBlurredCopy(shot));
     EXPECT_EQ(LargeBuffer::keptBytesNow(), 0u);
     freeOneLargeBuffer();
