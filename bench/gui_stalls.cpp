@@ -46,11 +46,9 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
