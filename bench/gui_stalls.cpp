@@ -23,6 +23,7 @@
 #include "BenchDisplay.h"
 #include "BenchHome.h"
 #include "ScreenshotLikeImage.h"
+#include "WidgetDriving.h"
 #include "QuilloryCore/Look/BeautifyPresets.h"
 #include "Tarnel/Beautify/PreviewTile.h"
 #include "Tarnel/Capture/CaptureService.h"
@@ -45,11 +46,9 @@
 #include "Tarnel/Storage/ScreenshotStore.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -64,10 +63,10 @@
 
 namespace {
 
+using namespace WidgetDriving;
+
 constexpr QSize screenSize(2560, 1440);
-constexpr int frameMs = 16;
 constexpr int settleMs = 300;
-constexpr int waitLimitMs = 60000;
 
 struct StepFigures
 {
@@ -173,53 +172,6 @@ public:
         return handled;
     }
 };
-
-void runFor(int milliseconds)
-{
-    for (QDeadlineTimer deadline(milliseconds); !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
-bool runUntil(const std::function<bool()>& done)
-{
-    for (QDeadlineTimer deadline(waitLimitMs); !done();) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-// Calls step(i) for i = 0 … count − 1, one per frame, with the event loop running in between.
-void atFrames(int count, const std::function<void(int)>& step)
-{
-    int next = 0;
-    QTimer frames;
-    frames.setTimerType(Qt::PreciseTimer);
-    frames.setInterval(frameMs);
-    QObject::connect(&frames, &QTimer::timeout, [&] {
-        if (next < count)
-            step(next++);
-    });
-    frames.start();
-    runUntil([&] { return next >= count; });
-}
-
-void mouse(QWidget& widget, QEvent::Type type, QPointF at)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget.mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
-
-// A press, one move per frame along the path, a release.
-void drag(QWidget& widget, const std::function<QPointF(double along)>& path, int points = 60)
-{
-    mouse(widget, QEvent::MouseButtonPress, path(0));
-    atFrames(points, [&](int i) { mouse(widget, QEvent::MouseMove, path(double(i + 1) / points)); });
-    mouse(widget, QEvent::MouseButtonRelease, path(1));
-}
 
 void typeText(QWidget& target, const QString& text)
 {

@@ -86,6 +86,11 @@ void draw(const QImage& blurred, const QRectF& rect, const QPainterPath& stroke,
     painter.restore();
 }
 
+void releaseCache()
+{
+    cache().clear();
+}
+
 int computationsForTesting()
 {
     return cache().computations();

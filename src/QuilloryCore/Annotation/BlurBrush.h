@@ -40,6 +40,9 @@ QImage blurredCopy(const QImage& image);
 // having had blurredCopy run in the background.
 std::optional<QImage> preparedBlurredCopy(const QImage& image);
 
+// Drops every blurred copy the cache keeps.
+void releaseCache();
+
 // Draws the blurred copy stretched over `rect`, only inside `stroke` and inside any clip the
 // painter already has; the painter's state is left as it came.
 void draw(const QImage& blurred, const QRectF& rect, const QPainterPath& stroke, QPainter& painter);

@@ -17,10 +17,27 @@ void ImageIdentityCache::store(const QImage& source, const QImage& result)
 {
     // A source only this cache holds belongs to a picture that is gone everywhere else.
     std::erase_if(m_entries, [](const Entry& entry) { return entry.source.isDetached(); });
-    std::erase_if(m_entries, [&](const Entry& entry) { return entry.source.cacheKey() == source.cacheKey(); });
-    if (m_entries.size() >= m_capacity)
-        m_entries.erase(m_entries.begin(), m_entries.end() - std::ptrdiff_t(m_capacity - 1));
+    std::erase_if(m_entries,
+                  [&](const Entry& entry) { return entry.source.cacheKey() == source.cacheKey(); });
+    qsizetype bytes = result.sizeInBytes();
+    for (const Entry& entry : m_entries)
+        bytes += entry.result.sizeInBytes();
+    auto kept = m_entries.begin();
+    for (; kept != m_entries.end() &&
+           (m_entries.end() - kept >= std::ptrdiff_t(m_capacity) || bytes > m_maximumBytes);
+         ++kept)
+        bytes -= kept->result.sizeInBytes();
+    m_entries.erase(m_entries.begin(), kept);
     m_entries.push_back(Entry{source, result});
+}
+
+void ImageIdentityCache::clear()
+{
+    std::vector<Entry> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_entries);
+    }
 }
 
 QImage ImageIdentityCache::resultFor(const QImage& source, const Make& make)

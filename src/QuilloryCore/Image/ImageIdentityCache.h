@@ -5,7 +5,8 @@
 // source, so the key cannot be reused while the entry lives, and it lives as long as the source
 // picture is held anywhere else: pictures open side by side each keep their result, and an entry
 // whose picture has gone everywhere else is dropped when the next result is stored. At most
-// `capacity` entries stay; the one used least recently goes first.
+// `capacity` entries stay, and their results together take at most `maximumBytes` (the newest one
+// always stays); the one used least recently goes first.
 //
 // Safe from any thread: the lock is held only for the lookup and the store, never while a result
 // is made, so two threads asking at once may both make it and the one that stores last stays.
@@ -22,13 +23,21 @@ class ImageIdentityCache
 public:
     using Make = std::function<QImage(const QImage& source)>;
 
-    explicit ImageIdentityCache(std::size_t capacity = 8) : m_capacity(capacity) {}
+    // Three results of a 5K picture.
+    static constexpr qsizetype defaultMaximumBytes = qsizetype(192) << 20;
+
+    explicit ImageIdentityCache(std::size_t capacity = 8, qsizetype maximumBytes = defaultMaximumBytes)
+        : m_capacity(capacity), m_maximumBytes(maximumBytes)
+    {}
 
     // The cached result for this very source, else make(source), kept unless it is null.
     QImage resultFor(const QImage& source, const Make& make);
 
     // The cached result for this very source, without making one.
     std::optional<QImage> cachedResult(const QImage& source);
+
+    // Drops every entry, for when no picture is being worked on.
+    void clear();
 
     // How many times resultFor has called make.
     int computations() const { return m_computations; }
@@ -45,6 +54,7 @@ private:
     void store(const QImage& source, const QImage& result);
 
     const std::size_t m_capacity;
+    const qsizetype m_maximumBytes;
     std::mutex m_mutex;
     // Least recently used first.
     std::vector<Entry> m_entries;

@@ -3,6 +3,7 @@
 #include "QuilloryCore/Image/Platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -24,6 +25,22 @@ struct Block
     std::size_t bytes;
 };
 
+// Memory of its own mapping, aligned to a huge page; null when the system has none.
+void* map(std::size_t bytes)
+{
+    const std::size_t spare = bytes + hugePage;
+    void* mapped = mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + hugePage - 1) / hugePage * hugePage;
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t tail = start + spare - (aligned + bytes); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    return reinterpret_cast<void*>(aligned);
+}
+
 // Large blocks handed out (by address) and those kept for reuse, oldest first. Deliberately
 // leaked, so that an image released by a thread still running at exit finds it alive.
 struct Pool
@@ -32,6 +49,7 @@ struct Pool
     std::unordered_map<void*, std::size_t> sizes;
     std::deque<Block> kept;
     std::size_t keptTotal = 0;
+    bool keeping = true;
 
     void* take(std::size_t bytes)
     {
@@ -55,21 +73,48 @@ struct Pool
     }
 
     // False for memory that did not come from the pool.
-    bool keep(void* memory)
+    bool giveBack(void* memory)
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         const auto size = sizes.find(memory);
         if (size == sizes.end())
             return false;
-        kept.push_back({memory, size->second});
-        keptTotal += size->second;
+        const std::size_t bytes = size->second;
         sizes.erase(size);
-        while (keptTotal > keptBytes) {
+        if (!keeping) {
+            lock.unlock();
+            munmap(memory, bytes);
+            return true;
+        }
+        kept.push_back({memory, bytes});
+        keptTotal += bytes;
+        dropKeptBeyond(keptBytes);
+        return true;
+    }
+
+    void setKeeping(bool keep)
+    {
+        std::lock_guard lock(mutex);
+        keeping = keep;
+        if (!keep)
+            dropKeptBeyond(0);
+    }
+
+    std::size_t keptNow()
+    {
+        std::lock_guard lock(mutex);
+        return keptTotal;
+    }
+
+private:
+    // With the lock held.
+    void dropKeptBeyond(std::size_t limit)
+    {
+        while (keptTotal > limit) {
             keptTotal -= kept.front().bytes;
-            std::free(kept.front().memory);
+            munmap(kept.front().memory, kept.front().bytes);
             kept.pop_front();
         }
-        return true;
     }
 };
 
@@ -88,7 +133,7 @@ void* allocate(std::size_t bytes)
     const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
     if (void* memory = pool().take(rounded))
         return memory;
-    void* memory = std::aligned_alloc(hugePage, rounded);
+    void* memory = map(rounded);
     if (!memory)
         return nullptr;
     // Only advice: without huge pages the memory still works, it just faults in more slowly.
@@ -99,8 +144,18 @@ void* allocate(std::size_t bytes)
 
 void release(void* memory)
 {
-    if (memory && !pool().keep(memory))
+    if (memory && !pool().giveBack(memory))
         std::free(memory);
+}
+
+void keepForReuse(bool keep)
+{
+    pool().setKeeping(keep);
+}
+
+std::size_t keptBytesNow()
+{
+    return pool().keptNow();
 }
 
 void faultIn(uchar* memory, std::size_t bytes)

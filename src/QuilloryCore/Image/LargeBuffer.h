@@ -3,8 +3,10 @@
 // Memory for whole images and their working copies. Fresh memory costs about 10 µs per 4-KB page
 // the first time it is touched, so a 5K image would spend more time faulting in its pages than
 // being filtered. Large buffers are therefore aligned to 2 MB and asked for as transparent huge
-// pages, and a freed one is kept for the next request of the same rounded size, up to keptBytes
-// in all, so that repeated renders and blurs reuse pages that are already there.
+// pages, and while reuse is on a freed one is kept for the next request of the same rounded size,
+// up to keptBytes in all, so that repeated renders and blurs reuse pages that are already there.
+// Large buffers are mapped from the system on their own, so that one freed while reuse is off goes
+// straight back to it instead of staying in the allocator's heap.
 //
 // No bitmap of more than Platform::maxBitmapPixels is allocated: callers treat that like a failed
 // allocation.
@@ -23,6 +25,12 @@ inline constexpr std::size_t keptBytes = std::size_t(512) << 20;
 // Uninitialised storage; null when it cannot be allocated. Give it back with release().
 void* allocate(std::size_t bytes);
 void release(void* memory);
+
+// Whether freed large buffers are kept for reuse (at start they are). Turning it off gives every
+// kept buffer back to the system.
+void keepForReuse(bool keep);
+// The bytes of the buffers kept for reuse now.
+std::size_t keptBytesNow();
 
 struct Release
 {

@@ -175,6 +175,11 @@ std::optional<QImage> preparedPixelatedCopy(const QImage& image)
     return pixelCache().cachedResult(image);
 }
 
+void releaseCache()
+{
+    pixelCache().clear();
+}
+
 double pixelScale(QSize pixelSize)
 {
     return std::max(8.0, std::max(pixelSize.width(), pixelSize.height()) / 80.0);

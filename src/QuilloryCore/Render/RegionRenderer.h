@@ -46,6 +46,9 @@ QImage pixelatedCopy(const QImage& image);
 // The pixelated copy when the cache holds it already; never pixellates.
 std::optional<QImage> preparedPixelatedCopy(const QImage& image);
 
+// Drops every pixelated copy the cache keeps.
+void releaseCache();
+
 // The block size: max(8, longer pixel side / 80).
 double pixelScale(QSize pixelSize);
 

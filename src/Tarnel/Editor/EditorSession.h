@@ -32,6 +32,7 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "QuilloryCore/RGBA.h"
 #include "QuilloryCore/RawEnum.h"
+#include "Tarnel/Editor/EditorMemory.h"
 #include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/Storage/LibraryService.h"
 #include "Tarnel/Storage/SavedEdit.h"
@@ -275,6 +276,8 @@ private:
     QByteArray saveImage(const QImage& image);
     void offerOnClipboard(const QImage& image, QByteArray png = {});
 
+    // First, so that it is let go of after everything else.
+    EditorMemory::Hold m_memory;
     QPointer<Screenshot> m_screenshot;
     std::optional<QImage> m_baseImage;
     std::optional<QImage> m_preview;

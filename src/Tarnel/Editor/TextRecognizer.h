@@ -55,6 +55,9 @@ public:
     // An empty `deliver` only warms the cache.
     void words(const QImage& image, QObject* receiver, Delivery deliver);
 
+    // Forgets the entry, letting go of its image; a running recognition still fills it when it ends.
+    void releaseCache() { m_cache.reset(); }
+
     // The cached words when the entry belongs to this very image, else nothing. Starts no work.
     std::optional<Words> cachedWords(const QImage& image) const;
 

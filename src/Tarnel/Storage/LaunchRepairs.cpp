@@ -241,11 +241,17 @@ QStringList LaunchRepairs::unrecordedPictures(const FileService& files, const QS
     return pictures;
 }
 
-void LaunchRepairs::adoptLeftovers(const std::vector<Leftover>& leftovers, ScreenshotContext& context)
+QSet<QString> LaunchRepairs::recordedPaths(ScreenshotContext& context)
 {
     QSet<QString> recorded;
     for (const Screenshot* screenshot : context.fetchAll())
         recorded << screenshot->filePath();
+    return recorded;
+}
+
+void LaunchRepairs::adoptLeftovers(const std::vector<Leftover>& leftovers, QSet<QString>& recorded,
+                                   ScreenshotContext& context)
+{
     bool adopted = false;
     for (const Leftover& leftover : leftovers) {
         if (recorded.contains(leftover.path))

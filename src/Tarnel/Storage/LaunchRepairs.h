@@ -71,8 +71,14 @@ struct Leftover
     qint64 height = 0;
 };
 
-// On the GUI thread. Gives each leftover that no record names by now a record dated by it, and
-// saves the context (a failure is logged and leaves the records pending).
-void adoptLeftovers(const std::vector<Leftover>& leftovers, ScreenshotContext& context);
+// The paths the context's records name.
+QSet<QString> recordedPaths(ScreenshotContext& context);
+
+// On the GUI thread. Gives each leftover whose path `recorded` does not hold a record dated by it,
+// adds its path there, and saves the context (a failure is logged and leaves the records pending).
+// `recorded` is gathered once (recordedPaths) and kept by the caller across batches: gathering it
+// again would walk every record for each batch.
+void adoptLeftovers(const std::vector<Leftover>& leftovers, QSet<QString>& recorded,
+                    ScreenshotContext& context);
 
 } // namespace LaunchRepairs

@@ -4,22 +4,33 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr int readingNiceness = 10;
 
 // The pictures are read on a pool of their own, at low priority: a thousand of them queued on the
 // global pool would keep everything else that uses it waiting, painting included (Qt's raster
 // engine fills and draws large areas on the global pool's threads and waits for them on the GUI
-// thread), and on a busy machine the GUI thread and those helpers come first.
+// thread), and the GUI thread and those helpers come first for the processors.
 QThreadPool& readingPool()
 {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
         made->setMaxThreadCount(QThread::idealThreadCount());
-        made->setThreadPriority(QThread::LowPriority);
         return made;
     }();
     return *pool;
+}
+
+// Thread priorities other than idle mean nothing to the scheduler of ordinary Linux threads; a
+// nice value does, and holds for this thread alone.
+void lowerThisThreadsPriority()
+{
+    thread_local const bool lowered = setpriority(PRIO_PROCESS, pid_t(gettid()), readingNiceness) == 0;
+    Q_UNUSED(lowered);
 }
 
 } // namespace
@@ -32,6 +43,7 @@ QFuture<void> LeftoverAdoption::start(const QStringList& pictures, const Decode&
     // One task per picture, so that each comes back as soon as it is read.
     for (const QString& path : pictures) {
         QtConcurrent::run(&readingPool(), [decode, path] {
+            lowerThisThreadsPriority();
             return decode(path);
         }).then(adoption, [adoption](std::optional<LaunchRepairs::Leftover> leftover) {
             adoption->take(std::move(leftover));
@@ -42,7 +54,7 @@ QFuture<void> LeftoverAdoption::start(const QStringList& pictures, const Decode&
 }
 
 LeftoverAdoption::LeftoverAdoption(ScreenshotContext& context, qsizetype pictures)
-    : m_context(context), m_unread(pictures)
+    : m_context(context), m_recorded(LaunchRepairs::recordedPaths(context)), m_unread(pictures)
 {
     m_done.start();
     m_interval.setSingleShot(true);
@@ -69,7 +81,7 @@ void LeftoverAdoption::writeBatch()
     const std::vector<LaunchRepairs::Leftover> batch(std::make_move_iterator(m_pending.begin()),
                                                      std::make_move_iterator(batchEnd));
     m_pending.erase(m_pending.begin(), batchEnd);
-    LaunchRepairs::adoptLeftovers(batch, m_context);
+    LaunchRepairs::adoptLeftovers(batch, m_recorded, m_context);
     m_interval.start();
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 
 // The taking in of pictures that no record names, as the launch runs it over a whole picture folder:
-// the pictures are decoded and thumbnailed on every core, one task each, and their records made on
-// the GUI thread in batches as they come, so the library shows the first ones while the rest are
-// still read. There is at most one store write per interval, each of at most one batch of records,
-// so that no write holds the GUI thread long. The object lives on the GUI thread until the last
-// record is in, and then deletes itself.
+// the pictures are decoded and thumbnailed on every core below the GUI's priority, one task each,
+// and their records made on the GUI thread in batches as they come, so the library shows the first
+// ones while the rest are still read. There is at most one store write per interval, each of at
+// most one batch of records, so that no write holds the GUI thread long. The object lives on the
+// GUI thread until the last record is in, and then deletes itself.
 
 #include "Tarnel/Storage/LaunchRepairs.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
+#include <QSet>
+#include <QString>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -29,8 +31,10 @@ public:
     // picture.
     using Decode = std::function<std::optional<LaunchRepairs::Leftover>(const QString& path)>;
 
-    static constexpr qsizetype batchSize = 50;
-    static constexpr std::chrono::milliseconds writeInterval{100};
+    // A batch's write (its records, the grid's update, the store's transaction) stays within a
+    // frame; a thousand pictures still come in within a few seconds.
+    static constexpr qsizetype batchSize = 10;
+    static constexpr std::chrono::milliseconds writeInterval{20};
 
     // Takes the pictures in; the future finishes once the last record is written.
     static QFuture<void> start(const QStringList& pictures, const Decode& decode, ScreenshotContext& context);
@@ -43,6 +47,8 @@ private:
     void finishWhenDone();
 
     ScreenshotContext& m_context;
+    // Gathered once at the start; records made since then (captures) name new pictures only.
+    QSet<QString> m_recorded;
     // Pictures still being read.
     qsizetype m_unread;
     std::vector<LaunchRepairs::Leftover> m_pending;

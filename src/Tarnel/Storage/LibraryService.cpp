@@ -524,9 +524,7 @@ QFuture<void> LibraryService::adoptLeftovers(const std::function<void(qsizetype 
     return loaded
         .then(&context,
               [] {
-                  QSet<QString> recorded;
-                  for (const Screenshot* screenshot : mainContext().fetchAll())
-                      recorded << screenshot->filePath();
+                  const QSet<QString> recorded = LaunchRepairs::recordedPaths(mainContext());
                   return QtConcurrent::run([recorded, sideFolder = EditSideFiles::folder()] {
                       return LaunchRepairs::unrecordedPictures(FileService::shared(), sideFolder, recorded,
                                                                QDateTime::currentDateTime());

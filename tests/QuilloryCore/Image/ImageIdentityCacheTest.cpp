@@ -60,6 +60,42 @@ TEST(ImageIdentityCache, KeepsAtMostItsCapacityDroppingTheLeastRecentlyUsed)
     EXPECT_TRUE(cache.cachedResult(c));
 }
 
+// Each result takes 8 × 8 × 4 = 256 bytes: a bound of 600 keeps two, and a bound below one result
+// still keeps the newest.
+TEST(ImageIdentityCache, KeepsResultsWithinItsBytesDroppingTheLeastRecentlyUsed)
+{
+    const QImage a = picture(qRgb(1, 0, 0));
+    const QImage b = picture(qRgb(2, 0, 0));
+    const QImage c = picture(qRgb(3, 0, 0));
+    struct Case
+    {
+        qsizetype maximumBytes;
+        bool aKept, bKept;
+    } const cases[] = {{600, true, false}, {100, false, false}, {1000, true, true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.maximumBytes);
+        ImageIdentityCache cache(8, test.maximumBytes);
+        cache.resultFor(a, inverted);
+        cache.resultFor(b, inverted);
+        cache.cachedResult(a);
+        cache.resultFor(c, inverted);
+        EXPECT_EQ(bool(cache.cachedResult(a)), test.aKept);
+        EXPECT_EQ(bool(cache.cachedResult(b)), test.bKept);
+        EXPECT_TRUE(cache.cachedResult(c));
+    }
+}
+
+TEST(ImageIdentityCache, ClearingLetsGoOfEveryResultAndSource)
+{
+    ImageIdentityCache cache;
+    const QImage source = picture(qRgb(1, 2, 3));
+    const QImage result = cache.resultFor(source, inverted);
+    cache.clear();
+    EXPECT_TRUE(source.isDetached());
+    EXPECT_TRUE(result.isDetached());
+    EXPECT_FALSE(cache.cachedResult(source));
+}
+
 TEST(ImageIdentityCache, NullResultIsNotKept)
 {
     ImageIdentityCache cache;

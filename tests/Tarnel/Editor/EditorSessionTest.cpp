@@ -5,6 +5,7 @@
 #include "QuilloryCore/Render/ImageCompositor.h"
 #include "Support/CapturedMessages.h"
 #include "Support/SampleEdit.h"
+#include "Tarnel/Editor/EditorMemory.h"
 #include "Tarnel/Editor/SessionTesting.h"
 #include "Tarnel/Editor/StandardColors.h"
 #include "Tarnel/Shared/AppState.h"
@@ -170,6 +171,21 @@ TEST_F(EditorSessionTest, NeverEditedScreenshotOpensItsPictureWithNothingToUndo)
     EXPECT_EQ(session.color(), StandardColors::red);
     EXPECT_EQ(session.lineWidth(), 4);
     EXPECT_FALSE(session.isEditingText());
+}
+
+// What makes editing fast stays while any session lives, however it closes.
+TEST_F(EditorSessionTest, EachSessionHoldsTheEditingMemoryUntilItIsGone)
+{
+    Screenshot& screenshot = addScreenshot();
+    const int before = EditorMemory::shared().openSessions();
+    {
+        const EditorSession first(screenshot);
+        auto* second = new EditorSession(screenshot);
+        EXPECT_EQ(EditorMemory::shared().openSessions(), before + 2);
+        second->closeDiscarding();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return EditorMemory::shared().openSessions() == before + 1; }, 5000));
+    }
+    EXPECT_EQ(EditorMemory::shared().openSessions(), before);
 }
 
 TEST_F(EditorSessionTest, EditedScreenshotOpensTheKeptOriginalWithItsSavedLayersAsTheOnlyUndoState)

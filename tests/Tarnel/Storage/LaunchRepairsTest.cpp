@@ -276,8 +276,9 @@ TEST_F(LaunchRepairsTest, LeftoversAreAdoptedOnceWithTheirDates)
     const std::vector<LaunchRepairs::Leftover> leftovers = {{recorded, date, "jpeg", 4, 3},
                                                             {leftover, date, "jpeg", 40, 30}};
 
-    LaunchRepairs::adoptLeftovers(leftovers, context());
-    LaunchRepairs::adoptLeftovers(leftovers, context());
+    QSet<QString> recordedPaths = LaunchRepairs::recordedPaths(context());
+    LaunchRepairs::adoptLeftovers(leftovers, recordedPaths, context());
+    LaunchRepairs::adoptLeftovers(leftovers, recordedPaths, context());
 
     EXPECT_EQ(storedPaths(), (QStringList{leftover, recorded}));
     const std::vector<Screenshot*> stored = context().fetchAll();
