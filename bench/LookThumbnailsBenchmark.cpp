@@ -74,12 +74,15 @@ void thumbnailRun(benchmark::State& state, bool busy)
         });
         QElapsedTimer run;
         run.start();
-        for (int step = 0; !published; ++step) {
+        // The posted events set `published`.
+        bool first = true;
+        while (!published) {
             QElapsedTimer timer;
             timer.start();
             QCoreApplication::sendPostedEvents();
-            double& longest = step == 0 ? firstStep : longestLaterStep;
+            double& longest = first ? firstStep : longestLaterStep;
             longest = std::max(longest, millisecondsSince(timer));
+            first = false;
         }
         state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
     }

@@ -17,7 +17,7 @@ namespace {
 
 bool write(QFile& output, const void* data, qint64 size)
 {
-    return output.write(static_cast<const char*>(data), size) == size && output.flush();
+    return output.write(static_cast<const char*>(data), size) == size;
 }
 
 // The address space the program holds now: its code, its libraries and the document.
@@ -66,8 +66,7 @@ std::optional<QImage> render(Poppler::Document& document, Poppler::Page& page, Q
 bool writeRows(QFile& output, const QImage& page)
 {
     for (int y = 0; y < page.height(); ++y) {
-        if (output.write(reinterpret_cast<const char*>(page.constScanLine(y)), qint64(page.width()) * 4) !=
-            qint64(page.width()) * 4)
+        if (!write(output, page.constScanLine(y), qint64(page.width()) * 4))
             return false;
     }
     return output.flush();
@@ -90,7 +89,7 @@ bool writeFirstPage(const QString& path, QFile& output)
     }
     const QSize size(int(std::ceil(points.width())), int(std::ceil(points.height())));
     const PdfReader::PageHeader header{size.width(), size.height()};
-    if (!write(output, &header, sizeof header) || !limitAddressSpace(size))
+    if (!write(output, &header, sizeof header) || !output.flush() || !limitAddressSpace(size))
         return false;
     const std::optional<QImage> image = render(*document, *page, size);
     return image && writeRows(output, *image);

@@ -73,7 +73,7 @@ TEST_F(CropControlsTest, TurnsAreReducedBeforeTheyAreTurnedAndWrittenAsZeroToThr
     };
     for (const auto& [stored, name, written] : cases) {
         SCOPED_TRACE(testing::Message() << stored << " " << name);
-        setLook([&](BeautifyOptions& look) { look.rotationQuarterTurns = stored; });
+        setLook([&, stored = stored](BeautifyOptions& look) { look.rotationQuarterTurns = stored; });
         QSignalSpy assignments(session.get(), &EditorSession::beautifyChanged);
 
         QTest::mouseClick(button(name), Qt::LeftButton);

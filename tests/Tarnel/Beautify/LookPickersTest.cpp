@@ -145,7 +145,7 @@ TEST_F(LookPickersTest, LookSetFromOutsideMovesTheSliderWithoutAnAssignment)
     } cases[] = {{0.08, 267, "27%"}, {0.3, 1000, "100%"}, {0, 0, "0%"}, {0.15, 500, "50%"}, {0.001, 3, "0%"}};
     for (const auto& [padding, step, shown] : cases) {
         SCOPED_TRACE(padding);
-        setLook([&](BeautifyOptions& look) { look.padding = padding; });
+        setLook([&, padding = padding](BeautifyOptions& look) { look.padding = padding; });
 
         EXPECT_EQ(slider()->value(), step);
         EXPECT_EQ(percentage(), QLatin1String(shown));

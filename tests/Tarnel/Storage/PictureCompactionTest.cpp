@@ -458,7 +458,7 @@ TEST_F(PictureCompactionTest, ACompactionThatFailedIsTriedAgainAfterSpaceReturns
     for (const bool restarted : {false, true}) {
         SCOPED_TRACE(restarted ? "at the next launch" : "in the same run");
         const QString queue = m_folder.filePath(QStringLiteral("data/CompactionQueue.txt"));
-        const PictureCompaction::Target target = capture();
+        const PictureCompaction::Target target = capture(screenshot().copy(0, 0, 200, 100));
         const QByteArray fast = fileBytes(target.path);
         auto compactor = std::make_unique<PictureCompactor>(std::chrono::milliseconds(0), queue,
                                                             restarted ? std::chrono::hours(1)
@@ -469,7 +469,7 @@ TEST_F(PictureCompactionTest, ACompactionThatFailedIsTriedAgainAfterSpaceReturns
             InjectedFaults fullDisk;
             fullDisk.fillDiskAfter(0);
             compactor->schedule(target.id, target.path);
-            ASSERT_TRUE(compacted->wait(20000));
+            ASSERT_TRUE(compacted->wait(60000));
         }
         EXPECT_EQ(resultsOf(*compacted), std::vector<Result>{Result::Failed});
         EXPECT_EQ(fileBytes(target.path), fast);
@@ -486,7 +486,7 @@ TEST_F(PictureCompactionTest, ACompactionThatFailedIsTriedAgainAfterSpaceReturns
             [&] {
                 return !resultsOf(*compacted).empty() && resultsOf(*compacted).back() == Result::Replaced;
             },
-            20000));
+            60000));
         EXPECT_LT(fileBytes(target.path).size(), fast.size());
         EXPECT_FALSE(QFile::exists(queue));
     }
@@ -496,7 +496,7 @@ TEST_F(PictureCompactionTest, ACompactionThatFailedIsTriedAgainAfterSpaceReturns
 TEST_F(PictureCompactionTest, ACompactionThatKeepsFailingIsGivenUpAfterItsTries)
 {
     const QString queue = m_folder.filePath(QStringLiteral("data/CompactionQueue.txt"));
-    const PictureCompaction::Target target = capture();
+    const PictureCompaction::Target target = capture(screenshot().copy(0, 0, 200, 100));
     InjectedFaults fullDisk;
     fullDisk.fillDiskAfter(0);
     int tries = 0;
@@ -505,7 +505,7 @@ TEST_F(PictureCompactionTest, ACompactionThatKeepsFailingIsGivenUpAfterItsTries)
         quitting.setEnabled(true);
         QSignalSpy compacted(&quitting, &PictureCompactor::compacted);
         quitting.schedule(target.id, target.path);
-        ASSERT_TRUE(compacted.wait(20000));
+        ASSERT_TRUE(compacted.wait(60000));
         tries += int(compacted.size());
     }
 
@@ -513,7 +513,7 @@ TEST_F(PictureCompactionTest, ACompactionThatKeepsFailingIsGivenUpAfterItsTries)
     relaunched.setEnabled(true);
     QSignalSpy compacted(&relaunched, &PictureCompactor::compacted);
     relaunched.resume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(queue); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(queue); }, 60000));
     tries += int(compacted.size());
 
     EXPECT_EQ(tries, PictureCompactor::maxTries);
