@@ -1,5 +1,6 @@
 #include "PortalScreenGrabber.h"
 
+#include "QuilloryCore/Image/PngSource.h"
 #include "QuilloryCore/QuilloryError.h"
 
 #include <QCoreApplication>
@@ -49,12 +50,15 @@ QByteArray takePicture(const QVariantMap& results, const QDateTime& called)
     return bytes;
 }
 
+// The file itself is kept beside the picture: where the picture is stored unchanged, it is written
+// as the desktop wrote it rather than encoded again.
 QImage decodePicture(const QByteArray& bytes)
 {
     QImage image = QImage::fromData(bytes, "PNG");
     if (image.isNull())
         throw captureFailure(QStringLiteral("the desktop's picture could not be read."));
     image.setDevicePixelRatio(1);
+    PngSource::remember(image, bytes);
     return image;
 }
 
