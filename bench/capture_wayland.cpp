@@ -6,6 +6,8 @@
 //   has come and the file it names has been read: what any program pays.
 // - CallToFile: a full-screen capture through the capture coordinator, from start() until the PNG
 //   is in the picture folder with its record stored (the preview card is shown as usual).
+// - AnswerToFile: the same capture, from the moment the portal's Response reaches the bus: what
+//   Quillory adds to the portal's own time.
 // - AnswerToOverlay: an area capture, from the moment the portal's Response reaches the bus until the
 //   overlay with the picture has been shown (Esc then ends it).
 
@@ -94,9 +96,11 @@ std::size_t storedCount()
     return ScreenshotStore::shared().mainContext().fetchAll().size();
 }
 
-// Seconds from start() until the new picture is in the folder and stored.
-std::optional<double> callToFile()
+// Seconds from start(), or from the portal's Response, until the new picture is in the folder and
+// stored.
+std::optional<double> callToFile(ResponseWatch& responses, bool fromResponse)
 {
+    responses.at.reset();
     const QDir folder(FileService::shared().saveDirectory());
     const qsizetype picturesBefore = folder.entryList({QStringLiteral("*.png")}, QDir::Files).size();
     const std::size_t recordsBefore = storedCount();
@@ -106,8 +110,11 @@ std::optional<double> callToFile()
     for (QDeadlineTimer deadline(timeoutMs); !deadline.hasExpired();) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         if (!coordinator.isCapturing() && storedCount() > recordsBefore &&
-            folder.entryList({QStringLiteral("*.png")}, QDir::Files).size() > picturesBefore)
-            return secondsSince(start);
+            folder.entryList({QStringLiteral("*.png")}, QDir::Files).size() > picturesBefore) {
+            if (!fromResponse)
+                return secondsSince(start);
+            return responses.at ? std::optional(secondsSince(*responses.at)) : std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -181,7 +188,12 @@ int main(int argc, char** argv)
     timed(benchmark::RegisterBenchmark("BarePortalCall", [&](benchmark::State& state) {
         measure(state, [&] { return barePortalCall(responses); });
     }));
-    timed(benchmark::RegisterBenchmark("CallToFile", [&](benchmark::State& state) { measure(state, callToFile); }));
+    timed(benchmark::RegisterBenchmark("CallToFile", [&](benchmark::State& state) {
+        measure(state, [&] { return callToFile(responses, false); });
+    }));
+    timed(benchmark::RegisterBenchmark("AnswerToFile", [&](benchmark::State& state) {
+        measure(state, [&] { return callToFile(responses, true); });
+    }));
     timed(benchmark::RegisterBenchmark("AnswerToOverlay", [&](benchmark::State& state) {
         measure(state, [&] { return answerToOverlay(responses); });
     }));

@@ -140,7 +140,7 @@ TEST_F(WaylandCaptureTest, AreaDraggedOverTheOverlayIsCutFromTheDesktopsPicture)
     QSettings().remove(QStringLiteral("screenCaptureAnswer"));
     PortalScreenCaptureAccess access(grabber, permissions);
     CaptureCoordinator coordinator(service, access);
-    const QImage expected = sessionPicture().copy(100, 120, 320, 240);
+    const QImage expected = sessionPicture().copy(100, 120, 321, 241);
 
     coordinator.start(CaptureMode::Area);
     ASSERT_TRUE(QTest::qWaitFor([] { return overlayShown(); }, 15000));
@@ -181,4 +181,29 @@ TEST_F(WaylandCaptureTest, CardShowsInTheBottomRightCorner)
     const QImage after = sessionPicture();
     EXPECT_NE(after.pixel(frame.center()), before.pixel(frame.center()))
         << "the compositor does not show the card where Qt put it";
+}
+
+// The card of one capture never shows in the next, however soon that one starts.
+TEST_F(WaylandCaptureTest, ACaptureStartedWhileTheCardShowsLeavesItOut)
+{
+    QuickPreview::setShared(&QuickPreviewController::shared());
+    const auto uninstall = qScopeGuard([] {
+        QuickPreview::shared().dismiss(false);
+        QuickPreview::setShared(nullptr);
+    });
+    PortalScreenCaptureAccess access(grabber);
+    CaptureCoordinator coordinator(service, access);
+    const QImage before = sessionPicture();
+    coordinator.start(CaptureMode::FullScreen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 15000));
+    QuickPreviewPanel* card = QuickPreviewController::shared().panel();
+    ASSERT_NE(card, nullptr);
+    QTest::qWait(1000);
+    const QPoint inCard = card->frameGeometry().center();
+    ASSERT_NE(sessionPicture().pixel(inCard), before.pixel(inCard));
+
+    const QFuture<QImage> capture = service.captureFullScreen(QGuiApplication::primaryScreen());
+
+    ASSERT_TRUE(finishes(capture));
+    EXPECT_EQ(capture.result().pixel(inCard), before.pixel(inCard));
 }

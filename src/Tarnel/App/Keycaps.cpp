@@ -52,13 +52,20 @@ QString modifierName(Qt::KeyboardModifier modifier)
 
 } // namespace
 
-Keycaps::Keycaps(const QKeySequence& shortcut, QWidget* parent) : QWidget(parent), m_keys(keys(shortcut))
+Keycaps::Keycaps(const QKeySequence& shortcut, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(capSpacing);
+    setShortcut(shortcut);
+}
+
+void Keycaps::setShortcut(const QKeySequence& shortcut)
+{
+    qDeleteAll(findChildren<QLabel*>(Qt::FindDirectChildrenOnly));
+    m_keys = keys(shortcut);
     for (const QString& key : m_keys)
-        row->addWidget(new Keycap(key, this));
+        layout()->addWidget(new Keycap(key, this));
 }
 
 QStringList Keycaps::keys(const QKeySequence& shortcut)

@@ -16,6 +16,9 @@ public:
     // The caps of the sequence's first key combination; none for an empty sequence.
     explicit Keycaps(const QKeySequence& shortcut, QWidget* parent = nullptr);
 
+    // Shows the caps of another shortcut.
+    void setShortcut(const QKeySequence& shortcut);
+
     static QStringList keys(const QKeySequence& shortcut);
     QStringList keys() const { return m_keys; }
 

@@ -20,10 +20,12 @@
 #include "Tarnel/Library/ThumbnailCache.h"
 #include "Tarnel/Platform/Backends.h"
 #include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Platform/WaylandSession.h"
 #include "Tarnel/Platform/WindowActivation.h"
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
 #include "Tarnel/Shared/BoolSetting.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Shared/SaveFailureQuestion.h"
 #include "Tarnel/Storage/ImageImporter.h"
 #include "Tarnel/Storage/Screenshot.h"
@@ -46,10 +48,11 @@ constexpr int sidebarMinimumWidth = 200;
 constexpr int sidebarWidth = 230;
 constexpr int sidebarMaximumWidth = 300;
 
+// The capture's title, with the keys that press it now where some do.
 QString captureToolTip(CaptureMode mode)
 {
-    return title(mode) + QStringLiteral(" (") + shortcut(mode).toString(QKeySequence::NativeText) +
-           QStringLiteral(")");
+    const QString keys = HotkeyManager::shared().binding(hotkeyId(mode));
+    return keys.isEmpty() ? title(mode) : title(mode) + QStringLiteral(" (") + keys + QStringLiteral(")");
 }
 
 bool isImport(const QMimeData* data)
@@ -127,7 +130,7 @@ QWidget* MainWindowView::makeDetailColumn()
     auto* column = new QVBoxLayout(detailColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_banner = new PermissionBanner(ScreenPermission::shared());
+    m_banner = new PermissionBanner(ScreenPermission::shared(), WaylandSession::desktopAsksFirst());
     column->addWidget(m_banner);
     m_detail = new QStackedWidget;
     m_grid = new LibraryGridView(*m_sectionModel, *m_thumbnails);
@@ -206,7 +209,9 @@ void MainWindowView::addCaptureButtons()
     for (const CaptureMode mode : allCases<CaptureMode>()) {
         QAction* capture = m_toolBar->addAction(SymbolIcon::icon(symbol(mode)), shortTitle(mode),
                                                 [mode] { CaptureCoordinator::shared().start(mode); });
-        capture->setToolTip(captureToolTip(mode));
+        const auto showBinding = [capture, mode] { capture->setToolTip(captureToolTip(mode)); };
+        showBinding();
+        connect(&HotkeyManager::shared(), &HotkeyManager::bindingsChanged, capture, showBinding);
         m_leadingActions << capture;
     }
     QAction* add = m_toolBar->addAction(SymbolIcon::icon(QStringLiteral("plus")), QStringLiteral("Add"),

@@ -164,13 +164,17 @@ QWidget* rows(std::initializer_list<RowText> texts)
     return list;
 }
 
-QString captureDetail(CaptureMode mode)
+QString captureDetail(CaptureMode mode, const ScreenGrabber::Capabilities& grabber)
 {
     switch (mode) {
     case CaptureMode::Area:
         return QStringLiteral("Drag to select any part of the screen.");
     case CaptureMode::Window:
-        return QStringLiteral("Click a window to capture just that window.");
+        if (grabber.listsWindows)
+            return QStringLiteral("Click a window to capture just that window.");
+        if (grabber.desktopChoosesWindow)
+            return QStringLiteral("Choose a window in your desktop's screenshot dialog.");
+        return QStringLiteral("Drag over a window to capture just that window.");
     case CaptureMode::FullScreen:
         return QStringLiteral("Capture the whole screen your pointer is on.");
     }
@@ -319,14 +323,24 @@ QWidget* trayRow(bool trayAvailable)
 
 } // namespace
 
-QWidget* capture(const HotkeyManager& hotkeys)
+QWidget* capture(const HotkeyManager& hotkeys, const ScreenGrabber::Capabilities& grabber)
 {
     const bool bindsKeys = hotkeys.bindsKeys();
     QWidget* list = column({}, rowSpacing);
     auto* layout = static_cast<QVBoxLayout*>(list->layout());
-    for (CaptureMode mode : allCases<CaptureMode>())
-        layout->addWidget(row(symbol(mode), shortTitle(mode), captureDetail(mode),
-                              bindsKeys ? new Keycaps(shortcut(mode)) : nullptr));
+    for (CaptureMode mode : allCases<CaptureMode>()) {
+        Keycaps* caps = nullptr;
+        if (bindsKeys) {
+            caps = new Keycaps(QKeySequence());
+            const auto showBinding = [caps, &hotkeys, mode] {
+                caps->setShortcut(
+                    QKeySequence::fromString(hotkeys.binding(hotkeyId(mode)), QKeySequence::NativeText));
+            };
+            showBinding();
+            QObject::connect(&hotkeys, &HotkeyManager::bindingsChanged, caps, showBinding);
+        }
+        layout->addWidget(row(symbol(mode), shortTitle(mode), captureDetail(mode, grabber), caps));
+    }
     layout->addWidget(trayRow(QSystemTrayIcon::isSystemTrayAvailable()));
     layout->addWidget(
         row(QStringLiteral("rectangle.bottomthird.inset.filled"), QStringLiteral("After you capture"),

@@ -4,6 +4,8 @@
 // shortcuts, markup, beautify and the library. The permission page follows the permission and is a
 // type of its own (PermissionPage). GUI thread only.
 
+#include "Tarnel/Platform/ScreenGrabber.h"
+
 #include <QString>
 
 class HotkeyManager;
@@ -12,8 +14,9 @@ class QWidget;
 namespace OnboardingPages {
 
 QWidget* welcome();
-// The capture keys, or, where the desktop binds them itself, where to find the commands to bind.
-QWidget* capture(const HotkeyManager& hotkeys);
+// The capture keys that `hotkeys` has bound, as they change, or, where the desktop binds them itself,
+// where to find the commands to bind; the window capture as `grabber` lets the user pick a window.
+QWidget* capture(const HotkeyManager& hotkeys, const ScreenGrabber::Capabilities& grabber);
 QWidget* markup();
 QWidget* beautify();
 QWidget* library();

@@ -4,6 +4,7 @@
 #include "Tarnel/App/PageTransition.h"
 #include "Tarnel/App/PermissionPage.h"
 #include "Tarnel/App/ScreenPermission.h"
+#include "Tarnel/Capture/CaptureService.h"
 #include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
@@ -73,7 +74,8 @@ QPushButton* footerButton(const QString& title, QWidget* parent)
 
 } // namespace
 
-OnboardingView::OnboardingView(std::function<void()> onFinish, QWidget* parent, ScreenPermission* permission)
+OnboardingView::OnboardingView(std::function<void()> onFinish, QWidget* parent, ScreenPermission* permission,
+                               HotkeyManager* hotkeys)
     : QDialog(parent), m_onFinish(std::move(onFinish)), m_pages(new QStackedWidget),
       m_transition(new PageTransition(this)), m_dots(new PageDots(m_page)),
       m_skip(footerButton(QStringLiteral("Skip"), this)), m_back(footerButton(QStringLiteral("Back"), this)),
@@ -82,9 +84,11 @@ OnboardingView::OnboardingView(std::function<void()> onFinish, QWidget* parent, 
     setFixedSize(viewSize);
     setWindowTitle(QStringLiteral("Welcome to Quillory"));
     using namespace OnboardingPages;
-    for (QWidget* page : {welcome(), capture(HotkeyManager::shared()), markup(), beautify(), library()})
+    HotkeyManager& keys = hotkeys ? *hotkeys : HotkeyManager::shared();
+    for (QWidget* page :
+         {welcome(), capture(keys, CaptureService::shared().capabilities()), markup(), beautify(), library()})
         m_pages->addWidget(page);
-    m_pages->addWidget(new PermissionPage(permission ? *permission : ScreenPermission::shared()));
+    m_pages->addWidget(new PermissionPage(permission ? *permission : ScreenPermission::shared(), keys));
 
     auto* pageArea = new QWidget;
     auto* pageLayout = new QVBoxLayout(pageArea);

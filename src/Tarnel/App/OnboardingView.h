@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <functional>
 
+class HotkeyManager;
 class PageTransition;
 class QPushButton;
 class QStackedWidget;
@@ -22,9 +23,10 @@ class OnboardingView final : public QDialog
 public:
     static constexpr int pageCount = 6;
 
-    // The permission page shows `permission` (by default the application's).
+    // The permission page shows `permission`, and the pages the keys of `hotkeys` (by default the
+    // application's).
     explicit OnboardingView(std::function<void()> onFinish, QWidget* parent = nullptr,
-                            ScreenPermission* permission = nullptr);
+                            ScreenPermission* permission = nullptr, HotkeyManager* hotkeys = nullptr);
 
     int page() const { return m_page; }
     QWidget* currentPage() const;

@@ -22,8 +22,8 @@ const QColor bottomLineColour = QColor::fromRgbF(0, 0, 0, 0.12f);
 
 } // namespace
 
-PermissionBanner::PermissionBanner(ScreenPermission& permission, QWidget* parent)
-    : QWidget(parent), m_permission(permission)
+PermissionBanner::PermissionBanner(ScreenPermission& permission, bool desktopAsks, QWidget* parent)
+    : QWidget(parent), m_permission(permission), m_desktopAsks(desktopAsks)
 {
     auto* row = new QHBoxLayout(this);
     row->setSpacing(12);
@@ -71,9 +71,10 @@ void PermissionBanner::addButtons(QBoxLayout& row)
 void PermissionBanner::showPermission()
 {
     const bool requested = m_permission.requested();
-    m_detail->setText(requested ? CaptureCoordinator::permissionHelp()
-                                : QStringLiteral("Your desktop asks once. Quillory only captures when you ask, "
-                                                 "and nothing is uploaded."));
+    const QString promise = QStringLiteral("Quillory only captures when you ask, and nothing is uploaded.");
+    m_detail->setText(requested       ? CaptureCoordinator::permissionHelp()
+                      : m_desktopAsks ? QStringLiteral("Your desktop asks once. ") + promise
+                                      : promise);
     m_continue->setVisible(!requested);
     m_openSettings->setVisible(requested);
     m_relaunch->setVisible(requested && !m_permission.asksTheUser());

@@ -21,7 +21,8 @@ class PermissionBanner final : public QWidget
 public:
     static constexpr QColor background{255, 214, 61};
 
-    explicit PermissionBanner(ScreenPermission& permission, QWidget* parent = nullptr);
+    // `desktopAsks`: the desktop asks the user before a program may read the screen.
+    PermissionBanner(ScreenPermission& permission, bool desktopAsks, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +34,7 @@ private:
     void showPermission();
 
     ScreenPermission& m_permission;
+    bool m_desktopAsks;
     // Its picture is drawn when the banner first shows: most launches never show it.
     QLabel* m_warning = nullptr;
     ElidedTextLabel* m_detail = nullptr;

@@ -4,6 +4,7 @@
 #include "Tarnel/App/ScreenPermission.h"
 #include "Tarnel/Capture/CaptureMode.h"
 #include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QHBoxLayout>
@@ -81,14 +82,13 @@ QPushButton* largeButton(const QString& title)
 
 } // namespace
 
-PermissionPage::PermissionPage(ScreenPermission& permission, QWidget* parent)
-    : QWidget(parent), m_permission(permission), m_forms(new QStackedLayout(this)),
-      m_granted(OnboardingPages::page(
-          QStringLiteral("checkmark.shield.fill"), QStringLiteral("You're all set"),
-          QStringLiteral("Quillory can capture your screen. Try ") +
-              shortcut(CaptureMode::Area).toString(QKeySequence::NativeText) + QStringLiteral(" now."),
-          grantedLabel(permission.asksTheUser()))),
-      m_relaunch(largeButton(QStringLiteral("Relaunch Quillory")))
+PermissionPage::PermissionPage(ScreenPermission& permission, HotkeyManager& hotkeys, QWidget* parent)
+    : QWidget(parent), m_permission(permission), m_hotkeys(hotkeys), m_forms(new QStackedLayout(this)),
+      m_granted(OnboardingPages::page(QStringLiteral("checkmark.shield.fill"),
+                                      QStringLiteral("You're all set"), QString(),
+                                      grantedLabel(permission.asksTheUser()))),
+      m_relaunch(largeButton(QStringLiteral("Relaunch Quillory"))),
+      m_grantedSubtitle(m_granted->findChild<QLabel*>(QStringLiteral("pageSubtitle")))
 {
     auto* buttons = new QWidget;
     auto* buttonRow = new QHBoxLayout(buttons);
@@ -111,7 +111,17 @@ PermissionPage::PermissionPage(ScreenPermission& permission, QWidget* parent)
     connect(m_relaunch, &QPushButton::clicked, &m_permission, &ScreenPermission::relaunch);
     connect(&m_permission, &ScreenPermission::grantedChanged, this, &PermissionPage::follow);
     connect(&m_permission, &ScreenPermission::requestedChanged, this, &PermissionPage::follow);
+    connect(&hotkeys, &HotkeyManager::bindingsChanged, this, &PermissionPage::showBindings);
     follow();
+    showBindings();
+}
+
+void PermissionPage::showBindings()
+{
+    const QString keys = m_hotkeys.binding(hotkeyId(CaptureMode::Area));
+    m_grantedSubtitle->setText(keys.isEmpty() ? QStringLiteral("Quillory can capture your screen.")
+                                              : QStringLiteral("Quillory can capture your screen. Try ") +
+                                                    keys + QStringLiteral(" now."));
 }
 
 void PermissionPage::follow()

@@ -2,11 +2,15 @@
 
 #include "Tarnel/App/MenuActions.h"
 #include "Tarnel/Platform/AppIcon.h"
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Shared/PopupPlacement.h"
 
 #include <QAction>
-#include <QCursor>
 
-TrayIcon::TrayIcon(HotkeyManager& hotkeys) : m_hotkeys(hotkeys)
+TrayIcon::TrayIcon() : TrayIcon(HotkeyManager::shared(), Backends::makeTrayItem()) {}
+
+TrayIcon::TrayIcon(HotkeyManager& hotkeys, std::unique_ptr<TrayItem> item)
+    : m_hotkeys(hotkeys), m_item(std::move(item))
 {
     for (const CaptureMode mode : allCases<CaptureMode>())
         m_menu.addAction(MenuActions::capture(mode, &m_menu, false));
@@ -18,14 +22,10 @@ TrayIcon::TrayIcon(HotkeyManager& hotkeys) : m_hotkeys(hotkeys)
     m_menu.addSeparator();
     m_menu.addAction(MenuActions::quit(&m_menu, false));
 
-    m_icon.setIcon(AppIcon::symbolic());
-    m_icon.setToolTip(QStringLiteral("Quillory"));
-    m_icon.setContextMenu(&m_menu);
-    connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            m_menu.popup(QCursor::pos());
+    connect(m_item.get(), &TrayItem::menuRequested, this, [this](const QRect& anchor) {
+        m_menu.popup(PopupPlacement::topLeft(anchor, m_menu.sizeHint()));
     });
-    m_icon.show();
+    m_item->show(AppIcon::symbolic(), QStringLiteral("Quillory"));
 }
 
 // The keys are shown after a tab, where a menu shows shortcuts, but the global hot keys alone press

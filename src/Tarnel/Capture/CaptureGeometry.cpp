@@ -34,6 +34,16 @@ QRect pixelRect(const QRectF& points, qreal scale, const QSize& bounds)
     return QRect(int(clippedLeft), int(clippedTop), int(right - clippedLeft), int(bottom - clippedTop));
 }
 
+QRectF pixelsUnder(const QPointF& a, const QPointF& b, qreal pixel, const QSizeF& bounds)
+{
+    const auto pixelStart = [pixel](qreal value) { return std::floor(value / pixel) * pixel; };
+    const qreal left = pixelStart(std::min(a.x(), b.x()));
+    const qreal top = pixelStart(std::min(a.y(), b.y()));
+    const qreal right = std::min(pixelStart(std::max(a.x(), b.x())) + pixel, bounds.width());
+    const qreal bottom = std::min(pixelStart(std::max(a.y(), b.y())) + pixel, bounds.height());
+    return QRectF(left, top, right - left, bottom - top);
+}
+
 QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen)
 {
     const QPoint offset = rootFrame.topLeft() - screen.rect.topLeft();

@@ -29,6 +29,10 @@ ScreenPixels screenPixels(const QScreen& screen);
 // left, also for the null rectangle and for sizes that are not numbers.
 QRect pixelRect(const QRectF& points, qreal scale, const QSize& bounds);
 
+// The rectangle of whole pixels (`pixel` points wide) under two points of a drag, both included, cut at
+// `bounds`: a drag from a screen's first pixel to its last takes the whole screen.
+QRectF pixelsUnder(const QPointF& a, const QPointF& b, qreal pixel, const QSizeF& bounds);
+
 // A frame in root pixels, in points of the screen's own space.
 QRectF localFrame(const QRect& rootFrame, const ScreenPixels& screen);
 // The other way: a frame in Qt's global points on that screen, in root pixels, rounded outwards.

@@ -68,7 +68,8 @@ QImage screenOfDesktop(const QImage& desktop, const QString& screenName)
     const QSize pixels = CaptureGeometry::screenPixels(*screen).rect.size();
     if (part.isEmpty() || pixels.isEmpty())
         throw CaptureError::noDisplay();
-    const QImage shown = desktop.copy(part);
+    // A desktop of one screen is that screen: a copy would only touch as much fresh memory again.
+    const QImage shown = part == desktop.rect() ? desktop : desktop.copy(part);
     return shown.size() == pixels ? shown
                                   : shown.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -200,6 +201,15 @@ void CaptureService::grabWhenSettled()
         return;
     }
     hideVisiblePanels();
+    // A desktop that answers later composes its picture only once the request has passed through its
+    // portal, long after it has taken in what we hid, which goes out as the event loop turns: one turn
+    // is wait enough.
+    if (m_lastDeparture && m_grabber.capabilities().answersLater) {
+        m_lastDeparture.reset();
+        m_uncovered = QRegion();
+        m_settleTimer.start(0);
+        return;
+    }
     const auto remaining = m_lastDeparture
                                ? settleTime - (std::chrono::steady_clock::now() - *m_lastDeparture)
                                : std::chrono::steady_clock::duration::zero();
@@ -210,8 +220,7 @@ void CaptureService::grabWhenSettled()
     // The server has unmapped what was hidden; the wait lets what lay beneath repaint.
     m_grabber.sync();
     m_settleTimer.start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
-    // A desktop that answers later draws the screen itself; what the X server repaints tells nothing.
-    if (m_repaints && !m_grabber.capabilities().answersLater)
+    if (m_repaints)
         m_repaints->watch(m_uncovered, [this] {
             m_settleTimer.stop();
             grabPending();

@@ -16,7 +16,8 @@
 // gone recently the grab is made at once, and the returned future is already finished.
 //
 // A grabber that the desktop answers later (a Wayland portal) is asked once per capture, with our
-// panels hidden until the desktop has answered; its picture of the whole desktop is cut to the
+// panels hidden until the desktop has answered, one turn of the event loop after they were hidden
+// (the desktop composes its picture only after the request has reached it); its picture of the whole desktop is cut to the
 // screen asked for, matched by the screens' places and scaled to that screen's pixels when the
 // desktop's scale differs. A capture the user chooses in the desktop's own dialog is handed on as
 // the desktop gave it, and a dialog the user cancelled cancels the future.

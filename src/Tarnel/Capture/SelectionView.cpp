@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "CaptureGeometry.h"
 #include "OverlayCapsule.h"
 #include "QuilloryCore/Geometry.h"
 
@@ -20,12 +21,6 @@ constexpr qreal crosshairRing = 6;
 constexpr qreal minimumSide = 10;
 // How far the border and the dimming's soft edges reach from the selection's edges.
 constexpr qreal edgeReach = 2;
-
-QRectF spanned(const QPointF& a, const QPointF& b)
-{
-    return QRectF(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()),
-                  std::abs(a.y() - b.y()));
-}
 
 int truncated(qreal value)
 {
@@ -210,6 +205,11 @@ QPointF SelectionView::heldInside(const QPointF& position) const
 {
     return QPointF(std::clamp(position.x(), 0.0, qreal(width())),
                    std::clamp(position.y(), 0.0, qreal(height())));
+}
+
+QRectF SelectionView::spanned(const QPointF& pressedAt, const QPointF& position) const
+{
+    return CaptureGeometry::pixelsUnder(pressedAt, position, 1 / devicePixelRatioF(), size());
 }
 
 CaptureCrosshair SelectionView::crosshair(const State& state)

@@ -52,6 +52,8 @@ private:
     void change(const State& next);
     static QRegion crosshairArea(const State& state);
     QPointF heldInside(const QPointF& position) const;
+    // The screen's pixels under the press and the pointer, both included.
+    QRectF spanned(const QPointF& pressedAt, const QPointF& position) const;
     static CaptureCrosshair crosshair(const State& state);
 
     State m_state;

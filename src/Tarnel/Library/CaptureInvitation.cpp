@@ -1,6 +1,7 @@
 #include "CaptureInvitation.h"
 
 #include "Tarnel/Platform/SymbolIcon.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 #include "Tarnel/Shared/SecondaryLabel.h"
 #include "Tarnel/Shared/SystemFont.h"
@@ -30,14 +31,16 @@ QLabel* symbolLabel(const QString& symbol, int side, const QColor& colour, QWidg
     return label;
 }
 
-QPushButton* captureButton(CaptureMode mode, QWidget* parent)
+} // namespace
+
+QPushButton* CaptureInvitation::captureButton(CaptureMode mode)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new QPushButton(this);
     button->setFixedSize(CaptureInvitation::buttonSize);
     auto* title = new QLabel(shortTitle(mode), button);
     title->setFont(InterfaceStyle::font(TextStyle::Headline));
-    auto* shortcutText = new SecondaryLabel(shortcut(mode).toString(QKeySequence::NativeText),
-                                            InterfaceStyle::font(TextStyle::Caption), button);
+    auto* shortcutText = new SecondaryLabel(QString(), InterfaceStyle::font(TextStyle::Caption), button);
+    m_keys.push_back(shortcutText);
     auto* column = new QVBoxLayout(button);
     column->setSpacing(buttonLineSpacing);
     column->addStretch();
@@ -52,9 +55,8 @@ QPushButton* captureButton(CaptureMode mode, QWidget* parent)
     return button;
 }
 
-} // namespace
-
-CaptureInvitation::CaptureInvitation(StartCapture startCapture, QWidget* parent) : QWidget(parent)
+CaptureInvitation::CaptureInvitation(StartCapture startCapture, HotkeyManager& hotkeys, QWidget* parent)
+    : QWidget(parent), m_hotkeys(hotkeys)
 {
     auto* title = new QLabel(QStringLiteral("Take your first screenshot"), this);
     title->setFont(InterfaceStyle::font(TextStyle::Title2, QFont::DemiBold));
@@ -72,7 +74,7 @@ CaptureInvitation::CaptureInvitation(StartCapture startCapture, QWidget* parent)
     buttons->setSpacing(buttonSpacing);
     buttons->addStretch();
     for (const CaptureMode mode : allCases<CaptureMode>()) {
-        QPushButton* button = captureButton(mode, this);
+        QPushButton* button = captureButton(mode);
         connect(button, &QPushButton::clicked, this, [startCapture, mode] { startCapture(mode); });
         buttons->addWidget(button);
     }
@@ -86,6 +88,14 @@ CaptureInvitation::CaptureInvitation(StartCapture startCapture, QWidget* parent)
     column->addLayout(texts);
     column->addLayout(buttons);
     column->addStretch();
+    showBindings();
+    connect(&hotkeys, &HotkeyManager::bindingsChanged, this, &CaptureInvitation::showBindings);
+}
+
+void CaptureInvitation::showBindings()
+{
+    for (const CaptureMode mode : allCases<CaptureMode>())
+        m_keys[std::size_t(mode)]->setText(m_hotkeys.binding(hotkeyId(mode)));
 }
 
 QString CaptureInvitation::folderText()

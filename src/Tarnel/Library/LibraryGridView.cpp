@@ -61,7 +61,7 @@ QAction* toolbarAction(const QString& title, QWidget* owner)
 } // namespace
 
 LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCache& thumbnails,
-                                 StartCapture startCapture, QWidget* parent)
+                                 StartCapture startCapture, HotkeyManager& hotkeys, QWidget* parent)
     : QWidget(parent), m_sectionModel(sectionModel), m_searchModel(new SearchFilterModel(this)),
       m_searchField(new QLineEdit), m_stack(new QStackedWidget(this)),
       m_noResults(new ContentUnavailableView(QString(), QStringLiteral("magnifyingglass"),
@@ -77,7 +77,7 @@ LibraryGridView::LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCach
           QStringLiteral("Adding your screenshots"), QStringLiteral("arrow.triangle.2.circlepath"),
           QStringLiteral("Pictures already in your screenshots folder appear here as they are added."),
           this)),
-      m_invitation(new CaptureInvitation(std::move(startCapture), this)),
+      m_invitation(new CaptureInvitation(std::move(startCapture), hotkeys, this)),
       m_select(toolbarAction(QStringLiteral("Select"), this)),
       m_emptyTrashAction(toolbarAction(QStringLiteral("Empty Trash"), this)),
       m_selectAll(toolbarAction(QStringLiteral("Select All"), this)),

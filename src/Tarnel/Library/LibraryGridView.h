@@ -13,6 +13,7 @@
 // empty section shows its (empty) cards rather than its empty state. GUI thread only.
 
 #include "Tarnel/Capture/CaptureMode.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,9 +37,10 @@ public:
     using StartCapture = std::function<void(CaptureMode)>;
 
     // `sectionModel` must outlive the grid. The empty library's capture buttons call `startCapture`,
-    // by default the capture coordinator's start().
+    // by default the capture coordinator's start(), and show the keys `hotkeys` has bound.
     LibraryGridView(SectionFilterModel& sectionModel, ThumbnailCache& thumbnails,
-                    StartCapture startCapture = defaultStartCapture(), QWidget* parent = nullptr);
+                    StartCapture startCapture = defaultStartCapture(),
+                    HotkeyManager& hotkeys = HotkeyManager::shared(), QWidget* parent = nullptr);
 
     ~LibraryGridView() override;
 

@@ -7,6 +7,7 @@
 #include "Tarnel/Settings/SettingsWindow.h"
 #include "Tarnel/Shared/AddImageKey.h"
 #include "Tarnel/Shared/AppState.h"
+#include "Tarnel/Shared/HotkeyManager.h"
 #include "Tarnel/Shared/InterfaceStyle.h"
 
 #include <QListView>
@@ -31,14 +32,15 @@ QString keyText(const QKeySequence& keys)
 SidebarView::SidebarView(QAbstractItemModel& screenshots, QWidget* parent)
     : SidebarView(
           screenshots, [](CaptureMode mode) { CaptureCoordinator::shared().start(mode); },
-          &openSettingsWindow, parent)
+          &openSettingsWindow, HotkeyManager::shared(), parent)
 {}
 
 SidebarView::SidebarView(QAbstractItemModel& screenshots, StartCapture startCapture,
-                         std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), m_startCapture(std::move(startCapture)), m_rows(new QStandardItemModel(this)),
-      m_list(new QListView(this)), m_settings(new QPushButton(SymbolIcon::icon(QStringLiteral("gearshape")),
-                                                              QStringLiteral("Settings"), this))
+                         std::function<void()> openSettings, HotkeyManager& hotkeys, QWidget* parent)
+    : QWidget(parent), m_startCapture(std::move(startCapture)), m_hotkeys(hotkeys),
+      m_rows(new QStandardItemModel(this)), m_list(new QListView(this)),
+      m_settings(
+          new QPushButton(SymbolIcon::icon(QStringLiteral("gearshape")), QStringLiteral("Settings"), this))
 {
     addRow(RowKind::Add, QStringLiteral("Add"), QStringLiteral("plus"));
     addRow(RowKind::Header, QStringLiteral("Library"), QString());
@@ -47,6 +49,8 @@ SidebarView::SidebarView(QAbstractItemModel& screenshots, StartCapture startCapt
     addRow(RowKind::Header, QStringLiteral("Capture"), QString());
     for (const CaptureMode mode : allCases<CaptureMode>())
         addRow(RowKind::Capture, shortTitle(mode), symbol(mode), int(mode));
+    showBindings();
+    connect(&hotkeys, &HotkeyManager::bindingsChanged, this, &SidebarView::showBindings);
 
     m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setModel(m_rows);
@@ -109,19 +113,17 @@ void SidebarView::addRow(RowKind kind, const QString& title, const QString& symb
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         break;
     case RowKind::Capture:
-        row->setData(keyText(shortcut(CaptureMode(value))), SidebarRowDelegate::TrailingTextRole);
         row->setFlags(Qt::ItemIsEnabled);
         break;
     }
     m_rows->appendRow(row);
 }
 
-QStandardItem* SidebarView::sectionRow(LibrarySection section) const
+QStandardItem* SidebarView::row(RowKind kind, int value) const
 {
-    for (int row = 0; row < m_rows->rowCount(); ++row) {
-        QStandardItem* item = m_rows->item(row);
-        if (RowKind(item->data(kindRole).toInt()) == RowKind::Section &&
-            item->data(valueRole).toInt() == int(section))
+    for (int index = 0; index < m_rows->rowCount(); ++index) {
+        QStandardItem* item = m_rows->item(index);
+        if (RowKind(item->data(kindRole).toInt()) == kind && item->data(valueRole).toInt() == value)
             return item;
     }
     return nullptr;
@@ -130,14 +132,21 @@ QStandardItem* SidebarView::sectionRow(LibrarySection section) const
 void SidebarView::countSection(LibrarySection section)
 {
     const int count = m_counts[std::size_t(section)]->rowCount();
-    sectionRow(section)->setData(count > 0 ? QString::number(count) : QString(),
-                                 SidebarRowDelegate::TrailingTextRole);
+    row(RowKind::Section, int(section))
+        ->setData(count > 0 ? QString::number(count) : QString(), SidebarRowDelegate::TrailingTextRole);
+}
+
+void SidebarView::showBindings()
+{
+    for (const CaptureMode mode : allCases<CaptureMode>())
+        row(RowKind::Capture, int(mode))
+            ->setData(m_hotkeys.binding(hotkeyId(mode)), SidebarRowDelegate::TrailingTextRole);
 }
 
 // Set quietly: the highlight shows the section, it does not choose one.
 void SidebarView::highlightSection()
 {
-    const QModelIndex index = sectionRow(AppState::shared().section())->index();
+    const QModelIndex index = row(RowKind::Section, int(AppState::shared().section()))->index();
     {
         const QSignalBlocker quiet(m_list->selectionModel());
         m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);

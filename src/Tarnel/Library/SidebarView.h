@@ -1,8 +1,8 @@
 #pragma once
 
 // The left column of the main window: a row to add images, the four library sections with the
-// number of screenshots in each (none shown for 0), the three capture commands with their keys,
-// and a "Settings" button below the list.
+// number of screenshots in each (none shown for 0), the three capture commands with the keys that
+// press them now (none where none do), and a "Settings" button below the list.
 //
 // A click on a section shows that section and always closes the editor, also on the section
 // already shown; the highlight follows AppState's section wherever it is changed. Add and the
@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+class HotkeyManager;
 class QAbstractItemModel;
 class QListView;
 class QModelIndex;
@@ -33,10 +34,11 @@ public:
     using StartCapture = std::function<void(CaptureMode)>;
 
     // `screenshots` lists every record (ScreenshotListModel) and must outlive the sidebar. Capture
-    // rows call `startCapture`, the Settings button `openSettings`.
+    // rows call `startCapture` and show the keys `hotkeys` has bound, the Settings button calls
+    // `openSettings`.
     SidebarView(QAbstractItemModel& screenshots, StartCapture startCapture,
-                std::function<void()> openSettings, QWidget* parent = nullptr);
-    // With the capture coordinator and the settings window.
+                std::function<void()> openSettings, HotkeyManager& hotkeys, QWidget* parent = nullptr);
+    // With the capture coordinator, the application's hot keys and the settings window.
     explicit SidebarView(QAbstractItemModel& screenshots, QWidget* parent = nullptr);
 
     QListView& list() const { return *m_list; }
@@ -55,11 +57,13 @@ private:
 
     void addRow(RowKind kind, const QString& title, const QString& symbol, int value = 0);
     void countSection(LibrarySection section);
+    void showBindings();
     void highlightSection();
     void rowClicked(const QModelIndex& index);
-    QStandardItem* sectionRow(LibrarySection section) const;
+    QStandardItem* row(RowKind kind, int value) const;
 
     StartCapture m_startCapture;
+    HotkeyManager& m_hotkeys;
     QStandardItemModel* m_rows;
     QListView* m_list;
     QPushButton* m_settings;

@@ -1,12 +1,13 @@
 #include "AppIcon.h"
 
 #include "QuilloryCore/Product/BuildInfo.h"
-#include "Tarnel/Platform/SymbolIcon.h"
-
-#include <QGuiApplication>
-#include <QPalette>
 
 namespace {
+
+QString symbolicFileName()
+{
+    return QLatin1String(BuildInfo::applicationID) + QStringLiteral("-symbolic");
+}
 
 QIcon themed(const QString& name)
 {
@@ -24,9 +25,7 @@ QIcon application()
 
 QIcon symbolic()
 {
-    // A symbolic icon is drawn in one dark grey for the desktop to recolour, which Qt does not do.
-    return SymbolIcon::tinted(themed(QLatin1String(BuildInfo::applicationID) + QStringLiteral("-symbolic")),
-                              QGuiApplication::palette().color(QPalette::WindowText));
+    return themed(symbolicFileName());
 }
 
 } // namespace AppIcon

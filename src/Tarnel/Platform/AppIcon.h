@@ -10,7 +10,9 @@ namespace AppIcon {
 
 // The full-colour icon: windows, the About box, onboarding.
 QIcon application();
-// The one-colour outline for the tray, painted in the palette's text colour.
+// The tray's glyph: light with a dark outline, so that it reads on light and dark panels alike where
+// the desktop does not recolour it. Found in the desktop's theme, it carries its name there, under
+// which a tray can recolour it for its panel.
 QIcon symbolic();
 
 } // namespace AppIcon

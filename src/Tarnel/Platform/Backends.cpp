@@ -9,6 +9,8 @@
 #include "Tarnel/Platform/PortalScreenCaptureAccess.h"
 #include "Tarnel/Platform/PortalScreenGrabber.h"
 #include "Tarnel/Platform/ProcessAppLauncher.h"
+#include "Tarnel/Platform/StatusNotifierItem.h"
+#include "Tarnel/Platform/SwayWorkArea.h"
 #include "Tarnel/Platform/X11CompositingManager.h"
 #include "Tarnel/Platform/X11GlobalHotkeys.h"
 #include "Tarnel/Platform/X11KeyEventLocks.h"
@@ -16,6 +18,7 @@
 #include "Tarnel/Platform/X11ScreenCaptureAccess.h"
 #include "Tarnel/Platform/X11ScreenGrabber.h"
 #include "Tarnel/Platform/X11ShiftedKeys.h"
+#include "Tarnel/Platform/X11TrayItem.h"
 #include "Tarnel/Platform/X11WindowActivation.h"
 #include "Tarnel/Platform/X11WindowBackdrop.h"
 #include "Tarnel/Platform/X11WindowLister.h"
@@ -136,6 +139,14 @@ LoginItem& loginItem()
     return *item;
 }
 
+WorkArea* workArea()
+{
+    if (!WaylandSession::isActive() || qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        return nullptr;
+    static SwayWorkArea* const area = new SwayWorkArea(qEnvironmentVariable("SWAYSOCK"));
+    return area;
+}
+
 CustomShortcuts* customShortcuts()
 {
     return isGnome() ? &sharedInstance<GnomeCustomShortcuts>() : nullptr;
@@ -149,6 +160,14 @@ std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys()
     if (PortalGlobalHotkeys::isOffered(bus))
         return std::make_unique<PortalGlobalHotkeys>(bus, &X11ShiftedKeys::shiftedKeyName);
     return std::make_unique<NoGlobalHotkeys>();
+}
+
+std::unique_ptr<TrayItem> makeTrayItem()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (WaylandSession::isActive() || StatusNotifierItem::isWatched(bus))
+        return std::make_unique<StatusNotifierItem>(bus);
+    return std::make_unique<X11TrayItem>();
 }
 
 } // namespace Backends

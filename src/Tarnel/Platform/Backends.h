@@ -21,10 +21,12 @@ class LoginItem;
 class RepaintWatch;
 class ScreenCaptureAccess;
 class ScreenGrabber;
+class TrayItem;
 class UpdateChecker;
 class WindowActivation;
 class WindowBackdrop;
 class WindowLister;
+class WorkArea;
 
 namespace Backends {
 
@@ -46,6 +48,9 @@ UpdateChecker& updateChecker();
 // Opens this program, as it is installed now, when the user logs in.
 LoginItem& loginItem();
 
+// What the desktop reports of its panels over a channel of its own (sway), else none.
+WorkArea* workArea();
+
 // The desktop's keyboard settings where the capture commands can be added to them (GNOME), else none.
 CustomShortcuts* customShortcuts();
 
@@ -53,5 +58,9 @@ CustomShortcuts* customShortcuts();
 // grabs end with it. X11 grabs on X11; in a Wayland session the desktop's shortcuts portal where it
 // offers one, else none (the desktop's keyboard settings bind the capture commands).
 std::unique_ptr<GlobalHotkeys> makeGlobalHotkeys();
+
+// The application's item in the desktop's tray, owned by the caller: on the session bus where a tray
+// watches it there, as on every Wayland desktop, else a window of ours that an X11 tray takes in.
+std::unique_ptr<TrayItem> makeTrayItem();
 
 } // namespace Backends

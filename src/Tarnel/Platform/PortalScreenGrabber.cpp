@@ -1,6 +1,7 @@
 #include "PortalScreenGrabber.h"
 
 #include "PortalPermissionStore.h"
+#include "QuilloryCore/Image/PngSource.h"
 #include "QuilloryCore/QuilloryError.h"
 
 #include <QCoreApplication>
@@ -105,12 +106,15 @@ void whenFinished(QObject* context, const QFuture<QImage>& future, std::function
     watcher->setFuture(future);
 }
 
+// The file itself is kept beside the picture: where the picture is stored unchanged, it is written
+// as the desktop wrote it rather than encoded again.
 QImage decodePicture(const QByteArray& bytes)
 {
     QImage image = QImage::fromData(bytes, "PNG");
     if (image.isNull())
         throw captureFailure(QStringLiteral("the desktop's picture could not be read."));
     image.setDevicePixelRatio(1);
+    PngSource::remember(image, bytes);
     return image;
 }
 

@@ -3,6 +3,16 @@
 #include <QByteArray>
 #include <QList>
 
+namespace {
+
+// A colon-separated list, most specific first ("ubuntu:GNOME").
+QList<QByteArray> currentDesktops()
+{
+    return qgetenv("XDG_CURRENT_DESKTOP").toUpper().split(':');
+}
+
+} // namespace
+
 namespace WaylandSession {
 
 bool isActive()
@@ -15,9 +25,18 @@ bool isActive()
 
 bool desktopChoosesWindows()
 {
-    // A colon-separated list, most specific first ("ubuntu:GNOME").
-    const QList<QByteArray> desktops = qgetenv("XDG_CURRENT_DESKTOP").toUpper().split(':');
+    const QList<QByteArray> desktops = currentDesktops();
     return desktops.contains("GNOME") || desktops.contains("KDE");
+}
+
+bool desktopIsSway()
+{
+    return currentDesktops().contains("SWAY");
+}
+
+bool desktopAsksFirst()
+{
+    return isActive() && currentDesktops().contains("GNOME");
 }
 
 void preferXwayland()

@@ -15,6 +15,13 @@ bool isActive();
 // the wlroots desktops' only an area).
 bool desktopChoosesWindows();
 
+// Whether the desktop is sway, whose keys are bound in its configuration file.
+bool desktopIsSway();
+
+// Whether the desktop asks the user before a program may read the screen, as GNOME's portal does
+// once; the wlroots desktops' and KDE's portals never ask.
+bool desktopAsksFirst();
+
 // In a Wayland session with Xwayland, the interface runs on X11 (unless the user chose a platform in
 // QT_QPA_PLATFORM): there panels are placed where they are asked to be, which a Wayland compositor
 // does not allow. Call before the application object is made.

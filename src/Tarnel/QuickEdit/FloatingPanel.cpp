@@ -37,7 +37,7 @@ QRect visibleFrame(QScreen* screen)
 {
     if (!screen)
         screen = Screens::underMouse();
-    return screen ? screen->availableGeometry() : QRect();
+    return screen ? Screens::availableGeometry(*screen) : QRect();
 }
 
 void fadeIn(QWidget& panel, int duration, const QEasingCurve& easing, QPoint target)

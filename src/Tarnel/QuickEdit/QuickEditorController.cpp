@@ -99,7 +99,7 @@ QuickEditorWindow* QuickEditorController::window(const QUuid& id) const
 
 QRect QuickEditorController::backdropRect(const QScreen& screen)
 {
-    return screen.availableGeometry().translated(-screen.geometry().topLeft());
+    return Screens::availableGeometry(screen).translated(-screen.geometry().topLeft());
 }
 
 QImage QuickEditorController::blurredBackdrop(const QImage& frozen, const QRect& rect, qreal scale)
@@ -147,7 +147,7 @@ void QuickEditorController::open(Screenshot& screenshot, const QImage& picture)
     // The screenshot is read and scaled for the window meanwhile: decoding and scaling a 5K picture
     // take longer than a frame, so neither stays on the GUI thread. The window is made as soon as
     // it is read, while the backdrop may still be in the making.
-    const QSizeF shownArea(screen->availableGeometry().size() - windowChrome);
+    const QSizeF shownArea(Screens::availableGeometry(*screen).size() - windowChrome);
     QtConcurrent::run([fields = screenshot.fields(), picture, shownArea, scale] {
         return loadedShot(fields, picture, shownArea, scale);
     })
@@ -193,7 +193,7 @@ void QuickEditorController::present(Screenshot& screenshot, QScreen* screen, Pre
         host->canvas()->setShotStandIn(prepared.shownShot);
     window->setWindowTitle(QStringLiteral("Edit — ") + screenshot.fileName());
     window->setScreen(screen);
-    window->setGeometry(screen->availableGeometry());
+    window->setGeometry(Screens::availableGeometry(*screen));
     // Still being prepared until the window shows: a second request meanwhile is dropped.
     const QPointer<Screenshot> record = &screenshot;
     window->prepareBuffer().then(this, [this, id, window, record, backdrop]() mutable {

@@ -36,6 +36,10 @@ QuickEditorWindow::QuickEditorWindow(EditorSession& session, Actions actions)
     : m_session(session), m_actions(std::move(actions))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A dialog keeps the size it is given and floats where the window manager tiles ordinary windows
+    // (sway would give it half the screen and squeeze the main window beside it).
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     // paintEvent() covers the whole window: a background fill first would be one more pass over a
     // fresh window buffer, as large as the screen.
     setAttribute(Qt::WA_OpaquePaintEvent);

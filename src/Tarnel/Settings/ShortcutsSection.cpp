@@ -3,6 +3,7 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Capture/CaptureMode.h"
 #include "Tarnel/Platform/CustomShortcuts.h"
+#include "Tarnel/Platform/WaylandSession.h"
 #include "Tarnel/Settings/CaptureCommand.h"
 #include "Tarnel/Settings/SettingsCaption.h"
 #include "Tarnel/Shared/HotkeyManager.h"
@@ -105,6 +106,16 @@ void ShortcutsSection::addCommands()
         commands->addWidget(copy, row, 2);
     }
     rows->addLayout(commands);
+    if (WaylandSession::desktopIsSway()) {
+        auto* hint = settingsCaption(
+            QStringLiteral(
+                "On sway, add a line per command to its configuration file (~/.config/sway/config), "
+                "such as: bindsym %1 exec %2")
+                .arg(QKeySequence(hotkey(CaptureMode::Area).keys).toString(QKeySequence::PortableText),
+                     captureCommand(CaptureMode::Area)));
+        hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        rows->addWidget(hint);
+    }
 }
 
 void ShortcutsSection::addToCustomShortcuts(CustomShortcuts& customShortcuts)

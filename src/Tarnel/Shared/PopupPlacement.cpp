@@ -41,6 +41,16 @@ QPoint topLeft(const QWidget& anchor, const QSize& size)
     return topLeft(global, size, available);
 }
 
+QPoint topLeft(const QRect& anchor, const QSize& size)
+{
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return anchor.bottomLeft() + QPoint(0, 1);
+    return topLeft(anchor, size, screen->availableGeometry());
+}
+
 QRect availableGeometry(const QWidget& anchor)
 {
     // The screen under the widget itself: a window may reach across two screens.

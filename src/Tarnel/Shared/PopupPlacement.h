@@ -20,6 +20,10 @@ QPoint topLeft(const QRect& anchor, const QSize& size, const QRect& available);
 // The same for a popup opened from `anchor`, inside the available area of the screen under it.
 QPoint topLeft(const QWidget& anchor, const QSize& size);
 
+// The same for a popup opened from `anchor` (global), inside the available area of the screen under
+// it, or of the primary screen where none is.
+QPoint topLeft(const QRect& anchor, const QSize& size);
+
 // The available area of the screen under `anchor` (without panels and docks); null without screens.
 QRect availableGeometry(const QWidget& anchor);
 

@@ -1,6 +1,8 @@
 #include "Screens.h"
 
 #include "QuilloryCore/Geometry.h"
+#include "Tarnel/Platform/Backends.h"
+#include "Tarnel/Platform/WorkArea.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -16,6 +18,14 @@ QScreen* underMouse()
         frames.emplace_back(screen->geometry());
     const std::optional<std::size_t> index = Geometry::indexContaining(frames, QCursor::pos());
     return index ? screens[qsizetype(*index)] : QGuiApplication::primaryScreen();
+}
+
+QRect availableGeometry(const QScreen& screen)
+{
+    const QRect available = screen.availableGeometry();
+    const WorkArea* workArea = Backends::workArea();
+    const std::optional<QRect> free = workArea ? workArea->freeArea(screen.geometry()) : std::nullopt;
+    return free && !free->isEmpty() ? available.intersected(*free) : available;
 }
 
 } // namespace Screens

@@ -1,5 +1,7 @@
 #include "FileService.h"
 
+#include "QuilloryCore/Image/PngSource.h"
+
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -132,6 +134,8 @@ QString FileService::saveEncoded(const QByteArray& png) const
 
 FileService::WrittenPicture FileService::saveWhileEncoding(const QImage& image) const
 {
+    if (std::optional<QByteArray> source = PngSource::take(image))
+        return {saveEncoded(*source), std::move(*source)};
     std::optional<QByteArray> png;
     bool unencodable = false;
     const auto fill = [&](int descriptor) {

@@ -68,7 +68,8 @@ public:
         QByteArray png;
     };
     // As save(), each part of the PNG written to the file as soon as it is encoded, so that the
-    // disk works while the rest is encoded.
+    // disk works while the rest is encoded; a picture that came as a PNG file (PngSource) is written
+    // as it came.
     WrittenPicture saveWhileEncoding(const QImage& image) const;
     // Gives a picture file lying in the picture folder under another name, such as a temporary one
     // a kill left, the first free name for the date, and returns its path. Throws QuilloryError when

@@ -138,7 +138,7 @@ TEST_F(CorvaneAppTest, HotKeysCaptureTheScreenAndAnArea)
     ASSERT_TRUE(QTest::qWaitFor([&] { return frozenScreenIsUp(); }, windowTimeoutMs));
     ASSERT_TRUE(xdotool({"keyup", "ctrl+shift+2"}));
     ASSERT_TRUE(
-        xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "400", "300", "mouseup", "1"}));
+        xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "399", "299", "mouseup", "1"}));
     ASSERT_TRUE(waitForPictures(2));
     EXPECT_EQ(QImage(pictures().back()).size(), QSize(300, 200));
 

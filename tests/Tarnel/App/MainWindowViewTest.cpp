@@ -202,10 +202,10 @@ TEST_F(MainWindowViewTest, TheToolBarLeadsWithTheCaptureButtonsAndAddExceptWhile
         return shown;
     };
 
+    // No key is bound here (nothing registers the application's hot keys), so the tooltips name none.
     EXPECT_EQ(leading(),
-              QStringList({QStringLiteral("Area: Capture Area (Ctrl+Shift+2)"),
-                           QStringLiteral("Window: Capture Window (Ctrl+Alt+Shift+2)"),
-                           QStringLiteral("Full Screen: Capture Full Screen (Ctrl+Shift+1)"),
+              QStringList({QStringLiteral("Area: Capture Area"), QStringLiteral("Window: Capture Window"),
+                           QStringLiteral("Full Screen: Capture Full Screen"),
                            QStringLiteral("Add: Add an image (Ctrl+N), or drop or paste one anywhere")}));
     EXPECT_EQ(contentOf(window).titleBlock().title(), QStringLiteral("All Screenshots"));
 

@@ -1,6 +1,7 @@
 #include "Tarnel/App/OnboardingView.h"
 
 #include "Support/ApplicationSettings.h"
+#include "Support/CaptureHotkeys.h"
 #include "Support/FakeAppLauncher.h"
 #include "Support/FakeGlobalHotkeys.h"
 #include "Support/FakeScreenCaptureAccess.h"
@@ -51,7 +52,8 @@ protected:
 
     std::unique_ptr<OnboardingView> makeView()
     {
-        auto view = std::make_unique<OnboardingView>([this] { ++finishes; }, nullptr, &permission);
+        auto view =
+            std::make_unique<OnboardingView>([this] { ++finishes; }, nullptr, &permission, &capture.hotkeys);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return view;
@@ -59,8 +61,8 @@ protected:
 
     FakeScreenCaptureAccess access;
     FakeAppLauncher launcher;
-    HotkeyManager hotkeys{std::make_unique<FakeGlobalHotkeys>()};
-    ScreenPermission permission{access, launcher, hotkeys};
+    CaptureHotkeys capture;
+    ScreenPermission permission{access, launcher, capture.hotkeys};
     int finishes = 0;
 };
 
@@ -139,10 +141,15 @@ TEST_F(OnboardingViewTest, ThePermissionPageTakesItsThreeFormsInPlace)
     QWidget& last = *view->currentPage();
     EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("You're all set")));
     EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("No permission is needed on X11")));
-    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("Quillory can capture your screen. Try ") +
-                                          shortcut(CaptureMode::Area).toString(QKeySequence::NativeText) +
-                                          QStringLiteral(" now.")));
+    EXPECT_TRUE(
+        shownTexts(last).contains(QStringLiteral("Quillory can capture your screen. Try Ctrl+Shift+2 now.")));
     EXPECT_TRUE(shownButtons(last).isEmpty());
+    // The keys the desktop binds now; no invitation to press keys that are not bound.
+    capture.keys->chooseTrigger(1, QStringLiteral("Ctrl+@"));
+    EXPECT_TRUE(
+        shownTexts(last).contains(QStringLiteral("Quillory can capture your screen. Try Ctrl+@ now.")));
+    capture.keys->chooseTrigger(1, QString());
+    EXPECT_TRUE(shownTexts(last).contains(QStringLiteral("Quillory can capture your screen.")));
 
     qputenv("QUILLORY_SIMULATE_NO_SCREEN_PERMISSION", "1");
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
@@ -182,15 +189,16 @@ TEST_F(OnboardingViewTest, OnADesktopThatAsksThePermissionPageOffersNoRelaunch)
     EXPECT_EQ(shownButtons(page), QStringList{QStringLiteral("Continue")});
 }
 
-// Where the desktop binds the keys itself, the page shows no keys and says where the commands are.
+// Where the desktop binds the keys itself, the page shows no keys and says where the commands are;
+// elsewhere the keys bound now, none for a capture without keys.
 TEST(OnboardingCapturePage, ShowsTheKeysOnlyWhereTheApplicationBindsThem)
 {
     for (const bool binds : {true, false}) {
-        auto* keys = new FakeGlobalHotkeys;
-        keys->binds = binds;
-        const HotkeyManager hotkeys{std::unique_ptr<GlobalHotkeys>(keys)};
+        CaptureHotkeys capture;
+        capture.keys->binds = binds;
 
-        const std::unique_ptr<QWidget> page(OnboardingPages::capture(hotkeys));
+        const std::unique_ptr<QWidget> page(
+            OnboardingPages::capture(capture.hotkeys, {.listsWindows = true}));
 
         const QStringList texts = shownTexts(*page);
         EXPECT_EQ(texts.contains("These shortcuts work in any app, even when Quillory's window is closed."),
@@ -199,7 +207,36 @@ TEST(OnboardingCapturePage, ShowsTheKeysOnlyWhereTheApplicationBindsThem)
             texts.contains("Your desktop binds global keys itself: add the capture commands, listed under "
                            "Shortcuts in Quillory's settings, to its keyboard settings."),
             !binds);
-        EXPECT_EQ(page->findChildren<Keycaps*>().size(), binds ? 3 : 0);
+        const QList<Keycaps*> caps = page->findChildren<Keycaps*>();
+        ASSERT_EQ(caps.size(), binds ? 3 : 0);
+        if (!binds)
+            continue;
+        capture.keys->chooseTrigger(1, QStringLiteral("Ctrl+@"));
+        capture.keys->chooseTrigger(2, QString());
+        EXPECT_EQ(caps[0]->keys(), (QStringList{"Ctrl", "@"}));
+        EXPECT_EQ(caps[1]->keys(), QStringList());
+        EXPECT_EQ(caps[1]->findChildren<QLabel*>().size(), 0);
+        EXPECT_EQ(caps[2]->keys(), (QStringList{"Ctrl", "Shift", "1"}));
+    }
+}
+
+// The window capture as the desktop offers it: a picker, its own dialog, or a drag over the window.
+TEST(OnboardingCapturePage, SaysHowThisDesktopCapturesAWindow)
+{
+    struct Row
+    {
+        ScreenGrabber::Capabilities grabber;
+        const char* detail;
+    };
+    const Row rows[] = {
+        {{.listsWindows = true}, "Click a window to capture just that window."},
+        {{.desktopChoosesWindow = true}, "Choose a window in your desktop's screenshot dialog."},
+        {{}, "Drag over a window to capture just that window."},
+    };
+    for (const Row& row : rows) {
+        CaptureHotkeys capture;
+        const std::unique_ptr<QWidget> page(OnboardingPages::capture(capture.hotkeys, row.grabber));
+        EXPECT_TRUE(shownTexts(*page).contains(QString::fromUtf8(row.detail))) << row.detail;
     }
 }
 

@@ -23,8 +23,8 @@ namespace {
 class ShownBanner
 {
 public:
-    explicit ShownBanner(ScreenPermission& permission, int width = 900)
-        : banner(new PermissionBanner(permission))
+    explicit ShownBanner(ScreenPermission& permission, int width = 900, bool desktopAsks = true)
+        : banner(new PermissionBanner(permission, desktopAsks))
     {
         auto* column = new QVBoxLayout(&m_window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -128,6 +128,17 @@ TEST_F(PermissionBannerTest, ContinueRequestsAndThenAskAgainAndRelaunchAreOffere
     const ShownBanner afterRestart(*restarted);
     EXPECT_EQ(afterRestart.buttonTexts(), (QStringList{"Ask Again", "Relaunch"}));
     EXPECT_EQ(afterRestart.detail(), after);
+}
+
+TEST_F(PermissionBannerTest, SaysTheDesktopAsksOnlyWhereItDoes)
+{
+    const auto permission = makePermission();
+    for (const bool asks : {true, false}) {
+        const ShownBanner shown(*permission, 900, asks);
+        EXPECT_EQ(shown.detail(),
+                  asks ? before
+                       : QStringLiteral("Quillory only captures when you ask, and nothing is uploaded."));
+    }
 }
 
 TEST_F(PermissionBannerTest, ButtonsAskTheSystemAndRelaunch)

@@ -1,11 +1,14 @@
 // The tray icon on the test display: absent while no system tray runs, docked into one (trayer)
-// once it starts.
+// once it starts, and opening its menu at the icon when clicked.
 #include "Support/X11TestClient.h"
+#include "Support/Xdotool.h"
 #include "Tarnel/App/TrayIcon.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,5 +60,15 @@ TEST(TrayIcon, WaitsWithoutATrayAndDocksWhenOneStarts)
 
     ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor(isDocked, 10000));
-    EXPECT_TRUE(tray.icon().isVisible());
+    EXPECT_TRUE(iconWindow()->isVisible());
+
+    // trayer sits at the screen's bottom edge: the menu opens right above the icon.
+    const QRect icon(iconWindow()->mapToGlobal(QPoint(0, 0)), iconWindow()->size());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                         QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.menu().isVisible(); }, 10000));
+    const QRect menu = tray.menu().geometry();
+    EXPECT_EQ(menu.bottom(), icon.top() - 1);
+    EXPECT_LE(std::abs(menu.left() - icon.left()), menu.width());
+    tray.menu().hide();
 }

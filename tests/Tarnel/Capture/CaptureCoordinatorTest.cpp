@@ -265,7 +265,7 @@ TEST_F(CaptureCoordinatorTest, OverTheLiveScreenTheAreaIsCutFromAGrabAfterTheOve
     EXPECT_TRUE(grabber.grabbed.empty());
     EXPECT_TRUE(view->isOverLiveScreen());
     EXPECT_TRUE(view->window()->testAttribute(Qt::WA_TranslucentBackground));
-    OverlayTesting::drag(*view, QPointF(100, 100), QPointF(300, 250));
+    OverlayTesting::drag(*view, QPointF(100, 100), QPointF(299, 249));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
     EXPECT_EQ(grabber.grabbed, std::vector<QRect>{QRect(QPoint(), screenPixels())});
@@ -353,7 +353,7 @@ TEST_F(CaptureCoordinatorDesktopTest, AreaIsSelectedOverTheDesktopsPicture)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownOverlayView() != nullptr; }, 2000));
     FrozenScreenView* view = shownOverlayView();
     EXPECT_FALSE(view->isOverLiveScreen());
-    OverlayTesting::drag(*view, QPointF(100, 100), QPointF(300, 250));
+    OverlayTesting::drag(*view, QPointF(100, 100), QPointF(299, 249));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
     EXPECT_EQ(preview.shownImage.size(), QSize(200, 150) * screen()->devicePixelRatio());
@@ -407,7 +407,7 @@ TEST_F(CaptureCoordinatorDesktopTest, WithoutTheDesktopsChoiceAWindowIsDraggedOu
     // The hint's dark capsule lies centred near the top, over the dimmed picture.
     EXPECT_LT(shown.pixelColor(shown.width() / 2, int(75 * shown.devicePixelRatio())).lightness(),
               shown.pixelColor(5, 5).lightness());
-    OverlayTesting::drag(*view, QPointF(50, 60), QPointF(350, 260));
+    OverlayTesting::drag(*view, QPointF(50, 60), QPointF(349, 259));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.isCapturing(); }, 2000));
     EXPECT_EQ(preview.shownImage.size(), QSize(300, 200) * screen()->devicePixelRatio());

@@ -159,7 +159,7 @@ TEST_F(CaptureCoordinatorX11Test, DraggedAreaIsStoredWithTheScreensPixelsAndCopi
     coordinator().start(CaptureMode::Area);
     ASSERT_TRUE(overlayIsUp());
     EXPECT_EQ(overlays().front()->geometry(), screen()->geometry());
-    xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "400", "300", "mouseup", "1"});
+    xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "399", "299", "mouseup", "1"});
 
     ASSERT_TRUE(waitForHandOff());
     EXPECT_TRUE(endedCleanly());
@@ -222,7 +222,7 @@ TEST_F(CaptureCoordinatorX11Test, EscAndSmallDragsEndTheSelectionSilently)
 
     coordinator().start(CaptureMode::Area);
     ASSERT_TRUE(overlayIsUp());
-    xdotool({"mousemove", "500", "500", "mousedown", "1", "mousemove", "510", "560", "mouseup", "1"});
+    xdotool({"mousemove", "500", "500", "mousedown", "1", "mousemove", "509", "560", "mouseup", "1"});
     EXPECT_TRUE(endedCleanly());
 
     EXPECT_EQ(pictures(), before);

@@ -44,6 +44,30 @@ TEST(CaptureGeometry, PointsToPixelsFloorsTheOriginTruncatesTheSizeAndClips)
     }
 }
 
+TEST(CaptureGeometry, DragTakesThePixelsUnderBothEnds)
+{
+    struct Case
+    {
+        QPointF from;
+        QPointF to;
+        qreal pixel;
+        QRectF taken;
+    };
+    const QSizeF screen(1920, 1080);
+    const Case cases[] = {
+        {{0, 0}, {1919, 1079}, 1, QRectF(0, 0, 1920, 1080)},
+        {{1919, 1079}, {0, 0}, 1, QRectF(0, 0, 1920, 1080)},
+        {{300, 200}, {823, 901}, 1, QRectF(300, 200, 524, 702)},
+        {{10.25, 20.5}, {130.95, 100.7}, 1, QRectF(10, 20, 121, 81)},
+        {{10.25, 20.5}, {130.95, 100.7}, 0.5, QRectF(10, 20.5, 121, 80.5)},
+        {{1919.5, 1079.5}, {0, 0}, 0.5, QRectF(0, 0, 1920, 1080)},
+        {{100, 100}, {1920, 1080}, 1, QRectF(100, 100, 1820, 980)},
+        {{50, 50}, {50, 50}, 1, QRectF(50, 50, 1, 1)},
+    };
+    for (const Case& c : cases)
+        expectRect(CaptureGeometry::pixelsUnder(c.from, c.to, c.pixel, screen), c.taken);
+}
+
 TEST(CaptureGeometry, PointsWithNothingOnTheScreenGiveNoPixels)
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();

@@ -76,21 +76,24 @@ TEST(SelectionViewGestures, EndAccordingToTheirSize)
     const auto up = QEvent::MouseButtonRelease;
     const std::vector<Case> cases = {
         {"1.5-point wobble", {{down, {50, 50}}, {moved, {51.5, 50}}, {up, {51.5, 50}}}, "none"},
-        {"11 × 11", {{down, {20, 20}}, {moved, {31, 31}}, {up, {31, 31}}}, "complete 20,20 11×11"},
-        {"up and left", {{down, {31, 31}}, {moved, {20, 20}}, {up, {20, 20}}}, "complete 20,20 11×11"},
-        {"10 × 40", {{down, {20, 20}}, {moved, {30, 60}}, {up, {30, 60}}}, "cancel"},
-        {"11 × 10", {{down, {20, 20}}, {moved, {31, 30}}, {up, {31, 30}}}, "cancel"},
-        {"11 × 10.5", {{down, {20, 20}}, {moved, {31, 30.5}}, {up, {31, 30.5}}}, "complete 20,20 11×10.5"},
+        {"11 × 11", {{down, {20, 20}}, {moved, {30, 30}}, {up, {30, 30}}}, "complete 20,20 11×11"},
+        {"up and left", {{down, {30, 30}}, {moved, {20, 20}}, {up, {20, 20}}}, "complete 20,20 11×11"},
+        {"10 × 40", {{down, {20, 20}}, {moved, {29, 59}}, {up, {29, 59}}}, "cancel"},
+        {"11 × 10", {{down, {20, 20}}, {moved, {30, 29}}, {up, {30, 29}}}, "cancel"},
+        {"first pixel to last",
+         {{down, {0, 0}}, {moved, {479, 319}}, {up, {479, 319}}},
+         "complete 0,0 480×320"},
+        {"last pixel to first", {{down, {479, 319}}, {moved, {0, 0}}, {up, {0, 0}}}, "complete 0,0 480×320"},
         {"fractional",
          {{down, {10.25, 20.5}}, {moved, {130.95, 100.7}}, {up, {130.95, 100.7}}},
-         "complete 10.25,20.5 120.7×80.2"},
-        {"released far without a move", {{down, {20, 20}}, {up, {40, 40}}}, "complete 20,20 20×20"},
+         "complete 10,20 121×81"},
+        {"released far without a move", {{down, {20, 20}}, {up, {40, 40}}}, "complete 20,20 21×21"},
         {"dragged away and back",
          {{down, {50, 50}}, {moved, {90, 90}}, {moved, {50.5, 50}}, {up, {50.5, 50}}},
          "cancel"},
         {"beyond the screen",
          {{down, {150, 100}}, {moved, {600, -30}}, {up, {600, -30}}},
-         "complete 150,0 330×100"},
+         "complete 150,0 330×101"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +141,7 @@ TEST_F(SelectionViewTest, CrosshairStartsAtTheInitialPointWithItsCoordinates)
     EXPECT_TRUE(sameInside(shown, withCrosshairOnly({60, 50}, initial), readoutArea(initial)));
 }
 
-TEST_F(SelectionViewTest, ReadoutShowsTheDraggedSizeCutToWholePoints)
+TEST_F(SelectionViewTest, ReadoutShowsTheSizeOfThePixelsUnderTheDrag)
 {
     const QPointF pointer(130.95, 100.7);
     press(view, QPointF(10.25, 20.5));
@@ -146,8 +149,8 @@ TEST_F(SelectionViewTest, ReadoutShowsTheDraggedSizeCutToWholePoints)
 
     const QImage shown = view.grab().toImage();
 
-    EXPECT_TRUE(sameInside(shown, withCrosshairOnly({120, 80}, pointer), readoutArea(pointer)));
-    EXPECT_GT(differingPixels(shown, withCrosshairOnly({121, 80}, pointer), readoutArea(pointer)), 0);
+    EXPECT_TRUE(sameInside(shown, withCrosshairOnly({121, 81}, pointer), readoutArea(pointer)));
+    EXPECT_GT(differingPixels(shown, withCrosshairOnly({120, 80}, pointer), readoutArea(pointer)), 0);
 }
 
 TEST_F(SelectionViewTest, CrosshairFollowsThePointerInAndStaysWhenItLeaves)

@@ -1,5 +1,6 @@
 #include "Tarnel/Library/LibraryGridView.h"
 
+#include "Support/CaptureHotkeys.h"
 #include "Support/TestLibrary.h"
 #include "Tarnel/Library/CaptureInvitation.h"
 #include "Tarnel/Library/CardGrid.h"
@@ -71,8 +72,9 @@ protected:
 
     std::unique_ptr<LibraryGridView> makeGrid()
     {
-        return std::make_unique<LibraryGridView>(section, library.thumbnails,
-                                                 [this](CaptureMode mode) { started.push_back(mode); });
+        return std::make_unique<LibraryGridView>(
+            section, library.thumbnails, [this](CaptureMode mode) { started.push_back(mode); },
+            capture.hotkeys);
     }
 
     // A grid of 1000 × 700 on the screen, painted.
@@ -122,6 +124,7 @@ protected:
     ScreenshotListModel list{library.context(), library.thumbnails};
     SectionFilterModel section;
     std::vector<CaptureMode> started;
+    CaptureHotkeys capture;
 };
 
 } // namespace
@@ -453,6 +456,22 @@ TEST_F(LibraryGridViewTest, CaptureInvitationButtonsAskForTheirCaptureAndNameThe
             << text << " in " << texts.join(u'|').toStdString();
 }
 
+// What the desktop binds now, also after the user changed it there; nothing where nothing is bound.
+TEST_F(LibraryGridViewTest, CaptureInvitationFollowsTheKeysTheDesktopBinds)
+{
+    const auto grid = makeGrid();
+    capture.keys->chooseTrigger(1, QStringLiteral("Ctrl+@"));
+    capture.keys->chooseTrigger(2, QString());
+
+    QStringList texts;
+    for (const QLabel* label : grid->content()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ctrl+@")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Ctrl+Shift+2")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Ctrl+Alt+Shift+2")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ctrl+Shift+1")));
+}
+
 TEST_F(LibraryGridViewTest, CardsReflowWithTheWidthAndStayInPlace)
 {
     addRecords(9);
@@ -555,7 +574,7 @@ TEST(LibraryGridEmptyTrash, AsksForEveryTrashedRecordAndDeletesThemWithTheirFile
     settle();
     AppState::shared().setSection(LibrarySection::Trash);
     QWidget window;
-    LibraryGridView grid(section, thumbnails, {}, &window);
+    LibraryGridView grid(section, thumbnails, {}, HotkeyManager::shared(), &window);
     // The search hides two of the three.
     grid.searchField()->setText(QStringLiteral("40x30"));
     ASSERT_EQ(grid.cards().model()->rowCount(), 1);

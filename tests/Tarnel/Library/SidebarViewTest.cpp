@@ -1,5 +1,6 @@
 #include "Tarnel/Library/SidebarView.h"
 
+#include "Support/CaptureHotkeys.h"
 #include "Tarnel/Library/LibraryTestStore.h"
 #include "Tarnel/Library/ScreenshotListModel.h"
 #include "Tarnel/Library/SidebarRowDelegate.h"
@@ -32,7 +33,8 @@ protected:
     std::unique_ptr<SidebarView> makeSidebar()
     {
         return std::make_unique<SidebarView>(
-            list, [this](CaptureMode mode) { started.push_back(mode); }, [this] { ++settingsOpened; });
+            list, [this](CaptureMode mode) { started.push_back(mode); }, [this] { ++settingsOpened; },
+            capture.hotkeys);
     }
 
     static QModelIndex rowTitled(const SidebarView& sidebar, const QString& title)
@@ -63,6 +65,7 @@ protected:
     ScreenshotListModel list{library.context(), library.thumbnails};
     std::vector<CaptureMode> started;
     int settingsOpened = 0;
+    CaptureHotkeys capture;
 };
 
 } // namespace
@@ -85,6 +88,19 @@ TEST_F(SidebarViewTest, RowsInOrderWithKeysAndTooltip)
     EXPECT_EQ(trailing(*sidebar, QStringLiteral("Full Screen")), QStringLiteral("Ctrl+Shift+1"));
     EXPECT_EQ(sidebar->settingsButton().text(), QStringLiteral("Settings"));
     EXPECT_EQ(highlighted(*sidebar), QStringLiteral("All Screenshots"));
+}
+
+// The keys the desktop binds now, also after the user changed them there; none where none do.
+TEST_F(SidebarViewTest, CaptureRowsFollowTheKeysTheDesktopBinds)
+{
+    const auto sidebar = makeSidebar();
+
+    capture.keys->chooseTrigger(1, QStringLiteral("Ctrl+@"));
+    capture.keys->chooseTrigger(3, QString());
+
+    EXPECT_EQ(trailing(*sidebar, QStringLiteral("Area")), QStringLiteral("Ctrl+@"));
+    EXPECT_EQ(trailing(*sidebar, QStringLiteral("Window")), QStringLiteral("Ctrl+Alt+Shift+2"));
+    EXPECT_EQ(trailing(*sidebar, QStringLiteral("Full Screen")), QString());
 }
 
 TEST_F(SidebarViewTest, CountsFollowTheRecordsWithoutBadgesForZero)

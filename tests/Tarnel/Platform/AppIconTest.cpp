@@ -5,8 +5,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPalette>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,22 +70,24 @@ TEST_F(AppIconTest, TheThemesIconComesFirstAndTheBuiltInCopyStandsInForIt)
     EXPECT_EQ(picture(AppIcon::application()).pixelColor(side / 2, side / 2).rgb(), QColor(Qt::red).rgb());
 }
 
-TEST_F(AppIconTest, TheTraysOutlineIsPaintedInThePalettesTextColour)
+// Drawn as a panel shows it: over the panel's colour, at a tray's size.
+TEST_F(AppIconTest, TheTraysGlyphStandsOutOnLightAndDarkPanels)
 {
     const QTemporaryDir empty;
     QIcon::setThemeSearchPaths({empty.path()});
-    const QImage outline = picture(AppIcon::symbolic());
-    const QRgb text = QGuiApplication::palette().color(QPalette::WindowText).rgb();
-
-    int opaque = 0;
-    for (int y = 0; y < outline.height(); ++y) {
-        for (int x = 0; x < outline.width(); ++x) {
-            const QColor pixel = outline.pixelColor(x, y);
-            if (pixel.alpha() == 255) {
-                ++opaque;
-                EXPECT_EQ(pixel.rgb(), text) << x << "," << y;
-            }
+    constexpr int traySide = 22;
+    for (const QColor panel : {QColor(Qt::black), QColor(0x31, 0x36, 0x3b), QColor(0x80, 0x80, 0x80),
+                               QColor(0xef, 0xf0, 0xf1), QColor(Qt::white)}) {
+        QImage shown(traySide, traySide, QImage::Format_RGB32);
+        shown.fill(panel);
+        QPainter painter(&shown);
+        AppIcon::symbolic().paint(&painter, shown.rect());
+        painter.end();
+        int standingOut = 0;
+        for (int y = 0; y < traySide; ++y) {
+            for (int x = 0; x < traySide; ++x)
+                standingOut += std::abs(qGray(shown.pixel(x, y)) - qGray(panel.rgb())) > 96;
         }
+        EXPECT_GT(standingOut, traySide * traySide / 8) << panel.name().toStdString();
     }
-    EXPECT_GT(opaque, side * side / 10);
 }

@@ -5,7 +5,9 @@
 #include "Tarnel/Settings/SettingsView.h"
 
 #include <QDir>
+#include <QMainWindow>
 #include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(SettingsWindow, EveryOpenerShowsTheOneWindowAndMakesTheApplicationRegular)
@@ -42,4 +44,24 @@ TEST(SettingsWindow, TitledQuilloryAtItsFixedSizeAndOpeningRegistersNothing)
     EXPECT_NE(shown.front()->findChild<SettingsView*>(), nullptr);
     EXPECT_TRUE(autostart.isEmpty()) << "showing the login toggle changed the login item";
     shown.front()->close();
+}
+
+// Wherever the main window is, the settings window opens centred over it.
+TEST(SettingsWindow, OpensCentredOverTheMainWindow)
+{
+    QMainWindow main;
+    for (const QRect& frame : {QRect(40, 30, 700, 760), QRect(100, 200, 900, 500)}) {
+        main.setGeometry(frame);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+        openSettingsWindow();
+
+        const std::vector<SettingsWindow*> shown = shownWindows<SettingsWindow>();
+        ASSERT_EQ(shown.size(), 1u);
+        const QPoint offCentre = shown.front()->frameGeometry().center() - main.frameGeometry().center();
+        // Each centre is rounded to whole pixels.
+        EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
+        shown.front()->close();
+    }
 }

@@ -107,6 +107,23 @@ TEST_F(ShortcutsSectionWithoutBindingTest, ListsTheCommandsEachWithACopyButton)
     EXPECT_FALSE(texts.contains("These work from anywhere, even when the Quillory window is closed."));
 }
 
+// sway binds keys in its configuration file: the section shows the line that binds one there.
+TEST_F(ShortcutsSectionWithoutBindingTest, OnSwayShowsTheConfigurationLineThatBindsACommand)
+{
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    for (const char* current : {"sway", "GNOME"}) {
+        qputenv("XDG_CURRENT_DESKTOP", current);
+        ShortcutsSection section(hotkeys, nullptr);
+        const QString area = section.findChildren<QLineEdit*>().value(0)->text();
+        const QString line = QStringLiteral("On sway, add a line per command to its configuration file "
+                                            "(~/.config/sway/config), such as: bindsym Ctrl+Shift+2 exec ") +
+                             area;
+        EXPECT_EQ(labelTexts(section).contains(line), QLatin1String(current) == QLatin1String("sway"))
+            << current;
+    }
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+}
+
 TEST_F(ShortcutsSectionWithoutBindingTest, GnomeShortcutsAreAddedOnlyWhenAskedWithTheCaptureCommandsAndKeys)
 {
     ShortcutsSection section(hotkeys, &gnome);

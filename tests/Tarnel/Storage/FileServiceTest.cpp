@@ -1,6 +1,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "InjectedFaults.h"
+#include "QuilloryCore/Image/PngSource.h"
 #include "Tarnel/Storage/FileService.h"
 #include "Tarnel/Storage/PngEncoder.h"
 
@@ -119,6 +121,25 @@ TEST_F(FileServiceTest, PictureWrittenWhileEncodedHoldsTheBytesItGives)
     EXPECT_EQ(file.readAll(), written.png);
     EXPECT_EQ(written.png, PngEncoder::encode(image));
     EXPECT_EQ(filesInPictureFolder(), QStringList{QStringLiteral("Quillory 2025-03-07 at 09.15.02.png")});
+}
+
+// A capture that came as a PNG file is written as it came, not encoded again.
+TEST_F(FileServiceTest, PictureThatCameAsAPngFileIsWrittenAsItCame)
+{
+    QByteArray source;
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(testImage(QImage::Format_RGB32, 300, 200).save(&buffer, "PNG"));
+    const QImage image = QImage::fromData(source, "PNG");
+    PngSource::remember(image, source);
+
+    const FileService::WrittenPicture written = service().saveWhileEncoding(image);
+
+    QFile file(written.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), source);
+    EXPECT_EQ(written.png, source);
+    EXPECT_NE(source, PngEncoder::encode(image, PngEncoder::Effort::Fast));
 }
 
 TEST_F(FileServiceTest, SavesInOneSecondCountUpAndTakeFreedNamesAgain)
