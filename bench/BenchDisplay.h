@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSize>
+#include <QtGlobal>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -106,28 +107,36 @@ inline void stop(const Session& session)
     stop(session.server);
 }
 
-// For each of 1920 × 1080 and 5120 × 2880: starts a display of that size, runs `benchmarks` with its
-// name in a child process, and stops the display whatever happens to the child. Returns 0 when every
-// child returned 0.
+// Starts a display of that size, sets DISPLAY to it, runs `benchmark` in a child process and stops
+// the display whatever happens to the child. Returns the child's exit status, 1 when it did not exit.
+inline int runOnDisplay(const QSize& size, const std::function<int()>& benchmark)
+{
+    const std::optional<Session> display = start(size);
+    if (!display) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("DISPLAY", display->name);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int result = benchmark();
+        std::fflush(nullptr);
+        _exit(result);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    stop(*display);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// For each of 1920 × 1080 and 5120 × 2880, runs `benchmarks` with the display's name on a display of
+// that size. Returns 0 when every run returned 0.
 inline int runOnEachSize(const std::function<int(const QByteArray& display, const QSize& size)>& benchmarks)
 {
     for (const QSize& size : {QSize(1920, 1080), QSize(5120, 2880)}) {
-        const std::optional<Session> display = start(size);
-        if (!display) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            return 1;
-        }
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            const int result = benchmarks(display->name, size);
-            std::fflush(nullptr);
-            _exit(result);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        stop(*display);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const int result = runOnDisplay(size, [&] { return benchmarks(qgetenv("DISPLAY"), size); });
+        if (result != 0)
             return 1;
     }
     return 0;

@@ -441,19 +441,5 @@ int runSession(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const std::optional<BenchDisplay::Session> display = BenchDisplay::start(screenSize);
-    if (!display) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
-    qputenv("DISPLAY", display->name);
-    std::fflush(nullptr);
-    // In a child, so that the display is stopped whatever happens to the session.
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(runSession(argc, argv));
-    int status = 0;
-    waitpid(child, &status, 0);
-    BenchDisplay::stop(*display);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return BenchDisplay::runOnDisplay(screenSize, [&] { return runSession(argc, argv); });
 }
