@@ -175,7 +175,7 @@ TEST_F(OnboardingViewTest, OnADesktopThatAsksThePermissionPageOffersNoRelaunch)
     access.asks = true;
     access.granted = false;
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-    const PermissionPage page(permission);
+    const PermissionPage page(permission, capture.hotkeys);
     ASSERT_TRUE(shownTexts(page).contains(QStringLiteral("One permission to go")));
     EXPECT_TRUE(
         shownTexts(page).contains(QStringLiteral("If you chose Deny, click Continue to be asked again.")));
