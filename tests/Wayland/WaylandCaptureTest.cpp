@@ -191,7 +191,7 @@ TEST_F(WaylandCaptureTest, ACaptureStartedWhileTheCardShowsLeavesItOut)
         QuickPreview::shared().dismiss(false);
         QuickPreview::setShared(nullptr);
     });
-    PortalScreenCaptureAccess access(grabber);
+    PortalScreenCaptureAccess access(grabber, permissions);
     CaptureCoordinator coordinator(service, access);
     const QImage before = sessionPicture();
     coordinator.start(CaptureMode::FullScreen);
