@@ -232,10 +232,12 @@ TEST_F(CaptureCoordinatorX11Test, EscAndSmallDragsEndTheSelectionSilently)
 TEST_F(CaptureCoordinatorX11Test, FullScreenLeavesOutTheDismissedPreview)
 {
     client.createWindow({.rect = QRect(400, 300, 300, 300), .colour = blue, .overrideRedirect = true});
+    // The two windows come from two connections: the panel must map after the blue window, or a
+    // busy server can stack the blue one above it.
+    ASSERT_TRUE(QTest::qWaitFor([] { return onScreen({500, 400}) == blue; }));
     preview.panel.setGeometry(450, 350, 100, 100);
     preview.panel.show();
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return screen()->grabWindow(0, 500, 400, 1, 1).toImage().pixel(0, 0) == red; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return onScreen({500, 400}) == red; }));
 
     coordinator().start(CaptureMode::FullScreen);
 
