@@ -13,6 +13,7 @@
 //   own thread while the records load, so that query should meet the keystroke's goal.
 
 #include "LibraryThumbnail.h"
+#include "ProcessorTime.h"
 #include "Tarnel/Library/CardGrid.h"
 #include "Tarnel/Library/LibraryGridView.h"
 #include "Tarnel/Library/ScreenshotListModel.h"
@@ -32,7 +33,6 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <map>
 #include <memory>
 
@@ -47,13 +47,6 @@ void ensureApplication()
     // Never destroyed: the process's other singletons may still hold widgets and pixmaps at exit.
     static const QApplication* application = new QApplication(argc, argv);
     Q_UNUSED(application);
-}
-
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // A library window's grid over its own store of generated records: one every 97 minutes going back
@@ -243,7 +236,7 @@ void BM_ScrollPage(benchmark::State& state)
     waking.start(1000);
     for (auto _ : state) {
         const int asked = library.thumbnails.decodesStarted() - arrived;
-        const double start = threadSeconds();
+        const double start = double(threadCpuNanoseconds()) / 1e9;
         bar.setValue(bar.value() + bar.pageStep());
         cards.viewport()->repaint();
         // Sleeping between events as the window's event loop does: a loop that polls would count its
@@ -252,7 +245,7 @@ void BM_ScrollPage(benchmark::State& state)
              arrived + asked < library.thumbnails.decodesStarted() && !deadline.hasExpired();)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
-        state.SetIterationTime(threadSeconds() - start);
+        state.SetIterationTime(double(threadCpuNanoseconds()) / 1e9 - start);
     }
     QObject::disconnect(counting);
     state.counters["thumbnails"] = benchmark::Counter(arrived, benchmark::Counter::kAvgIterations);

@@ -22,6 +22,7 @@
 
 #include "BenchDisplay.h"
 #include "BenchHome.h"
+#include "ProcessorTime.h"
 #include "ScreenshotLikeImage.h"
 #include "WidgetDriving.h"
 #include "QuilloryCore/Look/BeautifyPresets.h"
@@ -56,7 +57,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,13 +82,6 @@ struct StepFigures
     qint64 longestCpuGap = 0;
     std::vector<qint64> repaints;
 };
-
-qint64 threadCpuNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // Ticks every millisecond and files each gap under the step that runs.
 class Watchdog

@@ -7,6 +7,7 @@
 #include "Tarnel/Storage/PendingDeletion.h"
 #include "Tarnel/Storage/Screenshot.h"
 #include "Tarnel/Storage/ScreenshotContext.h"
+#include "Tarnel/Storage/ScreenshotTable.h"
 #include "Tarnel/Storage/StoreLog.h"
 
 #include <QDir>
@@ -262,6 +263,8 @@ void LaunchRepairs::adoptLeftovers(const std::vector<Leftover>& leftovers, QSet<
         recorded << leftover.path;
         adopted = true;
     }
+    // Records lost to a power cut are found again at the next launch, and a sync per batch would
+    // hold the GUI thread.
     if (adopted)
-        context.saveIgnoringErrors();
+        context.saveIgnoringErrors(ScreenshotTable::Durability::Rebuildable);
 }

@@ -4,12 +4,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-constexpr int readingNiceness = 10;
 
 // The pictures are read on a pool of their own, at low priority: a thousand of them queued on the
 // global pool would keep everything else that uses it waiting, painting included (Qt's raster
@@ -25,12 +21,12 @@ QThreadPool& readingPool()
     return *pool;
 }
 
-// Thread priorities other than idle mean nothing to the scheduler of ordinary Linux threads; a
-// nice value does, and holds for this thread alone.
+// The idle scheduling class, rather than a nice value: a reader at nice 10 still takes its processor
+// from the GUI thread, and from the helpers that paint for it, for milliseconds at a time. The
+// pictures come in later on a machine kept busy, never lost.
 void lowerThisThreadsPriority()
 {
-    thread_local const bool lowered = setpriority(PRIO_PROCESS, pid_t(gettid()), readingNiceness) == 0;
-    Q_UNUSED(lowered);
+    QThread::currentThread()->setPriority(QThread::IdlePriority);
 }
 
 } // namespace

@@ -36,7 +36,9 @@ void Screenshot::setId(const QUuid& id)
 
 void Screenshot::setCreatedAt(const QDateTime& createdAt)
 {
-    assign(&Fields::createdAt, createdAt, &Screenshot::createdAtChanged);
+    // Kept in UTC, as the store gives it back: the library's order compares these dates all the
+    // time, and a local one goes through the time-zone files at each comparison.
+    assign(&Fields::createdAt, createdAt.toUTC(), &Screenshot::createdAtChanged);
 }
 
 void Screenshot::setFilePath(const QString& filePath)

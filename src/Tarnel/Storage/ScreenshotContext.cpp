@@ -252,7 +252,7 @@ void ScreenshotContext::removeAndSave(Screenshot* screenshot)
     Q_EMIT recordsChanged();
 }
 
-void ScreenshotContext::save()
+void ScreenshotContext::save(ScreenshotTable::Durability durability)
 {
     QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
     const std::vector<Screenshot*> inserts = pendingInserts();
@@ -264,7 +264,7 @@ void ScreenshotContext::save()
             ScreenshotTable::update(database, m_rowIds.value(screenshot), screenshot->fields());
         for (const Screenshot* screenshot : std::as_const(m_removed))
             ScreenshotTable::remove(database, m_rowIds.value(screenshot));
-    });
+    }, durability);
     // Only a committed transaction settles the changes; a failed one has thrown and left them pending.
     for (std::size_t i = 0; i < inserts.size(); ++i) {
         m_rowIds.insert(inserts[i], insertedRowIds[i]);
@@ -279,10 +279,10 @@ void ScreenshotContext::save()
     }
 }
 
-void ScreenshotContext::saveIgnoringErrors()
+void ScreenshotContext::saveIgnoringErrors(ScreenshotTable::Durability durability)
 {
     try {
-        save();
+        save(durability);
     } catch (const QuilloryError& error) {
         qCInfo(lcStore) << "Couldn't save the library records:" << error.description();
     }

@@ -16,6 +16,7 @@
 // A failed save leaves every change pending, so a later save writes them all.
 
 #include "Tarnel/Storage/Screenshot.h"
+#include "Tarnel/Storage/ScreenshotTable.h"
 
 #include <QFuture>
 #include <QHash>
@@ -71,9 +72,9 @@ public:
     void removeAndSave(Screenshot* screenshot);
     // Writes every pending change in one transaction; throws QuilloryError with the database's
     // message and keeps the changes pending when that fails.
-    void save();
+    void save(ScreenshotTable::Durability durability = ScreenshotTable::Durability::Durable);
     // As save, for callers that report nothing: a failure is logged and the changes stay pending.
-    void saveIgnoringErrors();
+    void saveIgnoringErrors(ScreenshotTable::Durability durability = ScreenshotTable::Durability::Durable);
     // Whether the record has assignments that no save has written yet.
     bool hasChanges(const Screenshot* screenshot) const;
     // The record's fields were put back to what the store holds: nothing of it is pending any more,

@@ -3,14 +3,19 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Storage/StoreLog.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
+#include <QUrl>
 #include <QVariant>
 #include <array>
 #include <atomic>
+#include <chrono>
 
 namespace ScreenshotTable {
 namespace {
@@ -20,6 +25,9 @@ constexpr std::array columns{
     "id",         "createdAt", "filePath",           "thumbnailData", "originalWidth", "originalHeight",
     "isFavorite", "isTrashed", "originalBackupPath", "editedAt"};
 constexpr std::size_t thumbnailColumn = 3;
+
+// The least time between two background copies of the write-ahead log into the store file.
+constexpr std::chrono::milliseconds checkpointInterval{1000};
 
 // Covers every column but the thumbnail, so that records are read from it alone.
 constexpr auto recordIndex = "ScreenshotWithoutThumbnail";
@@ -53,6 +61,67 @@ QSqlQuery execute(QSqlDatabase& database, const QString& statement, const QVaria
     if (!query.exec())
         throw QuilloryError(describe(query.lastError()));
     return query;
+}
+
+int pragma(QSqlDatabase& database, const QString& name)
+{
+    QSqlQuery query = execute(database, QStringLiteral("PRAGMA %1").arg(name));
+    if (!query.next())
+        throw QuilloryError(describe(query.lastError()));
+    return query.value(0).toInt();
+}
+
+// Never throws, for the restoring of settings while a failure unwinds.
+void setPragma(QSqlDatabase& database, const QString& name, int value)
+{
+    QSqlQuery(database).exec(QStringLiteral("PRAGMA %1 = %2").arg(name).arg(value));
+}
+
+// Runs `use` on a connection of the calling thread to the existing store at `path`, opened for it in
+// the SQLite access mode ("ro" or "rw") and closed after it.
+void useConnection(const QString& path, const QString& mode, const std::function<void(QSqlDatabase&)>& use)
+{
+    static std::atomic<int> connectionCount = 0;
+    const QString connection = QStringLiteral("ScreenshotConnection-%1").arg(++connectionCount);
+    const auto close = qScopeGuard([&] { QSqlDatabase::removeDatabase(connection); });
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    // Either mode opens an existing file only: a store deleted meanwhile is not made again, empty.
+    database.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") +
+                             mode);
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!database.open())
+        throw QuilloryError(describe(database.lastError()));
+    use(database);
+}
+
+// Copies what the write-ahead log holds into the store file, which syncs the disk, on a thread and a
+// connection of its own, at most once a second: after each copy the next commit starts the log
+// again from its beginning, and that syncs too. Requests made while a copy waits are part of it;
+// one made while a copy runs gets a copy of its own, so every commit is copied in the end.
+void checkpointInBackground(const QString& path)
+{
+    static std::atomic<bool> waiting = false;
+    static QThreadPool* const thread = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    if (waiting.exchange(true))
+        return;
+    thread->start([path] {
+        // Only this thread reads or sets it.
+        static QDeadlineTimer nextCopy;
+        QThread::msleep(static_cast<unsigned long>(nextCopy.remainingTime()));
+        waiting = false;
+        nextCopy.setRemainingTime(checkpointInterval);
+        try {
+            useConnection(path, QStringLiteral("rw"), [](QSqlDatabase& database) {
+                execute(database, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            });
+        } catch (const QuilloryError& error) {
+            qCInfo(lcStore) << "Couldn't copy the store's log into its file:" << error.description();
+        }
+    });
 }
 
 // A null QString or QByteArray would be bound as SQL NULL, which the NOT NULL columns refuse.
@@ -226,16 +295,26 @@ void openForReading(const QString& connectionName, const QString& path)
 
 void readFrom(const QString& path, const std::function<void(QSqlDatabase& database)>& read)
 {
-    static std::atomic<int> readerCount = 0;
-    const QString connection = QStringLiteral("ScreenshotReader-%1").arg(++readerCount);
-    const auto close = qScopeGuard([&] { QSqlDatabase::removeDatabase(connection); });
-    openForReading(connection, path);
-    QSqlDatabase database = QSqlDatabase::database(connection, false);
-    read(database);
+    useConnection(path, QStringLiteral("ro"), read);
 }
 
-void transact(QSqlDatabase& database, const std::function<void()>& work)
+void transact(QSqlDatabase& database, const std::function<void()>& work, Durability durability)
 {
+    if (durability == Durability::Rebuildable) {
+        // Neither a sync nor the log's copy into the file, which syncs too, waits on the commit.
+        // Both settings are the connection's, and change only between transactions.
+        const int synchronous = pragma(database, QStringLiteral("synchronous"));
+        const int autoCheckpoint = pragma(database, QStringLiteral("wal_autocheckpoint"));
+        execute(database, QStringLiteral("PRAGMA synchronous = NORMAL"));
+        execute(database, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        const auto restore = qScopeGuard([&] {
+            setPragma(database, QStringLiteral("synchronous"), synchronous);
+            setPragma(database, QStringLiteral("wal_autocheckpoint"), autoCheckpoint);
+        });
+        transact(database, work);
+        checkpointInBackground(database.databaseName());
+        return;
+    }
     if (!database.transaction())
         throw QuilloryError(describe(database.lastError()));
     try {

@@ -3,14 +3,17 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "Support/StoredThumbnail.h"
 #include "Tarnel/Storage/Screenshot.h"
+#include "Tarnel/Storage/ScreenshotTable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -302,6 +305,50 @@ TEST_F(ScreenshotStoreTest, SavingARecordWritesItsThumbnailOnlyWhenBytesWereAssi
         EXPECT_EQ(stored.thumbnailData, c.stored) << c.name;
         EXPECT_TRUE(stored.isFavorite) << c.name;
     }
+}
+
+// A commit that is not synced still ends up in the store file itself, and leaves the connection's
+// own settings as they were, whether it commits or fails.
+TEST_F(ScreenshotStoreTest, RebuildableCommitsReachTheStoreFileInTheBackgroundAndRestoreTheSettings)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(databasePath()).path()));
+    const QString connection = QStringLiteral("test-rebuildable");
+    ScreenshotTable::open(connection, databasePath());
+    {
+        QSqlDatabase database = QSqlDatabase::database(connection);
+        const auto setting = [&](const char* name) {
+            QSqlQuery query(database);
+            query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+            return query.next() ? query.value(0).toInt() : -1;
+        };
+        const int synchronous = setting("synchronous");
+        const int autoCheckpoint = setting("wal_autocheckpoint");
+        const auto insertRecord = [&] { ScreenshotTable::insert(database, editedFields()); };
+
+        ScreenshotTable::transact(database, insertRecord, ScreenshotTable::Durability::Rebuildable);
+        EXPECT_THROW(ScreenshotTable::transact(
+                         database, [&] { insertRecord(), throw QuilloryError(QStringLiteral("refused")); },
+                         ScreenshotTable::Durability::Rebuildable),
+                     QuilloryError);
+
+        EXPECT_EQ(setting("synchronous"), synchronous);
+        EXPECT_EQ(setting("wal_autocheckpoint"), autoCheckpoint);
+        // A copy of the file alone, without its write-ahead log, holds only what was copied into it.
+        const QString copy = m_data.path() + QStringLiteral("/copy.sqlite");
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(copy + suffix);
+            QFile::copy(databasePath(), copy);
+            std::size_t rows = 0;
+            try {
+                ScreenshotTable::readFrom(copy, [&](QSqlDatabase& copied) { rows = ScreenshotTable::selectAll(copied).size(); });
+            } catch (const QuilloryError&) {
+                // Not even the table is in the file yet.
+            }
+            return rows == 1;
+        }));
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 TEST_F(ScreenshotStoreTest, OpeningAStoreThatCannotBeUsedThrowsItsReason)
