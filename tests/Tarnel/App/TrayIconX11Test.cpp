@@ -62,8 +62,20 @@ TEST(TrayIcon, WaitsWithoutATrayAndDocksWhenOneStarts)
     EXPECT_TRUE(QTest::qWaitFor(isDocked, 10000));
     EXPECT_TRUE(iconWindow()->isVisible());
 
+    // trayer places and sizes the icon after taking it in: the click waits until the server and Qt
+    // agree on where it is, twice in a row.
+    X11TestClient client;
+    QRect icon;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect placed = client.geometry(quint32(iconWindow()->winId()));
+            const bool settled = placed.isValid() && placed == icon &&
+                                 placed == QRect(iconWindow()->mapToGlobal(QPoint(0, 0)), iconWindow()->size());
+            icon = placed;
+            return settled;
+        },
+        10000));
     // trayer sits at the screen's bottom edge: the menu opens right above the icon.
-    const QRect icon(iconWindow()->mapToGlobal(QPoint(0, 0)), iconWindow()->size());
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(icon.center().x()),
                          QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tray.menu().isVisible(); }, 10000));
