@@ -257,14 +257,17 @@ void ScreenshotContext::save(ScreenshotTable::Durability durability)
     QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
     const std::vector<Screenshot*> inserts = pendingInserts();
     std::vector<qint64> insertedRowIds;
-    ScreenshotTable::transact(database, [&] {
-        for (const Screenshot* screenshot : inserts)
-            insertedRowIds.push_back(ScreenshotTable::insert(database, screenshot->fields()));
-        for (const Screenshot* screenshot : std::as_const(m_changed))
-            ScreenshotTable::update(database, m_rowIds.value(screenshot), screenshot->fields());
-        for (const Screenshot* screenshot : std::as_const(m_removed))
-            ScreenshotTable::remove(database, m_rowIds.value(screenshot));
-    }, durability);
+    ScreenshotTable::transact(
+        database,
+        [&] {
+            for (const Screenshot* screenshot : inserts)
+                insertedRowIds.push_back(ScreenshotTable::insert(database, screenshot->fields()));
+            for (const Screenshot* screenshot : std::as_const(m_changed))
+                ScreenshotTable::update(database, m_rowIds.value(screenshot), screenshot->fields());
+            for (const Screenshot* screenshot : std::as_const(m_removed))
+                ScreenshotTable::remove(database, m_rowIds.value(screenshot));
+        },
+        durability);
     // Only a committed transaction settles the changes; a failed one has thrown and left them pending.
     for (std::size_t i = 0; i < inserts.size(); ++i) {
         m_rowIds.insert(inserts[i], insertedRowIds[i]);

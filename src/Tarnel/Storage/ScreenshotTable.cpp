@@ -86,8 +86,8 @@ void useConnection(const QString& path, const QString& mode, const std::function
     const auto close = qScopeGuard([&] { QSqlDatabase::removeDatabase(connection); });
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     // Either mode opens an existing file only: a store deleted meanwhile is not made again, empty.
-    database.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") +
-                             mode);
+    database.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                             QStringLiteral("?mode=") + mode);
     database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!database.open())
         throw QuilloryError(describe(database.lastError()));

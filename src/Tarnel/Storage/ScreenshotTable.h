@@ -41,7 +41,11 @@ void readFrom(const QString& path, const std::function<void(QSqlDatabase& databa
 // How far a commit is on disk when it returns. A durable one is synced first. A rebuildable one is
 // not: a power cut may take it back, never the rest of the store, so it suits records that the next
 // launch makes again from their files, and spares a sync of the disk per commit.
-enum class Durability { Durable, Rebuildable };
+enum class Durability
+{
+    Durable,
+    Rebuildable
+};
 
 // Runs `work` in one transaction: commits when it returns, rolls back and rethrows when it throws.
 void transact(QSqlDatabase& database, const std::function<void()>& work,

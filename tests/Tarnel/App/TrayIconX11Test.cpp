@@ -69,8 +69,9 @@ TEST(TrayIcon, WaitsWithoutATrayAndDocksWhenOneStarts)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QRect placed = client.geometry(quint32(iconWindow()->winId()));
-            const bool settled = placed.isValid() && placed == icon &&
-                                 placed == QRect(iconWindow()->mapToGlobal(QPoint(0, 0)), iconWindow()->size());
+            const bool settled =
+                placed.isValid() && placed == icon &&
+                placed == QRect(iconWindow()->mapToGlobal(QPoint(0, 0)), iconWindow()->size());
             icon = placed;
             return settled;
         },

@@ -327,7 +327,11 @@ TEST_F(ScreenshotStoreTest, RebuildableCommitsReachTheStoreFileInTheBackgroundAn
 
         ScreenshotTable::transact(database, insertRecord, ScreenshotTable::Durability::Rebuildable);
         EXPECT_THROW(ScreenshotTable::transact(
-                         database, [&] { insertRecord(), throw QuilloryError(QStringLiteral("refused")); },
+                         database,
+                         [&] {
+                             insertRecord();
+                             throw QuilloryError(QStringLiteral("refused"));
+                         },
                          ScreenshotTable::Durability::Rebuildable),
                      QuilloryError);
 
@@ -341,7 +345,8 @@ TEST_F(ScreenshotStoreTest, RebuildableCommitsReachTheStoreFileInTheBackgroundAn
             QFile::copy(databasePath(), copy);
             std::size_t rows = 0;
             try {
-                ScreenshotTable::readFrom(copy, [&](QSqlDatabase& copied) { rows = ScreenshotTable::selectAll(copied).size(); });
+                ScreenshotTable::readFrom(
+                    copy, [&](QSqlDatabase& copied) { rows = ScreenshotTable::selectAll(copied).size(); });
             } catch (const QuilloryError&) {
                 // Not even the table is in the file yet.
             }
