@@ -6,6 +6,7 @@
 #include "QuilloryCore/Text/TextRegions.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -29,17 +30,20 @@ public:
     EnginePool() { setExpiryTimeout(engineKeepWarmMs); }
 };
 
-// Its threads end with the application object, while Qt is whole, rather than in the destruction of
-// statics after it.
+// Recognitions still running when the application object goes are waited for, while Qt is whole.
+// The pool itself is never destroyed: its idle threads, each holding its engine, end with the
+// process. Deleting them at exit, as waiting for the pool to be done does, now and then left a
+// thread's own data behind.
 QThreadPool& enginePool()
 {
-    static EnginePool pool;
-    static const bool joinedOnQuit = [] {
-        qAddPostRoutine([] { enginePool().waitForDone(); });
-        return true;
+    static EnginePool* const pool = [] {
+        qAddPostRoutine([] {
+            while (enginePool().activeThreadCount() > 0)
+                QThread::msleep(1);
+        });
+        return new EnginePool;
     }();
-    Q_UNUSED(joinedOnQuit);
-    return pool;
+    return *pool;
 }
 
 // A 32-bit pixel as premultiplied ARGB.
