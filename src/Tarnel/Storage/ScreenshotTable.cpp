@@ -3,7 +3,9 @@
 #include "QuilloryCore/QuilloryError.h"
 #include "Tarnel/Storage/StoreLog.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +15,7 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QVariant>
+#include <QWaitCondition>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -94,25 +97,58 @@ void useConnection(const QString& path, const QString& mode, const std::function
     use(database);
 }
 
+// The thread that copies the write-ahead log into the store file. It never ends before the process:
+// once the application object goes, a copy still waiting is dropped and a running one waited for,
+// while Qt is whole.
+struct Checkpoints
+{
+    QThreadPool thread;
+    QMutex mutex;
+    QWaitCondition quitting;
+    bool quit = false;
+    std::atomic<bool> waiting = false;
+};
+
+Checkpoints& checkpoints()
+{
+    static Checkpoints* const made = [] {
+        auto* checkpoints = new Checkpoints;
+        checkpoints->thread.setMaxThreadCount(1);
+        qAddPostRoutine([] {
+            Checkpoints& ending = ScreenshotTable::checkpoints();
+            {
+                const QMutexLocker locker(&ending.mutex);
+                ending.quit = true;
+                ending.quitting.wakeAll();
+            }
+            while (ending.thread.activeThreadCount() > 0)
+                QThread::msleep(1);
+        });
+        return checkpoints;
+    }();
+    return *made;
+}
+
 // Copies what the write-ahead log holds into the store file, which syncs the disk, on a thread and a
 // connection of its own, at most once a second: after each copy the next commit starts the log
 // again from its beginning, and that syncs too. Requests made while a copy waits are part of it;
 // one made while a copy runs gets a copy of its own, so every commit is copied in the end.
 void checkpointInBackground(const QString& path)
 {
-    static std::atomic<bool> waiting = false;
-    static QThreadPool* const thread = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        return made;
-    }();
-    if (waiting.exchange(true))
+    Checkpoints& requested = checkpoints();
+    if (requested.waiting.exchange(true))
         return;
-    thread->start([path] {
+    requested.thread.start([path, &requested] {
         // Only this thread reads or sets it.
         static QDeadlineTimer nextCopy;
-        QThread::msleep(static_cast<unsigned long>(nextCopy.remainingTime()));
-        waiting = false;
+        {
+            const QMutexLocker locker(&requested.mutex);
+            while (!requested.quit && !nextCopy.hasExpired())
+                requested.quitting.wait(&requested.mutex, nextCopy);
+            if (requested.quit)
+                return;
+        }
+        requested.waiting = false;
         nextCopy.setRemainingTime(checkpointInterval);
         try {
             useConnection(path, QStringLiteral("rw"), [](QSqlDatabase& database) {
