@@ -106,6 +106,16 @@ protected:
             20000));
     }
 
+    // Captures show the application's own card until the returned guard takes it down.
+    [[nodiscard]] static auto useTheRealCard()
+    {
+        QuickPreview::setShared(&QuickPreviewController::shared());
+        return qScopeGuard([] {
+            QuickPreview::shared().dismiss(false);
+            QuickPreview::setShared(nullptr);
+        });
+    }
+
     static bool finishes(const QFuture<QImage>& future)
     {
         return QTest::qWaitFor([&] { return future.isFinished(); }, 15000);
@@ -156,11 +166,7 @@ TEST_F(WaylandCaptureTest, AreaDraggedOverTheOverlayIsCutFromTheDesktopsPicture)
 
 TEST_F(WaylandCaptureTest, CardShowsInTheBottomRightCorner)
 {
-    QuickPreview::setShared(&QuickPreviewController::shared());
-    const auto uninstall = qScopeGuard([] {
-        QuickPreview::shared().dismiss(false);
-        QuickPreview::setShared(nullptr);
-    });
+    const auto uninstall = useTheRealCard();
     PortalScreenCaptureAccess access(grabber, permissions);
     CaptureCoordinator coordinator(service, access);
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -186,11 +192,7 @@ TEST_F(WaylandCaptureTest, CardShowsInTheBottomRightCorner)
 // The card of one capture never shows in the next, however soon that one starts.
 TEST_F(WaylandCaptureTest, ACaptureStartedWhileTheCardShowsLeavesItOut)
 {
-    QuickPreview::setShared(&QuickPreviewController::shared());
-    const auto uninstall = qScopeGuard([] {
-        QuickPreview::shared().dismiss(false);
-        QuickPreview::setShared(nullptr);
-    });
+    const auto uninstall = useTheRealCard();
     PortalScreenCaptureAccess access(grabber, permissions);
     CaptureCoordinator coordinator(service, access);
     const QImage before = sessionPicture();
