@@ -4,13 +4,18 @@
 // re-encoding when the machine is idle. Qt's default PNG writer runs beside it as the reference
 // for the file size ("sizeVsQt"). The CPU time is that of all threads, which a busy machine inflates
 // far less than the wall time.
+//
+// Then the decoders, on the screenshot-like picture as Qt's writer and as the fast effort write it:
+// Qt's PNG reader, and ImageFileReader, which takes both files through PngDecoder.
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <benchmark/benchmark.h>
 
 #include "PhotoLikeImage.h"
 #include "ScreenshotLikeImage.h"
 #include "Tarnel/Storage/FileService.h"
+#include "Tarnel/Storage/ImageFileReader.h"
 #include "Tarnel/Storage/PngEncoder.h"
 
 namespace {
@@ -72,5 +77,36 @@ void MakeThumbnail(benchmark::State& state)
         benchmark::DoNotOptimize(FileService::makeThumbnail(image, 480));
 }
 BENCHMARK(MakeThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 0: the file of Qt's writer; 1: that of the fast effort.
+const QByteArray& screenshotFile(qint64 writer)
+{
+    static const QByteArray files[2] = {encodedByQt(ScreenshotLikeImage::shared()),
+                                        PngEncoder::encode(ScreenshotLikeImage::shared()).value_or(QByteArray())};
+    return files[writer];
+}
+
+QImage readByQt(const QByteArray& png)
+{
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, "png").read();
+}
+
+void DecodePNG(benchmark::State& state)
+{
+    const QByteArray& png = screenshotFile(state.range(0));
+    const bool ours = state.range(1) != 0;
+    for (auto _ : state) {
+        const QImage image = ours ? ImageFileReader::decode(png).value_or(QImage()) : readByQt(png);
+        if (image.isNull())
+            state.SkipWithError("the picture did not decode");
+    }
+}
+BENCHMARK(DecodePNG)
+    ->ArgNames({"fastFile", "ours"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

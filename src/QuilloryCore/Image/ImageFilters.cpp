@@ -2,6 +2,7 @@
 
 #include "QuilloryCore/Image/LargeBuffer.h"
 #include "QuilloryCore/Image/Platform.h"
+#include "QuilloryCore/Image/TargetClones.h"
 #include "QuilloryCore/Parallel.h"
 
 #include <QPainter>
@@ -17,14 +18,6 @@
 #include <numeric>
 #include <optional>
 #include <vector>
-
-// The hot loops get an AVX2 version chosen when the program is loaded, except in a ThreadSanitizer
-// build, whose runtime is not ready then, and with clang, which cannot clone function templates.
-#if defined(QUILLORY_NO_TARGET_CLONES) || defined(__clang__)
-#define QUILLORY_TARGET_CLONES
-#else
-#define QUILLORY_TARGET_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
 
 namespace ImageFilters {
 

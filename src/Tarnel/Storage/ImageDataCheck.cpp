@@ -313,8 +313,11 @@ Findings examineBmp(Bytes& data)
 Findings examine(QIODevice& device)
 {
     Bytes data(device);
-    if (startsWith(data, "\x89PNG\r\n\x1A\n"))
-        return examinePng(data);
+    if (startsWith(data, "\x89PNG\r\n\x1A\n")) {
+        Findings findings = examinePng(data);
+        findings.png = true;
+        return findings;
+    }
     if (startsWith(data, "\xFF\xD8")) {
         Findings findings = examineJpeg(data);
         findings.jpeg = true;

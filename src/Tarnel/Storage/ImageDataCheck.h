@@ -24,6 +24,8 @@ struct Findings
     qint64 decoderBytes = 0;
     // A JPEG, whose scans only its decoder can follow to the end (JpegDecodeCheck).
     bool jpeg = false;
+    // A PNG, which PngDecoder may take.
+    bool png = false;
     // A JPEG of more segments, or more comment and application data, than cameras and editors
     // write: libjpeg keeps such segments in a list whose cost grows with the square of their number.
     bool excessiveSegments = false;

@@ -5,6 +5,7 @@
 #include "JpegDecodeCheck.h"
 #include "LibraryLog.h"
 #include "PdfReader.h"
+#include "PngDecoder.h"
 #include "Tarnel/Storage/ImageDataCheck.h"
 
 #include <QBuffer>
@@ -76,8 +77,8 @@ std::optional<QImage> readWith(QImageReader& reader, const ImageDataCheck::Findi
 }
 
 // The data is examined first, so that it is looked at before a reader fills what is missing, and
-// decoded from the device, never read whole. The format, when given, is the file name's suffix,
-// which Qt's readers take as a hint.
+// decoded from the device, never read whole except by PngDecoder, within its memory budget. The
+// format, when given, is the file name's suffix, which Qt's readers take as a hint.
 std::optional<QImage> decodeChecked(QIODevice& device, const QByteArray& format = {})
 {
     const ImageDataCheck::Findings findings = ImageDataCheck::examine(device);
@@ -91,6 +92,12 @@ std::optional<QImage> decodeChecked(QIODevice& device, const QByteArray& format 
     }
     if (!device.seek(0))
         return std::nullopt;
+    if (findings.png) {
+        if (std::optional<QImage> image = PngDecoder::read(device))
+            return image;
+        if (!device.seek(0))
+            return std::nullopt;
+    }
     QImageReader reader(&device, format);
     return readWith(reader, findings);
 }
