@@ -34,23 +34,19 @@ void lowerThisThreadsPriority()
 QFuture<void> LeftoverAdoption::start(const QStringList& pictures, const Decode& decode,
                                       ScreenshotContext& context)
 {
-    auto* adoption = new LeftoverAdoption(context, pictures.size());
+    auto* adoption = new LeftoverAdoption(pictures, decode, context);
     QFuture<void> done = adoption->m_done.future();
-    // One task per picture, so that each comes back as soon as it is read.
-    for (const QString& path : pictures) {
-        QtConcurrent::run(&readingPool(), [decode, path] {
-            lowerThisThreadsPriority();
-            return decode(path);
-        }).then(adoption, [adoption](std::optional<LaunchRepairs::Leftover> leftover) {
-            adoption->take(std::move(leftover));
-        });
-    }
+    // Enough to keep every reader busy while the GUI thread takes in what was read.
+    for (int queued = 0; queued < readingPool().maxThreadCount() * 2; ++queued)
+        adoption->readNext();
     adoption->finishWhenDone();
     return done;
 }
 
-LeftoverAdoption::LeftoverAdoption(ScreenshotContext& context, qsizetype pictures)
-    : m_context(context), m_recorded(LaunchRepairs::recordedPaths(context)), m_unread(pictures)
+LeftoverAdoption::LeftoverAdoption(const QStringList& pictures, const Decode& decode,
+                                   ScreenshotContext& context)
+    : m_context(context), m_recorded(LaunchRepairs::recordedPaths(context)), m_pictures(pictures),
+      m_decode(decode)
 {
     m_done.start();
     m_interval.setSingleShot(true);
@@ -58,9 +54,21 @@ LeftoverAdoption::LeftoverAdoption(ScreenshotContext& context, qsizetype picture
     connect(&m_interval, &QTimer::timeout, this, &LeftoverAdoption::writeBatch);
 }
 
+void LeftoverAdoption::readNext()
+{
+    if (m_next == m_pictures.size())
+        return;
+    ++m_reading;
+    QtConcurrent::run(&readingPool(), [decode = m_decode, path = m_pictures[m_next++]] {
+        lowerThisThreadsPriority();
+        return decode(path);
+    }).then(this, [this](std::optional<LaunchRepairs::Leftover> leftover) { take(std::move(leftover)); });
+}
+
 void LeftoverAdoption::take(std::optional<LaunchRepairs::Leftover> leftover)
 {
-    --m_unread;
+    --m_reading;
+    readNext();
     if (leftover)
         m_pending.push_back(std::move(*leftover));
     if (!m_interval.isActive())
@@ -83,7 +91,7 @@ void LeftoverAdoption::writeBatch()
 
 void LeftoverAdoption::finishWhenDone()
 {
-    if (m_unread > 0 || !m_pending.empty() || m_interval.isActive())
+    if (m_reading > 0 || !m_pending.empty() || m_interval.isActive())
         return;
     m_done.finish();
     deleteLater();

@@ -2,10 +2,10 @@
 
 // The taking in of pictures that no record names, as the launch runs it over a whole picture folder:
 // the pictures are decoded and thumbnailed on every core below the GUI's priority, one task each,
-// and their records made on the GUI thread in batches as they come, so the library shows the first
-// ones while the rest are still read. There is at most one store write per interval, each of at
-// most one batch of records, so that no write holds the GUI thread long. The object lives on the
-// GUI thread until the last record is in, and then deletes itself.
+// a few queued at a time, and their records made on the GUI thread in batches as they come, so the
+// library shows the first ones while the rest are still read. There is at most one store write per
+// interval, each of at most one batch of records, so that no write holds the GUI thread long. The object
+// lives on the GUI thread until the last record is in, and then deletes itself.
 
 #include "Tarnel/Storage/LaunchRepairs.h"
 
@@ -40,8 +40,10 @@ public:
     static QFuture<void> start(const QStringList& pictures, const Decode& decode, ScreenshotContext& context);
 
 private:
-    LeftoverAdoption(ScreenshotContext& context, qsizetype pictures);
+    LeftoverAdoption(const QStringList& pictures, const Decode& decode, ScreenshotContext& context);
 
+    // Queues the next picture to read, if any is left.
+    void readNext();
     void take(std::optional<LaunchRepairs::Leftover> leftover);
     void writeBatch();
     void finishWhenDone();
@@ -49,8 +51,12 @@ private:
     ScreenshotContext& m_context;
     // Gathered once at the start; records made since then (captures) name new pictures only.
     QSet<QString> m_recorded;
-    // Pictures still being read.
-    qsizetype m_unread;
+    const QStringList m_pictures;
+    const Decode m_decode;
+    // The next picture to queue, and how many are queued or being read: queuing a thousand at once
+    // held the GUI thread for longer than a frame.
+    qsizetype m_next = 0;
+    qsizetype m_reading = 0;
     std::vector<LaunchRepairs::Leftover> m_pending;
     // Runs from one write to the earliest time of the next.
     QTimer m_interval;

@@ -46,7 +46,11 @@ std::optional<LaunchRepairs::Leftover> leftoverAt(const QString& path)
     const std::optional<QImage> picture = ImageFileReader::read(path);
     if (!picture)
         return std::nullopt;
-    const PictureUpdate update = PictureUpdate::of(*picture);
+    // On a thread of the global pool, Qt's smooth scaling works alone; from any other thread it
+    // splits the work into dozens of pieces for the global pool, which take four times the
+    // processor time and keep the pool from the painting that the GUI thread waits for.
+    const PictureUpdate update =
+        QtConcurrent::run([&picture] { return PictureUpdate::of(*picture); }).result();
     return LaunchRepairs::Leftover{path, QFileInfo(path).lastModified(),
                                    update.thumbnail.value_or(QByteArray()), update.width, update.height};
 }
