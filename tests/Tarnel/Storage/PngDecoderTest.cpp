@@ -28,23 +28,19 @@ struct Png
     qsizetype dataChunkBytes = 1000;
 };
 
-QByteArray chunk(const QByteArray& type, const QByteArray& data)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), bytes.data());
-    const QByteArray typeAndData = type + data;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(typeAndData.constData()),
-                                          uint64_t(typeAndData.size())),
-                          crc.data());
-    return bytes + typeAndData + crc;
-}
-
 QByteArray bigEndian(quint32 value)
 {
     QByteArray bytes(4, '\0');
     qToBigEndian(value, bytes.data());
     return bytes;
+}
+
+QByteArray chunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray typeAndData = type + data;
+    const quint32 crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(typeAndData.constData()),
+                                        uint64_t(typeAndData.size()));
+    return bigEndian(quint32(data.size())) + typeAndData + bigEndian(crc);
 }
 
 // The rows' filtered bytes, random and so unlike any encoder's: only a decoder that undoes every
@@ -85,6 +81,14 @@ QByteArray encoded(const Png& png, const QByteArray& stream)
 QByteArray encoded(const Png& png)
 {
     return encoded(png, zlibStream(filteredRows(png)));
+}
+
+// A PNG as Png's defaults describe it but for what `change` makes different.
+template <typename Change> QByteArray png(Change change)
+{
+    Png made;
+    change(made);
+    return encoded(made);
 }
 
 std::optional<QImage> decoded(const QByteArray& png)
@@ -128,11 +132,6 @@ void expectSameAsQt(const QImage& ours, const QImage& qt)
 TEST(PngDecoderTest, GivesWhatQtsReaderGives)
 {
     const QByteArray pHYs = bigEndian(3780) + bigEndian(2835) + QByteArray(1, '\1');
-    const auto png = [](auto change) {
-        Png made;
-        change(made);
-        return encoded(made);
-    };
     struct Case
     {
         const char* name;
@@ -175,11 +174,6 @@ TEST(PngDecoderTest, LeavesEveryOtherPngToQt)
     const Png plain;
     const QByteArray rows = filteredRows(plain);
     const QByteArray stream = zlibStream(rows);
-    const auto png = [](auto change) {
-        Png made;
-        change(made);
-        return encoded(made);
-    };
     QByteArray badCrc = encoded(plain);
     badCrc[badCrc.size() - 20] = char(badCrc[badCrc.size() - 20] ^ 1);
     QByteArray badChecksum = stream;
