@@ -1,5 +1,7 @@
 #include "ClipboardService.h"
 
+#include "PngMimeData.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -29,14 +31,12 @@ std::optional<Picture> readPicture(const QString& path)
     return Picture{std::move(image), bytes.startsWith("\x89PNG\r\n\x1a\n") ? bytes : QByteArray()};
 }
 
-// Qt answers "image/png" with the given bytes and encodes the image only for the other image formats
-// it offers.
 QMimeData* imageContent(const QImage& image, const QByteArray& pngBytes)
 {
+    if (!pngBytes.isEmpty())
+        return new PngMimeData(pngBytes);
     auto* content = new QMimeData;
     content->setImageData(image);
-    if (!pngBytes.isEmpty())
-        content->setData(QStringLiteral("image/png"), pngBytes);
     return content;
 }
 
@@ -66,8 +66,6 @@ void ClipboardService::copy(const QImage& image) const
 
 void ClipboardService::copy(const QImage& image, const QByteArray& pngBytes) const
 {
-    if (pngBytes.isEmpty())
-        return copy(image);
     QGuiApplication::clipboard()->setMimeData(imageContent(image, pngBytes));
 }
 

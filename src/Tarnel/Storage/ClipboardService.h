@@ -15,9 +15,9 @@ public:
     void copy(const QImage& image) const;
 
     // The same, for an image whose PNG encoding exists already (a picture file just written or read
-    // back): other programs asking for "image/png" get those bytes, so the image is not encoded
-    // again on the GUI thread when a clipboard manager asks for it at once. The pixels stay the
-    // image's. Without bytes it is the plain copy.
+    // back): the clipboard keeps only those bytes, not the pixels, and other programs asking for
+    // "image/png" get them unchanged, so the image is not encoded again on the GUI thread when a
+    // clipboard manager asks for it at once. Without bytes it is the plain copy.
     void copy(const QImage& image, const QByteArray& pngBytes) const;
 
     // Copies a library picture file: the image read from it, offered with the file's own bytes.

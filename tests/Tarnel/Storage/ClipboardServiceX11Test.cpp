@@ -55,4 +55,9 @@ TEST(ClipboardService, CopyWithItsPngOffersThoseBytesUnchanged)
     EXPECT_FALSE(targets.contains("text/plain") || targets.contains("UTF8_STRING")) << targets.toStdString();
     EXPECT_EQ(readClipboard(QStringLiteral("image/png")), png);
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32), image);
+    // Only the bytes are kept: another format is made from them when a program asks for it.
+    EXPECT_TRUE(targets.contains("image/bmp")) << targets.toStdString();
+    const QImage pastedBmp = QImage::fromData(readClipboard(QStringLiteral("image/bmp")), "BMP");
+    // BMP has no alpha: the colours come through.
+    EXPECT_EQ(pastedBmp.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
 }
