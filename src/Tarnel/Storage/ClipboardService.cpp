@@ -1,6 +1,6 @@
 #include "ClipboardService.h"
 
-#include "PngMimeData.h"
+#include "Tarnel/Storage/PngMimeData.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -234,11 +234,23 @@ QStringList LaunchRepairs::unrecordedPictures(const FileService& files, const QS
                                               const QSet<QString>& recorded, const QDateTime& now)
 {
     settleTemporaryFiles(files, sideFolder, now);
-    QStringList pictures;
+    struct Found
+    {
+        qint64 modified;
+        QString path;
+    };
+    std::vector<Found> found;
     for (const QFileInfo& file : filesIn(files.saveDirectory())) {
         if (FileService::isPictureName(file.fileName()) && !recorded.contains(file.filePath()))
-            pictures << file.filePath();
+            found.push_back({file.lastModified().toMSecsSinceEpoch(), file.filePath()});
     }
+    // The library lists the newest first: taken in that order, each batch goes below the cards
+    // shown already instead of moving all of them down.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.modified > b.modified; });
+    QStringList pictures;
+    for (const Found& file : found)
+        pictures << file.path;
     return pictures;
 }
 

@@ -57,7 +57,7 @@ void finishPendingDeletions(const QString& pictureFolder, const QString& sideFol
 // On any thread. Removes our temporary files (FileOperations) older than a minute from the picture
 // folder and the side folder; one in the picture folder that was to become a new picture and holds
 // a complete one is first given a picture name for its file date. Returns the pictures of the
-// picture folder named as saves name them that `recorded` does not hold, in name order.
+// picture folder named as saves name them that `recorded` does not hold, the newest file first.
 QStringList unrecordedPictures(const FileService& files, const QString& sideFolder, const QSet<QString>& recorded,
                                const QDateTime& now);
 

@@ -10,12 +10,14 @@ namespace {
 // The pictures are read on a pool of their own, at low priority: a thousand of them queued on the
 // global pool would keep everything else that uses it waiting, painting included (Qt's raster
 // engine fills and draws large areas on the global pool's threads and waits for them on the GUI
-// thread), and the GUI thread and those helpers come first for the processors.
+// thread), and the GUI thread and those helpers come first for the processors. Two processors are
+// left to them as well: with a reader on every processor, even an idle-class one, each of the
+// GUI thread's waits for those helpers came out a few milliseconds longer.
 QThreadPool& readingPool()
 {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
-        made->setMaxThreadCount(QThread::idealThreadCount());
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2));
         return made;
     }();
     return *pool;

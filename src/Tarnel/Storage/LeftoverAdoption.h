@@ -1,7 +1,7 @@
 #pragma once
 
 // The taking in of pictures that no record names, as the launch runs it over a whole picture folder:
-// the pictures are decoded and thumbnailed on every core below the GUI's priority, one task each,
+// the pictures are decoded and thumbnailed on all but two cores below the GUI's priority, one task each,
 // a few queued at a time, and their records made on the GUI thread in batches as they come, so the
 // library shows the first ones while the rest are still read. There is at most one store write per
 // interval, each of at most one batch of records, so that no write holds the GUI thread long. The object

@@ -1,6 +1,6 @@
 #include "PngMimeData.h"
 
-#include "ImageFileReader.h"
+#include "Tarnel/Storage/ImageFileReader.h"
 
 #include <QImage>
 

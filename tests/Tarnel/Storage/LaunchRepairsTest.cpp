@@ -251,20 +251,23 @@ TEST_F(LaunchRepairsTest, OldTemporaryFilesGoAfterACompletePictureAmongThemWasNa
     EXPECT_EQ(namesIn(side), QStringList{".ABC.json." + otherUuid + ".tmp"});
 }
 
-TEST_F(LaunchRepairsTest, OnlyUnrecordedPicturesNamedAsSavesNameThemAreLeftovers)
+TEST_F(LaunchRepairsTest, OnlyUnrecordedPicturesNamedAsSavesNameThemAreLeftoversNewestFirst)
 {
     const FileService files(pictures(), [] { return QDateTime(); });
-    for (const char* name : {"Quillory 2025-03-07 at 09.15.02.png", "Quillory 2025-03-07 at 09.15.02 (2).png",
-                             "Quillory 2025-03-07 at 09.15.03.png", "holiday.png", "Quillory notes.png",
-                             "Quillory 2025-03-07 at 09.15.02.png.bak"})
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const char* name : {"Quillory 2025-03-07 at 09.15.02.png", "Quillory 2025-03-07 at 09.15.03.png",
+                             "holiday.png", "Quillory notes.png", "Quillory 2025-03-07 at 09.15.02.png.bak"})
         writeFile(folder() + QLatin1Char('/') + QLatin1String(name));
+    // Older than its name's order puts it: the file's date decides.
+    writeAged(folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02 (2).png"), "png", now.addSecs(-60));
 
     const QStringList unrecorded = LaunchRepairs::unrecordedPictures(
         files, m_home.path() + QStringLiteral("/Originals"),
-        {folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.03.png")}, QDateTime::currentDateTime());
+        {folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.03.png")}, now);
 
-    EXPECT_EQ(unrecorded, (QStringList{folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02 (2).png"),
-                                       folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02.png")}));
+    EXPECT_EQ(unrecorded,
+              (QStringList{folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02.png"),
+                           folder() + QStringLiteral("/Quillory 2025-03-07 at 09.15.02 (2).png")}));
 }
 
 TEST_F(LaunchRepairsTest, LeftoversAreAdoptedOnceWithTheirDates)
