@@ -11,8 +11,8 @@ namespace {
 // global pool would keep everything else that uses it waiting, painting included (Qt's raster
 // engine fills and draws large areas on the global pool's threads and waits for them on the GUI
 // thread), and the GUI thread and those helpers come first for the processors. Two processors are
-// left to them as well: with a reader on every processor, even an idle-class one, each of the
-// GUI thread's waits for those helpers came out a few milliseconds longer.
+// also left free for them: with a reader on every processor, even at idle priority, a paint waited
+// milliseconds longer for its helpers to be woken and run.
 QThreadPool& readingPool()
 {
     static QThreadPool* pool = [] {

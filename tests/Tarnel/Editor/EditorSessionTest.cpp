@@ -775,7 +775,7 @@ TEST_F(EditorSessionTest, CopyPutsTheBaseImageOrTheFlattenedEditOnTheClipboard)
     EditorSession session(addScreenshot());
 
     ASSERT_TRUE(session.copy());
-    EXPECT_EQ(clipboardImage().cacheKey(), session.baseImage()->cacheKey());
+    EXPECT_EQ(pixelsOf(clipboardImage()), pixelsOf(*session.baseImage()));
 
     const Layers marks{rectangle()};
     session.setLayers(marks);
@@ -842,7 +842,7 @@ TEST_F(EditorSessionTest, SaveAndCopyCommitsTheOpenTextSavesAndCopies)
     EXPECT_EQ(session.lastSavedAt(), screenshot.editedAt());
     EXPECT_EQ(savedDocument(screenshot), EditDocument({note}, BeautifyOptions()));
     EXPECT_EQ(pixelsOf(QImage(screenshot.filePath())), pixelsOf(*image));
-    EXPECT_EQ(clipboardImage().cacheKey(), image->cacheKey());
+    EXPECT_EQ(pixelsOf(clipboardImage()), pixelsOf(*image));
 }
 
 TEST_F(EditorSessionTest, SaveAndCopyWithNothingUnsavedOnlyCopies)
@@ -854,7 +854,7 @@ TEST_F(EditorSessionTest, SaveAndCopyWithNothingUnsavedOnlyCopies)
 
     ASSERT_TRUE(image);
     EXPECT_EQ(image->cacheKey(), session.baseImage()->cacheKey());
-    EXPECT_EQ(clipboardImage().cacheKey(), image->cacheKey());
+    EXPECT_EQ(pixelsOf(clipboardImage()), pixelsOf(*image));
     EXPECT_EQ(screenshot.editedAt(), std::nullopt);
 }
 

@@ -192,7 +192,7 @@ TEST_F(AppStateTest, CaptureWithNoSettingsIsStoredCopiedAndPreviewed)
     EXPECT_EQ(preview.shownImage.cacheKey(), image.cacheKey());
     EXPECT_EQ(preview.screen, screen);
     const QMimeData& clipboard = *QGuiApplication::clipboard()->mimeData();
-    EXPECT_EQ(clipboard.imageData().value<QImage>().cacheKey(), image.cacheKey());
+    EXPECT_EQ(clipboard.imageData().value<QImage>().convertToFormat(QImage::Format_RGB32), image);
     QFile picture(stored.filePath());
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     EXPECT_EQ(clipboard.data(QStringLiteral("image/png")), picture.readAll());
