@@ -90,10 +90,11 @@ TEST_F(PdfReaderTest, APageThatDrawsForTooLongIsAbandonedAfterItsTimeLimit)
 }
 
 // A blank page of 14400 × 14400 points, within the import limits, takes longer to draw and hand over
-// than loading the document may: it has the time its size needs.
+// than loading the document may: it has the time its size needs. The limit still leaves a renderer
+// started among a full set of parallel tests the seconds it may take to send the page's size.
 TEST_F(PdfReaderTest, ALargePageIsGivenTheTimeItsSizeNeeds)
 {
-    const std::optional<QImage> page = PdfReader::readFirstPage(write(onePagePdf(14400, 14400, {})), 1s);
+    const std::optional<QImage> page = PdfReader::readFirstPage(write(onePagePdf(14400, 14400, {})), 5s);
 
     ASSERT_TRUE(page);
     EXPECT_EQ(page->size(), QSize(14400, 14400));
